@@ -1,0 +1,62 @@
+#pragma once
+
+#include "core/clock.h"
+
+#include <QString>
+
+#include <SQLiteCpp/Database.h>
+
+#include <memory>
+
+namespace vtr {
+
+// Owns the application's single SQLite connection and everything that must happen
+// before a page may touch the data: opening with fixed engine settings, creating or
+// verifying the schema, a full integrity check and one backup per calendar day.
+// UI thread only; the connection is never shared across threads.
+class TVTRDatabase
+{
+public:
+    // Resolves the paths and creates the data folder (with missing parents); throws
+    // EVTRFileError when it cannot be created. The connection stays closed until
+    // Initialize. AClock decides "today" for the daily backup and must outlive this.
+    explicit TVTRDatabase(const IVTRClock &AClock);
+    ~TVTRDatabase();
+
+    TVTRDatabase(const TVTRDatabase &) = delete;
+    TVTRDatabase &operator=(const TVTRDatabase &) = delete;
+
+    // Opens the file and runs the start-up steps in order. Opening errors, the schema
+    // identity error and the integrity error propagate; a failed backup only sets
+    // BackupStatus and is logged.
+    void Initialize();
+
+    // The open connection; throws EVTRDatabaseError before Initialize has opened it.
+    SQLite::Database &Connection() const;
+    const QString &DatabasePath() const { return FDatabasePath; }
+    const QString &BackupDirectory() const { return FBackupDirectory; }
+    const QString &IntegrityStatus() const { return FIntegrityStatus; }
+    const QString &LastBackupPath() const { return FLastBackupPath; }
+    const QString &BackupStatus() const { return FBackupStatus; }
+
+    // The stored schema identity (empty when there is none).
+    QString CurrentSchemaId() const;
+
+    static constexpr int BackupRetentionCount = 10;
+
+private:
+    void ConfigureConnection();
+    QString RunIntegrityCheck();
+    QString CreateDailyBackup();
+    void PruneBackups(int AKeep);
+
+    const IVTRClock &FClock;
+    std::unique_ptr<SQLite::Database> FConnection;
+    QString FDatabasePath;
+    QString FBackupDirectory;
+    QString FIntegrityStatus;
+    QString FLastBackupPath;
+    QString FBackupStatus;
+};
+
+} // namespace vtr

@@ -1,0 +1,145 @@
+#include "storage/sql.h"
+
+#include "core/errors.h"
+
+#include <SQLiteCpp/Exception.h>
+
+#include <utility>
+
+namespace vtr {
+
+namespace {
+
+[[noreturn]] void RaiseDatabaseError(const std::exception &AError)
+{
+    throw EVTRDatabaseError(QString::fromUtf8(AError.what()));
+}
+
+template<typename F>
+auto Guarded(F &&AAction) -> decltype(AAction())
+{
+    try {
+        return std::forward<F>(AAction)();
+    } catch (const SQLite::Exception &error) {
+        RaiseDatabaseError(error);
+    }
+}
+
+SQLite::Statement Prepare(SQLite::Database &ADatabase, const std::string &ASql)
+{
+    return Guarded([&] { return SQLite::Statement(ADatabase, ASql); });
+}
+
+} // namespace
+
+int ExecSql(SQLite::Database &ADatabase, const char *ASql)
+{
+    return Guarded([&] { return ADatabase.exec(ASql); });
+}
+
+TVTRQuery::TVTRQuery(SQLite::Database &ADatabase, const char *ASql)
+    : FStatement(Prepare(ADatabase, ASql))
+{}
+
+TVTRQuery::TVTRQuery(SQLite::Database &ADatabase, const QString &ASql)
+    : FStatement(Prepare(ADatabase, ASql.toStdString()))
+{}
+
+TVTRQuery &TVTRQuery::Bind(const char *AName, const QString &AValue)
+{
+    Guarded([&] { FStatement.bind(AName, AValue.toStdString()); });
+    return *this;
+}
+
+TVTRQuery &TVTRQuery::Bind(const char *AName, const char *AValue)
+{
+    return Bind(AName, QString::fromUtf8(AValue));
+}
+
+TVTRQuery &TVTRQuery::Bind(const char *AName, double AValue)
+{
+    Guarded([&] { FStatement.bind(AName, AValue); });
+    return *this;
+}
+
+TVTRQuery &TVTRQuery::Bind(const char *AName, qint64 AValue)
+{
+    Guarded([&] { FStatement.bind(AName, static_cast<int64_t>(AValue)); });
+    return *this;
+}
+
+TVTRQuery &TVTRQuery::Bind(const char *AName, int AValue)
+{
+    return Bind(AName, static_cast<qint64>(AValue));
+}
+
+TVTRQuery &TVTRQuery::BindNull(const char *AName)
+{
+    Guarded([&] { FStatement.bind(AName); });
+    return *this;
+}
+
+TVTRQuery &TVTRQuery::Bind(const char *AName, const std::optional<double> &AValue)
+{
+    return AValue ? Bind(AName, *AValue) : BindNull(AName);
+}
+
+bool TVTRQuery::Next()
+{
+    return Guarded([&] { return FStatement.executeStep(); });
+}
+
+int TVTRQuery::Execute()
+{
+    return Guarded([&] { return FStatement.exec(); });
+}
+
+bool TVTRQuery::IsNull(const char *AColumn) const
+{
+    return Guarded([&] { return FStatement.getColumn(AColumn).isNull(); });
+}
+
+QString TVTRQuery::Text(const char *AColumn) const
+{
+    return Guarded([&] {
+        const SQLite::Column column = FStatement.getColumn(AColumn);
+        const char *text = column.getText("");
+        return QString::fromUtf8(text, column.getBytes());
+    });
+}
+
+double TVTRQuery::Double(const char *AColumn) const
+{
+    return Guarded([&] { return FStatement.getColumn(AColumn).getDouble(); });
+}
+
+qint64 TVTRQuery::Int64(const char *AColumn) const
+{
+    return Guarded([&] { return static_cast<qint64>(FStatement.getColumn(AColumn).getInt64()); });
+}
+
+TVTRTransactionGuard::TVTRTransactionGuard(SQLite::Database &ADatabase)
+    : FDatabase(ADatabase)
+{
+    ExecSql(FDatabase, "BEGIN");
+    FOpen = true;
+}
+
+TVTRTransactionGuard::~TVTRTransactionGuard()
+{
+    if (!FOpen)
+        return;
+    try {
+        FDatabase.exec("ROLLBACK");
+    } catch (...) {
+        // The engine may already have rolled back on its own after the failure.
+    }
+}
+
+void TVTRTransactionGuard::Commit()
+{
+    ExecSql(FDatabase, "COMMIT");
+    FOpen = false;
+}
+
+} // namespace vtr

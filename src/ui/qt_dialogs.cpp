@@ -1,0 +1,76 @@
+#include "ui/qt_dialogs.h"
+
+#include "core/app_info.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QStringList>
+
+namespace vtr {
+
+namespace {
+
+QMessageBox::Icon IconOf(TVTRMessageKind AKind)
+{
+    switch (AKind) {
+    case TVTRMessageKind::Error:
+        return QMessageBox::Critical;
+    case TVTRMessageKind::Information:
+        return QMessageBox::Information;
+    case TVTRMessageKind::Warning:
+        return QMessageBox::Warning;
+    case TVTRMessageKind::Question:
+        return QMessageBox::Question;
+    }
+    return QMessageBox::NoIcon;
+}
+
+} // namespace
+
+QString TVTRQtDialogs::ToQtFilter(const QString &AFilter)
+{
+    const QStringList parts = AFilter.split(QLatin1Char('|'));
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString pattern = parts.at(i + 1);
+        pattern.replace(QLatin1Char(';'), QLatin1Char(' '));
+        // The description carries the pattern already when it ends in "(...)".
+        filters << (parts.at(i).endsWith(QLatin1Char(')'))
+                        ? parts.at(i)
+                        : parts.at(i) + QStringLiteral(" (") + pattern + QLatin1Char(')'));
+    }
+    return filters.join(QStringLiteral(";;"));
+}
+
+void TVTRQtDialogs::ShowMessage(TVTRMessageKind AKind, const QString &AText)
+{
+    QMessageBox box(IconOf(AKind), QLatin1String(ProductName), AText, QMessageBox::Ok, FParent);
+    box.exec();
+}
+
+bool TVTRQtDialogs::Confirm(TVTRMessageKind AKind, const QString &AText)
+{
+    QMessageBox box(IconOf(AKind), QLatin1String(ProductName), AText,
+                    QMessageBox::Yes | QMessageBox::No, FParent);
+    box.setDefaultButton(QMessageBox::Yes);
+    return box.exec() == QMessageBox::Yes;
+}
+
+QString TVTRQtDialogs::ChooseOpenFile(const QString &ATitle, const QString &AFilter)
+{
+    return QFileDialog::getOpenFileName(FParent, ATitle, QString(), ToQtFilter(AFilter));
+}
+
+QString TVTRQtDialogs::ChooseSaveFile(const QString &ATitle, const QString &AFilter,
+                                      const QString &ADefaultSuffix, const QString &AProposedName)
+{
+    QFileDialog dialog(FParent, ATitle, QString(), ToQtFilter(AFilter));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(ADefaultSuffix);
+    dialog.selectFile(AProposedName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().first();
+}
+
+} // namespace vtr

@@ -1,0 +1,252 @@
+#include "storage/database.h"
+
+#include "core/app_info.h"
+#include "core/errors.h"
+#include "storage/schema.h"
+#include "storage/sql.h"
+#include "support/temp_app_data.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
+#include <gtest/gtest.h>
+
+namespace vtr {
+namespace {
+
+class DatabaseTest : public test::AppDataTest
+{
+protected:
+    TVTRFixedClock FClock{QDateTime(QDate(2026, 7, 17), QTime(14, 3, 22))};
+
+    static QStringList Backups()
+    {
+        return QDir(AppBackupDirectory())
+            .entryList({QStringLiteral("VantrellPlanner_*.db")}, QDir::Files, QDir::Name);
+    }
+
+    static QString LogText() { return QString::fromUtf8(test::ReadFileBytes(AppLogFilePath())); }
+
+    // Starts the database once, as the application does, and returns its statuses.
+    struct TStart
+    {
+        QString IntegrityStatus;
+        QString BackupStatus;
+        QString LastBackupPath;
+    };
+    TStart Start()
+    {
+        TVTRDatabase database(FClock);
+        database.Initialize();
+        return {database.IntegrityStatus(), database.BackupStatus(), database.LastBackupPath()};
+    }
+
+    QString StartError()
+    {
+        try {
+            Start();
+        } catch (const EVTRError &error) {
+            return error.Message();
+        }
+        return {};
+    }
+};
+
+TEST_F(DatabaseTest, StatusesBeforeInitialize)
+{
+    TVTRDatabase database(FClock);
+    EXPECT_TRUE(QFileInfo(AppDataDirectory()).isDir());
+    EXPECT_FALSE(QFileInfo::exists(AppBackupDirectory()));
+    EXPECT_EQ(database.DatabasePath(), AppDatabasePath());
+    EXPECT_EQ(database.BackupDirectory(), AppBackupDirectory());
+    EXPECT_EQ(database.IntegrityStatus(), QStringLiteral("Not checked"));
+    EXPECT_EQ(database.BackupStatus(), QStringLiteral("Not attempted"));
+    EXPECT_EQ(database.LastBackupPath(), QString());
+    EXPECT_THROW(database.Connection(), EVTRDatabaseError);
+}
+
+TEST_F(DatabaseTest, FirstStartCreatesNoBackup)
+{
+    const TStart start = Start();
+    EXPECT_EQ(start.IntegrityStatus, QStringLiteral("ok"));
+    EXPECT_EQ(start.BackupStatus, QStringLiteral("New database; backup begins on the next startup."));
+    EXPECT_EQ(start.LastBackupPath, QString());
+    EXPECT_TRUE(QFileInfo(AppBackupDirectory()).isDir());
+    EXPECT_TRUE(Backups().isEmpty());
+    EXPECT_TRUE(LogText().contains(QStringLiteral("[INFO] SQLite integrity check passed for ")
+                                   + AppDatabasePath()));
+}
+
+TEST_F(DatabaseTest, EngineSettings)
+{
+    TVTRDatabase database(FClock);
+    database.Initialize();
+    SQLite::Database &db = database.Connection();
+    const auto pragma = [&](const char *ASql) {
+        TVTRQuery query(db, ASql);
+        return query.Next() ? QString::fromStdString(query.Statement().getColumn(0).getString())
+                            : QString();
+    };
+    EXPECT_EQ(pragma("PRAGMA journal_mode"), QStringLiteral("wal"));
+    EXPECT_EQ(pragma("PRAGMA foreign_keys"), QStringLiteral("1"));
+    EXPECT_EQ(pragma("PRAGMA synchronous"), QStringLiteral("1"));
+    EXPECT_EQ(pragma("PRAGMA busy_timeout"), QStringLiteral("5000"));
+    EXPECT_EQ(pragma("PRAGMA encoding"), QStringLiteral("UTF-8"));
+    EXPECT_EQ(pragma("PRAGMA locking_mode"), QStringLiteral("normal"));
+    EXPECT_EQ(database.CurrentSchemaId(), QLatin1String(ExpectedSchemaId));
+}
+
+TEST_F(DatabaseTest, OneBackupPerDay)
+{
+    Start();
+
+    const TStart second = Start();
+    EXPECT_EQ(second.BackupStatus, QStringLiteral("Backup created successfully."));
+    const QString first = JoinPath(AppBackupDirectory(), QStringLiteral("VantrellPlanner_20260717_140322.db"));
+    EXPECT_EQ(second.LastBackupPath, first);
+    EXPECT_EQ(Backups(), QStringList{QStringLiteral("VantrellPlanner_20260717_140322.db")});
+    EXPECT_TRUE(LogText().contains(QStringLiteral("[INFO] Backup created successfully. ") + first));
+    {
+        // The backup is a complete database of its own.
+        SQLite::Database copy(first.toStdString(), SQLite::OPEN_READONLY);
+        EXPECT_EQ(CountUserTables(copy), 11);
+    }
+
+    FClock.Advance(3 * 60 * 60 * 1000);
+    const TStart third = Start();
+    EXPECT_EQ(third.BackupStatus, QStringLiteral("A current-day backup already exists."));
+    EXPECT_EQ(third.LastBackupPath, first);
+    EXPECT_EQ(Backups().size(), 1);
+    EXPECT_TRUE(LogText().contains(QStringLiteral("[INFO] A current-day backup already exists. ") + first));
+
+    FClock.SetNow(QDateTime(QDate(2026, 7, 18), QTime(8, 0, 5)));
+    const TStart nextDay = Start();
+    EXPECT_EQ(nextDay.BackupStatus, QStringLiteral("Backup created successfully."));
+    EXPECT_EQ(QFileInfo(nextDay.LastBackupPath).fileName(), QStringLiteral("VantrellPlanner_20260718_080005.db"));
+    EXPECT_EQ(Backups().size(), 2);
+}
+
+TEST_F(DatabaseTest, ExistingZeroByteFileIsBackedUpOnItsFirstStart)
+{
+    test::WriteFileBytes(AppDatabasePath(), QByteArray());
+    const TStart start = Start();
+    EXPECT_EQ(start.BackupStatus, QStringLiteral("Backup created successfully."));
+    EXPECT_EQ(Backups().size(), 1);
+}
+
+TEST_F(DatabaseTest, KeepsTheTenNewestBackupsByLastWriteTime)
+{
+    Start();
+    // Eleven older backups whose names do not sort in age order.
+    const QDateTime base(QDate(2025, 1, 1), QTime(12, 0));
+    QStringList names;
+    for (int i = 0; i < 11; ++i) {
+        const QString name = QStringLiteral("VantrellPlanner_2025%1_000000.db")
+                                 .arg(1231 - i * 10, 4, 10, QLatin1Char('0'));
+        names << name;
+        const QString path = JoinPath(AppBackupDirectory(), name);
+        test::WriteFileBytes(path, "old");
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(base.addDays(i), QFileDevice::FileModificationTime));
+    }
+
+    Start();
+
+    const QStringList left = Backups();
+    EXPECT_EQ(left.size(), 10);
+    EXPECT_FALSE(left.contains(names[0])); // oldest by write time
+    EXPECT_FALSE(left.contains(names[1]));
+    EXPECT_TRUE(left.contains(names[2]));
+    EXPECT_TRUE(left.contains(QStringLiteral("VantrellPlanner_20260717_140322.db")));
+}
+
+TEST_F(DatabaseTest, BackupFolderWithASingleQuote)
+{
+    const QString root = JoinPath(FAppData.Path(), QStringLiteral("O'Brien"));
+    qputenv("LOCALAPPDATA", root.toUtf8());
+    Start();
+    const TStart second = Start();
+    EXPECT_EQ(second.BackupStatus, QStringLiteral("Backup created successfully."));
+    ASSERT_TRUE(QFileInfo::exists(second.LastBackupPath));
+    EXPECT_TRUE(second.LastBackupPath.contains(QStringLiteral("O'Brien")));
+    SQLite::Database copy(second.LastBackupPath.toStdString(), SQLite::OPEN_READONLY);
+    EXPECT_EQ(CountUserTables(copy), 11);
+}
+
+TEST_F(DatabaseTest, FailedBackupIsReportedButStartContinues)
+{
+    Start();
+    // A folder squatting on the backup's file name defeats both the engine's copy and
+    // the fallback file copy.
+    const QString target = JoinPath(AppBackupDirectory(), QStringLiteral("VantrellPlanner_20260717_140322.db"));
+    ASSERT_TRUE(QDir().mkpath(target));
+
+    const TStart start = Start();
+    EXPECT_EQ(start.BackupStatus,
+              QStringLiteral("Automatic backup failed: The database could not be copied to %1.").arg(target));
+    EXPECT_EQ(start.LastBackupPath, QString());
+    const QString log = LogText();
+    EXPECT_TRUE(log.contains(QStringLiteral("[WARN] VACUUM INTO backup failed; using checkpointed file copy. ")));
+    EXPECT_TRUE(log.contains(QStringLiteral("[ERROR] Automatic SQLite backup: EVTRFileError - The database could not be copied to ")));
+}
+
+TEST_F(DatabaseTest, BackupFolderThatCannotBeCreatedStopsStart)
+{
+    Start();
+    QDir(AppBackupDirectory()).removeRecursively();
+    test::WriteFileBytes(AppBackupDirectory(), "in the way");
+    EXPECT_EQ(StartError(), QStringLiteral("The folder %1 could not be created.").arg(AppBackupDirectory()));
+}
+
+TEST_F(DatabaseTest, CorruptedIndexFailsTheIntegrityCheck)
+{
+    Start();
+    int rootPage = 0;
+    int pageSize = 0;
+    {
+        SQLite::Database db(AppDatabasePath().toStdString(), SQLite::OPEN_READWRITE);
+        db.exec("PRAGMA journal_mode = DELETE");
+        rootPage = db.execAndGet("SELECT rootpage FROM sqlite_master WHERE name = 'ux_portfolios_name'").getInt();
+        pageSize = db.execAndGet("PRAGMA page_size").getInt();
+    }
+    QByteArray bytes = test::ReadFileBytes(AppDatabasePath());
+    const qsizetype pageStart = qsizetype(rootPage - 1) * pageSize;
+    const qsizetype at = bytes.indexOf("Main Portfolio", pageStart);
+    ASSERT_GE(at, pageStart);
+    ASSERT_LT(at, pageStart + pageSize);
+    bytes[at + 13] = 'X'; // the index entry no longer matches its row
+    test::WriteFileBytes(AppDatabasePath(), bytes);
+
+    const QString error = StartError();
+    EXPECT_TRUE(error.startsWith(QStringLiteral("The SQLite integrity check did not return OK.\r\n\r\n")))
+        << error.toStdString();
+    EXPECT_GT(error.size(), 50);
+    EXPECT_EQ(test::ReadFileBytes(AppDatabasePath()), bytes);
+}
+
+TEST_F(DatabaseTest, FileThatIsNotADatabase)
+{
+    const QByteArray text = "this is a plain text file, not a database\n";
+    test::WriteFileBytes(AppDatabasePath(), text.repeated(200));
+    EXPECT_EQ(StartError(), QStringLiteral("file is not a database"));
+    EXPECT_EQ(test::ReadFileBytes(AppDatabasePath()), text.repeated(200));
+}
+
+TEST_F(DatabaseTest, DataFolderThatCannotBeCreated)
+{
+    test::WriteFileBytes(AppRootDirectory(), "a file where the folder belongs");
+    try {
+        TVTRDatabase database(FClock);
+        FAIL() << "expected an error";
+    } catch (const EVTRFileError &error) {
+        EXPECT_EQ(error.Message(), QStringLiteral("The folder %1 could not be created.").arg(AppDataDirectory()));
+    }
+}
+
+} // namespace
+} // namespace vtr
