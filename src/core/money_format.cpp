@@ -1,0 +1,21 @@
+#include "core/money_format.h"
+
+namespace vtr {
+
+QString CurrencyPrefix(const QString &ACurrencyCode)
+{
+    return ACurrencyCode.compare(QLatin1String("USD"), Qt::CaseInsensitive) == 0
+               ? QStringLiteral("US$")
+               : QStringLiteral("CA$");
+}
+
+QString FormatMoneyText(double AAmount, const QString &ACurrencyCode,
+                        const TVTRRegionalFormat &AFormat, TVTRNegativeStyle AStyle)
+{
+    const QString pattern = AStyle == TVTRNegativeStyle::Parentheses
+                                ? QStringLiteral("#,##0.00;(#,##0.00)")
+                                : QStringLiteral("#,##0.00");
+    return CurrencyPrefix(ACurrencyCode) + AFormat.FormatFloat(pattern, AAmount);
+}
+
+} // namespace vtr
