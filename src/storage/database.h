@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/clock.h"
+#include "storage/policy_settings.h"
 
 #include <QString>
 
@@ -41,6 +42,35 @@ public:
 
     // The stored schema identity (empty when there is none).
     QString CurrentSchemaId() const;
+
+    // Active portfolio, base currency and investment policy
+    //
+    // Each operation below reads the active portfolio afresh and throws EVTRError "No
+    // active portfolio is configured." when the setting is missing or 0 (all except
+    // GetMarketRefreshMinutes). Refusals are EVTRError with one user-readable sentence;
+    // engine failures are EVTRDatabaseError. Base currencies are "CAD" or "USD".
+
+    qint64 GetActivePortfolioId() const;
+    // Throws "The active portfolio could not be found." when there is no row or no name.
+    QString GetActivePortfolioName() const;
+    // Trimmed and upper-cased; "CAD" when the portfolio row is missing.
+    QString GetBaseCurrency() const;
+    // Accepts "CAD" or "USD" in any letter case and with blanks; anything else throws
+    // "Base currency must be CAD or USD.". Stored amounts are not converted.
+    void SetBaseCurrency(const QString &ACurrencyCode);
+    // Throws when the portfolio has no policy row; nothing is validated. A missing band
+    // stays 0, and so does a cash floor stored as NULL.
+    TVTRPolicySettings LoadPolicy() const;
+    // ValidatePolicy, then the policy row and the three bands in one transaction: on any
+    // failure the stored policy and bands stay exactly as they were.
+    void SavePolicy(const TVTRPolicySettings &APolicy);
+    // Empty when there is no policy row.
+    QString GetPolicyVersion() const;
+    // Number of band rows of the active portfolio.
+    int GetAllocationCount() const;
+    // The market refresh interval in minutes, 1 to 1440; 5 when the setting is missing or
+    // not a whole number.
+    int GetMarketRefreshMinutes() const;
 
     static constexpr int BackupRetentionCount = 10;
 

@@ -1,0 +1,63 @@
+#include "storage/policy_settings.h"
+
+#include "core/errors.h"
+
+#include <cmath>
+
+namespace vtr {
+
+namespace {
+
+// A NaN compares false with everything, so the rules ask whether a value lies inside its
+// range rather than outside it: a NaN is refused instead of reaching the database.
+bool IsPercent(double AValue)
+{
+    return AValue >= 0 && AValue <= 100;
+}
+
+constexpr double TargetTotalTolerance = 0.0001;
+
+} // namespace
+
+void ValidateAllocationBand(const QString &AName, double AMinimum, double ATarget, double AMaximum)
+{
+    if (!IsPercent(AMinimum) || !IsPercent(ATarget) || !IsPercent(AMaximum))
+        throw EVTRError(
+            QStringLiteral("%1 allocation percentages must be between 0 and 100.").arg(AName));
+    if (AMinimum > ATarget)
+        throw EVTRError(QStringLiteral("%1 minimum cannot exceed its target.").arg(AName));
+    if (ATarget > AMaximum)
+        throw EVTRError(QStringLiteral("%1 target cannot exceed its maximum.").arg(AName));
+}
+
+void ValidatePolicy(const TVTRPolicySettings &APolicy)
+{
+    if (APolicy.PolicyVersion.trimmed().isEmpty())
+        throw EVTRError(QStringLiteral("Policy version cannot be blank."));
+    if (!(APolicy.WeeklyContributionAmount >= 0))
+        throw EVTRError(QStringLiteral("Weekly contribution cannot be negative."));
+    if (APolicy.RebalanceMethod != QLatin1String("NEW_CONTRIBUTIONS")
+        && APolicy.RebalanceMethod != QLatin1String("ACTIVE_REBALANCE"))
+        throw EVTRError(QStringLiteral("The rebalance method is invalid."));
+
+    ValidateAllocationBand(QStringLiteral("Gold"), APolicy.GoldMinimum, APolicy.GoldTarget,
+                           APolicy.GoldMaximum);
+    ValidateAllocationBand(QStringLiteral("Silver"), APolicy.SilverMinimum, APolicy.SilverTarget,
+                           APolicy.SilverMaximum);
+    ValidateAllocationBand(QStringLiteral("Cash"), APolicy.CashMinimum, APolicy.CashTarget,
+                           APolicy.CashMaximum);
+
+    if (!IsPercent(APolicy.CashAbsoluteMinimum))
+        throw EVTRError(QStringLiteral("The cash absolute minimum must be between 0 and 100."));
+    if (APolicy.CashAbsoluteMinimum > APolicy.CashMinimum)
+        throw EVTRError(
+            QStringLiteral("The cash absolute minimum cannot exceed the normal cash minimum."));
+
+    const double total = APolicy.GoldTarget + APolicy.SilverTarget + APolicy.CashTarget;
+    if (!(std::abs(total - 100) <= TargetTotalTolerance))
+        throw EVTRError(QStringLiteral("Gold, silver, and cash targets must total 100%. The "
+                                       "current total is %1%.")
+                            .arg(QString::number(total, 'f', 2)));
+}
+
+} // namespace vtr
