@@ -1,0 +1,358 @@
+#include "ledger/transaction_repository.h"
+
+#include "core/errors.h"
+#include "storage/active_portfolio.h"
+#include "storage/sql.h"
+
+#include <QDate>
+
+#include <optional>
+#include <string_view>
+
+namespace vtr {
+
+namespace {
+
+constexpr double SaleTolerance = 0.00000001;
+
+SQLite::Database &RequireConnection(SQLite::Database *AConnection)
+{
+    if (!AConnection)
+        throw EVTRError(QStringLiteral("A database connection is required."));
+    return *AConnection;
+}
+
+// The codes every rule and every stored column use.
+struct TNormalisedCodes
+{
+    QString Type;
+    QString Asset;
+    QString Currency;
+};
+
+TNormalisedCodes Normalise(const TVTRTransaction &ATransaction)
+{
+    return {ATransaction.TransactionType.trimmed().toUpper(),
+            ATransaction.AssetCode.trimmed().toUpper(),
+            ATransaction.TransactionCurrency.trimmed().toUpper()};
+}
+
+// The largest date that still reads "yyyy-mm-dd"; a later one would be stored as text that
+// sorts before every real date and could never be read back.
+const TDateTime LastStorableDate = DateToDateTime(QDate(9999, 12, 31));
+
+bool IsStorableDate(TDateTime AValue)
+{
+    return AValue > 0 && AValue < LastStorableDate + 1;
+}
+
+bool ReadDigits(const char *AText, int ACount, int &AValue)
+{
+    AValue = 0;
+    for (int i = 0; i < ACount; ++i) {
+        if (AText[i] < '0' || AText[i] > '9')
+            return false;
+        AValue = AValue * 10 + (AText[i] - '0');
+    }
+    return true;
+}
+
+// The calendar date a stored ISO 8601 text names, without any time-zone shift. The plain
+// "yyyy-mm-dd" every row is written with is read directly: the summary reads thousands of
+// rows per call.
+bool TryReadStoredDate(const char *AText, int ABytes, TDateTime &ADate)
+{
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    if (ABytes == 10 && AText[4] == '-' && AText[7] == '-' && ReadDigits(AText, 4, year)
+        && ReadDigits(AText + 5, 2, month) && ReadDigits(AText + 8, 2, day)) {
+        const QDate date(year, month, day);
+        ADate = DateToDateTime(date);
+        return ADate > 0;
+    }
+    return TryParseIsoCalendarDate(QString::fromUtf8(AText, ABytes), ADate);
+}
+
+TDateTime ReadStoredDate(const SQLite::Column &AColumn)
+{
+    const char *text = AColumn.getText("");
+    const int bytes = AColumn.getBytes();
+    TDateTime date = 0;
+    if (!TryReadStoredDate(text, bytes, date))
+        throw EVTRDatabaseError(
+            QStringLiteral("The stored transaction date \"%1\" is not a valid date.")
+                .arg(QString::fromUtf8(text, bytes)));
+    return date;
+}
+
+std::string_view ColumnText(const SQLite::Column &AColumn)
+{
+    const char *text = AColumn.getText("");
+    return {text, static_cast<std::size_t>(AColumn.getBytes())};
+}
+
+} // namespace
+
+TVTRTransactionRepository::TVTRTransactionRepository(SQLite::Database *AConnection,
+                                                     const IVTRClock &AClock)
+    : FConnection(RequireConnection(AConnection))
+    , FClock(AClock)
+{ }
+
+void TVTRTransactionRepository::ValidateTransaction(const TVTRTransaction &ATransaction) const
+{
+    if (!IsStorableDate(ATransaction.TransactionDate))
+        throw EVTRError(QStringLiteral("A transaction date is required."));
+
+    const TNormalisedCodes codes = Normalise(ATransaction);
+    const bool buy = codes.Type == QLatin1String("BUY");
+    const bool sell = codes.Type == QLatin1String("SELL");
+    const bool cashMovement
+        = codes.Type == QLatin1String("CONTRIBUTION") || codes.Type == QLatin1String("WITHDRAWAL");
+    if (!buy && !sell && !cashMovement)
+        throw EVTRError(QStringLiteral("The transaction type is invalid."));
+    const bool usd = codes.Currency == QLatin1String("USD");
+    if (!usd && codes.Currency != QLatin1String("CAD"))
+        throw EVTRError(QStringLiteral("Transaction currency must be CAD or USD."));
+    // The comparisons ask whether a value is acceptable, so a NaN is refused too.
+    if (!(ATransaction.OriginalAmount > 0))
+        throw EVTRError(QStringLiteral("The transaction amount must be greater than zero."));
+    if (!(ATransaction.FeeAmount >= 0))
+        throw EVTRError(QStringLiteral("Fees cannot be negative."));
+    if (usd && !(ATransaction.CadPerUsdRate > 0))
+        throw EVTRError(
+            QStringLiteral("A CAD per USD exchange rate is required for USD transactions."));
+
+    if (cashMovement) {
+        if (codes.Asset != QLatin1String("CASH"))
+            throw EVTRError(
+                QStringLiteral("Contributions and withdrawals must use the Cash asset."));
+        return;
+    }
+    if (!IsMetalAsset(codes.Asset))
+        throw EVTRError(QStringLiteral("Buy and sell transactions must use Gold or Silver."));
+    if (!(ATransaction.FineOunces > 0))
+        throw EVTRError(
+            QStringLiteral("Fine ounces must be greater than zero for a metal transaction."));
+    if (!sell)
+        return;
+
+    const double holding = GetHoldingFineOunces(codes.Asset);
+    if (ATransaction.FineOunces > holding + SaleTolerance)
+        throw EVTRError(QStringLiteral("The sale exceeds the available %1 holding of %2 fine oz.")
+                            .arg(codes.Asset.toLower(), QString::number(holding, 'f', 8)));
+}
+
+double TVTRTransactionRepository::GetHoldingFineOunces(const QString &AAssetCode) const
+{
+    TVTRQuery query(FConnection,
+                    "SELECT COALESCE(SUM(  CASE     WHEN t.transaction_type = 'BUY' THEN "
+                    "t.fine_ounces     WHEN t.transaction_type = 'SELL' THEN -t.fine_ounces     "
+                    "ELSE 0   END), 0) AS fine_ounces FROM transactions t JOIN assets a ON a.id = "
+                    "t.asset_id WHERE t.portfolio_id = :portfolio_id AND a.code = :asset_code");
+    query.Bind(":portfolio_id", ActivePortfolioId(FConnection))
+        .Bind(":asset_code", AAssetCode.trimmed().toUpper());
+    return query.Next() ? query.Double("fine_ounces") : 0;
+}
+
+qint64 TVTRTransactionRepository::AddTransaction(const TVTRTransaction &ATransaction)
+{
+    ValidateTransaction(ATransaction);
+
+    const QString trimmedSource = ATransaction.Source.trimmed();
+    const QString source = trimmedSource.isEmpty() ? QStringLiteral("MANUAL") : trimmedSource;
+    const QString externalId = ATransaction.ExternalID.trimmed();
+    // The row is stored under "MANUAL" when the source is empty, so that is the source the
+    // duplicate check must look under, or a repeat would fail on the unique index instead.
+    if (!externalId.isEmpty() && ExternalTransactionExists(source, externalId))
+        return 0;
+
+    const TNormalisedCodes codes = Normalise(ATransaction);
+    const bool usd = codes.Currency == QLatin1String("USD");
+    const double amountCad = usd ? ATransaction.OriginalAmount * ATransaction.CadPerUsdRate
+                                 : ATransaction.OriginalAmount;
+    const bool cashOut
+        = codes.Type == QLatin1String("BUY") || codes.Type == QLatin1String("WITHDRAWAL");
+    const double cashEffectCad = cashOut ? -amountCad : amountCad;
+
+    TVTRQuery insert(
+        FConnection,
+        "INSERT INTO transactions (  portfolio_id,  transaction_date,  transaction_type,  "
+        "asset_id,  fine_ounces,  transaction_currency,  original_amount,  fee_amount,  "
+        "cad_per_usd_rate,  amount_cad,  cash_effect_cad,  source,  external_id,  description) "
+        "SELECT   :portfolio_id,  :transaction_date,  :transaction_type,  id,  :fine_ounces,  "
+        ":transaction_currency,  :original_amount,  :fee_amount,  :cad_per_usd_rate,  "
+        ":amount_cad,  :cash_effect_cad,  :source,  :external_id,  :description FROM assets "
+        "WHERE code = :asset_code");
+    insert.Bind(":portfolio_id", ActivePortfolioId(FConnection))
+        .Bind(":transaction_date", FormatIsoDate(ATransaction.TransactionDate))
+        .Bind(":transaction_type", codes.Type)
+        .Bind(":fine_ounces", ATransaction.FineOunces)
+        .Bind(":transaction_currency", codes.Currency)
+        .Bind(":original_amount", ATransaction.OriginalAmount)
+        .Bind(":fee_amount", ATransaction.FeeAmount)
+        .Bind(":cad_per_usd_rate",
+              usd ? std::optional<double>(ATransaction.CadPerUsdRate) : std::nullopt)
+        .Bind(":amount_cad", amountCad)
+        .Bind(":cash_effect_cad", cashEffectCad)
+        .Bind(":source", source)
+        .Bind(":description", ATransaction.Description.trimmed())
+        .Bind(":asset_code", codes.Asset);
+    if (externalId.isEmpty())
+        insert.BindNull(":external_id");
+    else
+        insert.Bind(":external_id", externalId);
+    if (insert.Execute() != 1)
+        throw EVTRError(QStringLiteral("Asset %1 was not found.").arg(codes.Asset));
+
+    TVTRQuery lastId(FConnection, "SELECT last_insert_rowid() AS transaction_id");
+    return lastId.Next() ? lastId.Int64("transaction_id") : 0;
+}
+
+bool TVTRTransactionRepository::ExternalTransactionExists(const QString &ASource,
+                                                          const QString &AExternalID) const
+{
+    const QString externalId = AExternalID.trimmed();
+    if (externalId.isEmpty())
+        return false;
+    TVTRQuery query(FConnection,
+                    "SELECT COUNT(*) AS duplicate_count FROM transactions WHERE portfolio_id = "
+                    ":portfolio_id AND source = :source AND external_id = :external_id");
+    query.Bind(":portfolio_id", ActivePortfolioId(FConnection))
+        .Bind(":source", ASource.trimmed())
+        .Bind(":external_id", externalId);
+    return query.Next() && query.Int64("duplicate_count") > 0;
+}
+
+void TVTRTransactionRepository::DeleteTransaction(qint64 ATransactionId)
+{
+    if (ATransactionId <= 0)
+        throw EVTRError(QStringLiteral("Select a transaction to delete."));
+    TVTRQuery query(FConnection,
+                    "DELETE FROM transactions WHERE id = :transaction_id AND portfolio_id = "
+                    ":portfolio_id");
+    query.Bind(":transaction_id", ATransactionId)
+        .Bind(":portfolio_id", ActivePortfolioId(FConnection));
+    if (query.Execute() != 1)
+        throw EVTRError(QStringLiteral("The selected transaction could not be deleted."));
+}
+
+QList<TVTRTransaction> TVTRTransactionRepository::LoadTransactions() const
+{
+    TVTRQuery query(FConnection,
+                    "SELECT   t.id,  t.transaction_date,  t.transaction_type,  a.code AS "
+                    "asset_code,  t.fine_ounces,  t.transaction_currency,  t.original_amount,  "
+                    "t.fee_amount,  t.cad_per_usd_rate,  t.amount_cad,  t.cash_effect_cad,  "
+                    "t.source,  t.external_id,  t.description FROM transactions t JOIN assets a "
+                    "ON a.id = t.asset_id WHERE t.portfolio_id = :portfolio_id ORDER BY "
+                    "t.transaction_date DESC, t.id DESC");
+    query.Bind(":portfolio_id", ActivePortfolioId(FConnection));
+
+    QList<TVTRTransaction> items;
+    while (query.Next()) {
+        TVTRTransaction item;
+        item.ID = query.Int64("id");
+        item.TransactionDate = ReadStoredDate(query.Statement().getColumn("transaction_date"));
+        item.TransactionType = query.Text("transaction_type");
+        item.AssetCode = query.Text("asset_code");
+        item.FineOunces = query.Double("fine_ounces");
+        item.TransactionCurrency = query.Text("transaction_currency");
+        item.OriginalAmount = query.Double("original_amount");
+        item.FeeAmount = query.Double("fee_amount");
+        // A NULL rate reads as 0 and a NULL external id as empty text.
+        item.CadPerUsdRate = query.Double("cad_per_usd_rate");
+        item.AmountCAD = query.Double("amount_cad");
+        item.CashEffectCAD = query.Double("cash_effect_cad");
+        item.Source = query.Text("source");
+        item.ExternalID = query.Text("external_id");
+        item.Description = query.Text("description");
+        items.append(std::move(item));
+    }
+    return items;
+}
+
+TDateTime TVTRTransactionRepository::GetFirstTransactionDate() const
+{
+    TVTRQuery query(FConnection,
+                    "SELECT MIN(transaction_date) AS first_date FROM transactions WHERE "
+                    "portfolio_id = :portfolio_id");
+    query.Bind(":portfolio_id", ActivePortfolioId(FConnection));
+    if (!query.Next())
+        return 0;
+    const QString text = query.Text("first_date").trimmed();
+    TDateTime date = 0;
+    if (text.isEmpty() || !TryParseIsoCalendarDate(text, date))
+        return 0;
+    return date;
+}
+
+TVTRPortfolioSummary
+TVTRTransactionRepository::CalculateSummary(double AGoldPrice, double ASilverPrice,
+                                            double AUsdCadRate,
+                                            const QString &ADisplayCurrency) const
+{
+    return Summarise(AGoldPrice, ASilverPrice, AUsdCadRate, ADisplayCurrency, FClock.TodayValue(),
+                     std::nullopt);
+}
+
+TVTRPortfolioSummary
+TVTRTransactionRepository::CalculateSummaryAsOf(double AGoldPrice, double ASilverPrice,
+                                                double AUsdCadRate, const QString &ADisplayCurrency,
+                                                TDateTime AAsOfDate) const
+{
+    if (!(AAsOfDate > 0))
+        throw EVTRError(QStringLiteral("An as-of date is required for the portfolio summary."));
+    // Beyond the last date that can be stored every row is included anyway.
+    const TDateTime asOf = IsStorableDate(AAsOfDate) ? DateOf(AAsOfDate) : LastStorableDate;
+    return Summarise(AGoldPrice, ASilverPrice, AUsdCadRate, ADisplayCurrency, asOf, asOf);
+}
+
+TVTRPortfolioSummary TVTRTransactionRepository::Summarise(double AGoldPrice, double ASilverPrice,
+                                                          double AUsdCadRate,
+                                                          const QString &ADisplayCurrency,
+                                                          TDateTime AReferenceDate,
+                                                          std::optional<TDateTime> AUpToDate) const
+{
+    TVTRPortfolioSummary summary;
+    const TVTRYearToDate yearToDate = YearToDateOf(AReferenceDate);
+    ReadLedgerEntries(AUpToDate, [&](const TVTRLedgerEntry &AEntry) {
+        ReplayLedgerEntry(summary, AEntry, yearToDate);
+    });
+    ValuePortfolioSummary(summary, AGoldPrice, ASilverPrice, AUsdCadRate, ADisplayCurrency);
+    return summary;
+}
+
+void TVTRTransactionRepository::ReadLedgerEntries(
+    std::optional<TDateTime> AUpToDate,
+    const std::function<void(const TVTRLedgerEntry &)> &AVisit) const
+{
+    QString sql = QStringLiteral(
+        "SELECT   t.transaction_date,  t.transaction_type,  a.code AS asset_code,  "
+        "t.fine_ounces,  t.amount_cad,  t.cash_effect_cad FROM transactions t JOIN assets a ON "
+        "a.id = t.asset_id WHERE t.portfolio_id = :portfolio_id ");
+    if (AUpToDate)
+        sql += QStringLiteral("\nAND t.transaction_date <= :as_of_date");
+    sql += QStringLiteral("\nORDER BY t.transaction_date, t.id");
+
+    TVTRQuery query(FConnection, sql);
+    query.Bind(":portfolio_id", ActivePortfolioId(FConnection));
+    if (AUpToDate)
+        query.Bind(":as_of_date", FormatIsoDate(*AUpToDate));
+
+    // Columns by position and codes as raw bytes: this loop runs once per ledger row for
+    // every point of a daily series.
+    SQLite::Statement &statement = query.Statement();
+    TVTRLedgerEntry entry;
+    while (query.Next()) {
+        entry.TransactionDate = ReadStoredDate(statement.getColumn(0));
+        entry.Kind = LedgerKindOf(ColumnText(statement.getColumn(1)));
+        entry.Asset = LedgerAssetOf(ColumnText(statement.getColumn(2)));
+        entry.FineOunces = statement.getColumn(3).getDouble();
+        entry.AmountCAD = statement.getColumn(4).getDouble();
+        entry.CashEffectCAD = statement.getColumn(5).getDouble();
+        AVisit(entry);
+    }
+}
+
+} // namespace vtr

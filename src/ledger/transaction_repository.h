@@ -1,0 +1,97 @@
+#pragma once
+
+#include "core/clock.h"
+#include "core/date_time.h"
+#include "ledger/portfolio_summary.h"
+#include "ledger/transaction.h"
+
+#include <QList>
+#include <QString>
+
+#include <SQLiteCpp/Database.h>
+
+#include <functional>
+#include <optional>
+
+namespace vtr {
+
+// Validates, stores, lists and deletes the ledger rows of the active portfolio and computes
+// the portfolio summary from them. Holds nothing but the connection and the clock: the
+// active portfolio is read afresh on every call, so a change made through one instance is
+// seen at once by all others. Rows of other portfolios are never read, changed or deleted.
+//
+// Every operation that touches rows throws EVTRError "No active portfolio is configured."
+// when the setting is missing or 0. Refusals are EVTRError with one user-readable sentence;
+// engine failures (a violated check or unique index, a locked file) are EVTRDatabaseError
+// with the engine's message. No operation opens a database transaction of its own, so a
+// caller may run several inside its own. UI thread only.
+class TVTRTransactionRepository
+{
+public:
+    // AConnection: the application's open connection, not owned, never opened, closed or
+    // configured here; it and AClock ("today" for CalculateSummary) must outlive this
+    // object. A null connection throws EVTRError "A database connection is required.".
+    TVTRTransactionRepository(SQLite::Database *AConnection, const IVTRClock &AClock);
+
+    // Tests the rules in a fixed order on the trimmed, upper-cased codes and throws the
+    // sentence of the first one broken. A sale is measured against today's whole holding
+    // of its metal, whatever its own date, with a tolerance of 1e-8 oz.
+    void ValidateTransaction(const TVTRTransaction &ATransaction) const;
+
+    // Fine ounces bought minus sold of one metal ("GOLD", "SILVER"; trimmed, letter case
+    // ignored) over every stored row, whatever its date.
+    double GetHoldingFineOunces(const QString &AAssetCode) const;
+
+    // Validates and stores one row, converting the amount to CAD (OriginalAmount times
+    // CadPerUsdRate for USD) and deriving its cash effect; AmountCAD and CashEffectCAD of
+    // the argument are ignored. Returns the new row id, or 0 without writing when a row
+    // with the same source ("MANUAL" when empty) and external id is already stored.
+    qint64 AddTransaction(const TVTRTransaction &ATransaction);
+
+    // True when the active portfolio holds a row with this source (compared exactly) and
+    // external id, both trimmed; false without a query for an empty external id.
+    bool ExternalTransactionExists(const QString &ASource, const QString &AExternalID) const;
+
+    // Deletes one row of the active portfolio. Throws "Select a transaction to delete." for
+    // an id of 0 or less and "The selected transaction could not be deleted." when the
+    // active portfolio has no such row.
+    void DeleteTransaction(qint64 ATransactionId);
+
+    // Every row of the active portfolio, newest date first and, on one date, the most
+    // recently stored first. A stored date that is not ISO 8601 text throws
+    // EVTRDatabaseError.
+    QList<TVTRTransaction> LoadTransactions() const;
+
+    // The calendar date of the earliest row; 0 when there is none or its text is not a
+    // date.
+    TDateTime GetFirstTransactionDate() const;
+
+    // The summary of the whole ledger; the year-to-date figures end today. Prices are per
+    // troy ounce in ADisplayCurrency; AUsdCadRate (CAD per 1 USD) matters only for "USD".
+    TVTRPortfolioSummary CalculateSummary(double AGoldPrice, double ASilverPrice,
+                                          double AUsdCadRate,
+                                          const QString &ADisplayCurrency) const;
+    // The summary of the rows dated on or before the calendar date of AAsOfDate, which is
+    // also the reference date of the year-to-date figures. Throws "An as-of date is
+    // required for the portfolio summary." when AAsOfDate is 0 or less.
+    TVTRPortfolioSummary CalculateSummaryAsOf(double AGoldPrice, double ASilverPrice,
+                                              double AUsdCadRate, const QString &ADisplayCurrency,
+                                              TDateTime AAsOfDate) const;
+
+    // Hands every ledger row of the active portfolio to AVisit in replay order (oldest date
+    // first, then in the order stored), with one query; with AUpToDate only the rows dated
+    // on or before that calendar date. A stored date that is not ISO 8601 text throws
+    // EVTRDatabaseError.
+    void ReadLedgerEntries(std::optional<TDateTime> AUpToDate,
+                           const std::function<void(const TVTRLedgerEntry &)> &AVisit) const;
+
+private:
+    TVTRPortfolioSummary Summarise(double AGoldPrice, double ASilverPrice, double AUsdCadRate,
+                                   const QString &ADisplayCurrency, TDateTime AReferenceDate,
+                                   std::optional<TDateTime> AUpToDate) const;
+
+    SQLite::Database &FConnection;
+    const IVTRClock &FClock;
+};
+
+} // namespace vtr
