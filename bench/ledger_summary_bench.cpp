@@ -19,7 +19,7 @@ namespace {
 
 using namespace vtr;
 
-const QDate FirstDay(2019, 1, 1);
+constexpr int FirstYear = 2019;
 constexpr int RowsPerDay = 2;
 
 // A database file with the real schema and a ledger of ARows rows, two per day from
@@ -44,7 +44,7 @@ public:
             "asset_id, fine_ounces, transaction_currency, original_amount, amount_cad, "
             "cash_effect_cad) SELECT 1, ?, ?, id, ?, 'CAD', ?, ?, ? FROM assets WHERE code = ?");
         for (int i = 0; i < ARows; ++i) {
-            const QDate date = FirstDay.addDays(i / RowsPerDay);
+            const QDate date = QDate(FirstYear, 1, 1).addDays(i / RowsPerDay);
             const char *type = "BUY";
             const char *asset = i % 2 ? "SILVER" : "GOLD";
             double ounces = i % 2 ? 10 : 0.1;
@@ -98,13 +98,17 @@ TLedgerFile &LedgerOf(int ARows)
     return *file;
 }
 
-const TVTRFixedClock Clock(QDateTime(QDate(2026, 7, 17), QTime(9, 30)));
+TVTRFixedClock Today()
+{
+    return TVTRFixedClock(QDateTime(QDate(2026, 7, 17), QTime(9, 30)));
+}
 
 // The Dashboard's summary: the whole ledger at today's prices.
 void CalculateSummaryWholeLedger(benchmark::State &AState)
 {
     const int rows = static_cast<int>(AState.range(0));
-    const TVTRTransactionRepository repository(LedgerOf(rows).Connection(), Clock);
+    const TVTRFixedClock clock = Today();
+    const TVTRTransactionRepository repository(LedgerOf(rows).Connection(), clock);
     for (auto _ : AState)
         benchmark::DoNotOptimize(
             repository.CalculateSummary(2500, 31, 1.36, QStringLiteral("USD")));
@@ -124,8 +128,9 @@ constexpr int SeriesDays = 2500;
 // ledger. One iteration is the whole series.
 void CalculateSummaryAsOfDailySeries(benchmark::State &AState)
 {
-    const TVTRTransactionRepository repository(LedgerOf(SeriesRows).Connection(), Clock);
-    const TDateTime first = DateToDateTime(FirstDay);
+    const TVTRFixedClock clock = Today();
+    const TVTRTransactionRepository repository(LedgerOf(SeriesRows).Connection(), clock);
+    const TDateTime first = DateToDateTime(QDate(FirstYear, 1, 1));
     double rowsRead = 0;
     for (auto _ : AState) {
         for (int day = 0; day < SeriesDays; ++day) {
@@ -144,8 +149,9 @@ BENCHMARK(CalculateSummaryAsOfDailySeries)->Unit(benchmark::kMillisecond);
 // days, and each day values a copy. For comparison with the per-day queries above.
 void DailySeriesSingleReplay(benchmark::State &AState)
 {
-    const TVTRTransactionRepository repository(LedgerOf(SeriesRows).Connection(), Clock);
-    const TDateTime first = DateToDateTime(FirstDay);
+    const TVTRFixedClock clock = Today();
+    const TVTRTransactionRepository repository(LedgerOf(SeriesRows).Connection(), clock);
+    const TDateTime first = DateToDateTime(QDate(FirstYear, 1, 1));
     for (auto _ : AState) {
         std::vector<TVTRLedgerEntry> entries;
         repository.ReadLedgerEntries(

@@ -39,11 +39,21 @@ TNormalisedCodes Normalise(const TVTRTransaction &ATransaction)
 
 // The largest date that still reads "yyyy-mm-dd"; a later one would be stored as text that
 // sorts before every real date and could never be read back.
-const TDateTime LastStorableDate = DateToDateTime(QDate(9999, 12, 31));
+TDateTime LastStorableDate()
+{
+    return DateToDateTime(QDate(9999, 12, 31));
+}
 
+bool IsBeyondStorableDates(TDateTime AValue)
+{
+    return AValue >= LastStorableDate() + 1;
+}
+
+// A value whose calendar day is 0 (a time on 30 December 1899) would be stored as a date
+// that reads back as "no date", so it counts as missing just like 0 itself.
 bool IsStorableDate(TDateTime AValue)
 {
-    return AValue > 0 && AValue < LastStorableDate + 1;
+    return AValue >= 1 && !IsBeyondStorableDates(AValue);
 }
 
 bool ReadDigits(const char *AText, int ACount, int &AValue)
@@ -304,7 +314,8 @@ TVTRTransactionRepository::CalculateSummaryAsOf(double AGoldPrice, double ASilve
     if (!(AAsOfDate > 0))
         throw EVTRError(QStringLiteral("An as-of date is required for the portfolio summary."));
     // Beyond the last date that can be stored every row is included anyway.
-    const TDateTime asOf = IsStorableDate(AAsOfDate) ? DateOf(AAsOfDate) : LastStorableDate;
+    const TDateTime asOf
+        = IsBeyondStorableDates(AAsOfDate) ? LastStorableDate() : DateOf(AAsOfDate);
     return Summarise(AGoldPrice, ASilverPrice, AUsdCadRate, ADisplayCurrency, asOf, asOf);
 }
 

@@ -77,6 +77,8 @@ TEST_F(TransactionRepositoryTest, ValidationRunsInOrderAndWritesNothing)
          QStringLiteral("A transaction date is required.")},
         {"negative date", [](TVTRTransaction &t) { t.TransactionDate = -3; },
          QStringLiteral("A transaction date is required.")},
+        {"a time on day 0", [](TVTRTransaction &t) { t.TransactionDate = 0.5; },
+         QStringLiteral("A transaction date is required.")},
         {"date beyond year 9999", [](TVTRTransaction &t) { t.TransactionDate = 3e6; },
          QStringLiteral("A transaction date is required.")},
         {"bad type before a bad currency",
