@@ -9,20 +9,31 @@ namespace {
 const qint64 EpochJulianDay = QDate(1899, 12, 30).toJulianDay();
 constexpr qint64 MsPerDay = 86400000;
 
+// Beyond this many days from the epoch no calendar date is meant (9999-12-31 is day
+// 2,958,465); such values, and NaN or infinity, read as "no date".
+constexpr double LargestDayCount = 1.0e7;
+
 // Splits a value into whole days and the milliseconds of that day, rounding to the
 // nearest millisecond so that 0.9999999999 is not one millisecond short of midnight.
-void SplitValue(TDateTime AValue, qint64 &ADays, qint64 &AMilliseconds)
+// False for values that name no date at all.
+bool SplitValue(TDateTime AValue, qint64 &ADays, qint64 &AMilliseconds)
 {
+    ADays = 0;
+    AMilliseconds = 0;
+    if (!(std::fabs(AValue) <= LargestDayCount))
+        return false;
     const qint64 total = std::llround(AValue * MillisecondsPerDay);
     ADays = total >= 0 ? total / MsPerDay : -((-total + MsPerDay - 1) / MsPerDay);
     AMilliseconds = total - ADays * MsPerDay;
+    return true;
 }
 
 QDateTime ToQDateTime(TDateTime AValue, Qt::TimeSpec ASpec)
 {
     qint64 days = 0;
     qint64 ms = 0;
-    SplitValue(AValue, days, ms);
+    if (!SplitValue(AValue, days, ms))
+        return {};
     const QDate date = QDate::fromJulianDay(EpochJulianDay + days);
     return QDateTime(date, QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms)), ASpec);
 }
@@ -54,7 +65,8 @@ QDate DateTimeToDate(TDateTime AValue)
         return {};
     qint64 days = 0;
     qint64 ms = 0;
-    SplitValue(AValue, days, ms);
+    if (!SplitValue(AValue, days, ms))
+        return {};
     return QDate::fromJulianDay(EpochJulianDay + days);
 }
 

@@ -1,5 +1,7 @@
 #include "core/date_time.h"
 
+#include <limits>
+
 #include "support/qt_printers.h"
 
 #include <gtest/gtest.h>
@@ -27,6 +29,13 @@ TEST(DateTime, CalendarDatesAreWholeDaysSince1899)
         EXPECT_EQ(DateTimeToDate(row.Value + 0.999), row.Date);
     }
     EXPECT_FALSE(DateTimeToDate(0).isValid());
+    // Values that name no date at all must not overflow on the way.
+    for (const double absurd : {1e300, -1e300, std::numeric_limits<double>::quiet_NaN(),
+                                std::numeric_limits<double>::infinity()}) {
+        EXPECT_FALSE(DateTimeToDate(absurd).isValid());
+        EXPECT_FALSE(DateTimeToUtcQDateTime(absurd).isValid());
+        EXPECT_EQ(FormatIsoDate(absurd), QString());
+    }
     EXPECT_FALSE(DateTimeToDate(-3).isValid());
     EXPECT_EQ(DateToDateTime(QDate()), 0);
 }
