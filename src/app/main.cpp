@@ -3,6 +3,7 @@
 #include "ui/qt_dialogs.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QSocketNotifier>
 
 #include <csignal>
@@ -12,6 +13,11 @@
 #include <unistd.h>
 
 namespace {
+
+// The file version of this build, kept in the executable as plain text so that
+// `strings VantrellPlanner | grep "file version"` tells which build is installed.
+[[gnu::used]] constexpr char FileVersionText[]
+    = "Vantrell Planner file version " VANTRELL_FILE_VERSION;
 
 int SignalPipe[2] = {-1, -1};
 
@@ -46,9 +52,16 @@ void QuitOnTerminationSignals(QApplication &AApplication)
 
 int main(int argc, char *argv[])
 {
+    // Sizes are laid out at 96 dpi; fractional monitor scales (125 %, 150 %) are applied
+    // as they are rather than rounded to whole multiples.
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
+        Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vantrell Planner"));
-    QApplication::setApplicationVersion(QStringLiteral("1.0.0.1"));
+    QApplication::setApplicationVersion(QStringLiteral(VANTRELL_FILE_VERSION));
+    // Ties the window to the installed desktop entry and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("vantrell-planner"));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("vantrell-planner")));
     QuitOnTerminationSignals(application);
 
     vtr::TVTRSystemClock clock;

@@ -1,6 +1,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QColor>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -24,4 +28,25 @@ inline void PrintTo(const QByteArray &AValue, std::ostream *AStream)
 {
     *AStream << "QByteArray(" << AValue.size() << " bytes: \"" << AValue.left(80).toStdString()
              << (AValue.size() > 80 ? "...\")" : "\")");
+}
+
+inline void PrintTo(const QColor &AValue, std::ostream *AStream)
+{
+    *AStream << AValue.name(QColor::HexArgb).toStdString();
+}
+
+inline void PrintTo(const QPoint &AValue, std::ostream *AStream)
+{
+    *AStream << "QPoint(" << AValue.x() << ", " << AValue.y() << ")";
+}
+
+inline void PrintTo(const QSize &AValue, std::ostream *AStream)
+{
+    *AStream << "QSize(" << AValue.width() << " x " << AValue.height() << ")";
+}
+
+inline void PrintTo(const QRect &AValue, std::ostream *AStream)
+{
+    *AStream << "QRect(" << AValue.x() << ", " << AValue.y() << ", " << AValue.width() << " x "
+             << AValue.height() << ")";
 }

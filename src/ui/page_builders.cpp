@@ -1,0 +1,162 @@
+#include "ui/page_builders.h"
+
+#include "ui/flat_button.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPalette>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace vtr {
+
+namespace {
+
+void FillBackground(QWidget *AWidget, const QColor &AColor)
+{
+    AWidget->setAutoFillBackground(true);
+    QPalette palette = AWidget->palette();
+    palette.setColor(QPalette::Window, AColor);
+    AWidget->setPalette(palette);
+}
+
+QWidget *CreateTopPanel(QWidget *AParent, int AHeight)
+{
+    auto *panel = new QWidget(AParent);
+    panel->setFixedHeight(AHeight);
+    FillBackground(panel, ThemeBackgroundColor());
+    PageStackLayout(AParent)->addWidget(panel);
+    return panel;
+}
+
+// Watches the parent's resizes and keeps the child's right margin.
+class TVTRWidthFollower : public QObject
+{
+public:
+    TVTRWidthFollower(QWidget *AChild, int ARightMargin)
+        : QObject(AChild)
+        , FChild(AChild)
+        , FRightMargin(ARightMargin)
+    {
+        AChild->parentWidget()->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *AWatched, QEvent *AEvent) override
+    {
+        if (AEvent->type() == QEvent::Resize && AWatched == FChild->parentWidget()) {
+            const int width = FChild->parentWidget()->width() - FChild->x() - FRightMargin;
+            FChild->resize(std::max(0, width), FChild->height());
+        }
+        return false;
+    }
+
+private:
+    QWidget *FChild;
+    int FRightMargin;
+};
+
+} // namespace
+
+QVBoxLayout *PageStackLayout(QWidget *AParent)
+{
+    if (QLayout *existing = AParent->layout()) {
+        if (auto *stack = qobject_cast<QVBoxLayout *>(existing))
+            return stack;
+        throw std::logic_error("The parent is laid out by another kind of layout.");
+    }
+    auto *stack = new QVBoxLayout(AParent);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(0);
+    // Without a filling widget the fixed-height panels pack at the top instead of being
+    // spread over the parent's height.
+    stack->setAlignment(Qt::AlignTop);
+    return stack;
+}
+
+void FillRemaining(QWidget *AParent, QWidget *AChild)
+{
+    PageStackLayout(AParent)->addWidget(AChild, 1);
+}
+
+void StretchWithParent(QWidget *AChild, int ARightMargin)
+{
+    new TVTRWidthFollower(AChild, ARightMargin);
+}
+
+QWidget *CreatePageScrollHost(QWidget *APage, int AContentHeight)
+{
+    auto *scroll = new QScrollArea(APage);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroll->verticalScrollBar()->setTracking(true);
+    scroll->setWidgetResizable(true);
+    scroll->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    FillBackground(scroll, ThemeBackgroundColor());
+    FillBackground(scroll->viewport(), ThemeBackgroundColor());
+
+    auto *content = new QWidget;
+    content->setFixedHeight(AContentHeight);
+    FillBackground(content, ThemeBackgroundColor());
+    scroll->setWidget(content);
+
+    FillRemaining(APage, scroll);
+    return content;
+}
+
+QWidget *CreatePageHeader(QWidget *AParent, const QString &ATitle, const QString &ASubtitle)
+{
+    QWidget *header = CreateTopPanel(AParent, 100);
+    QLabel *title = CreateShellLabel(header, ATitle, 28, 24, 700, 34, 20, TVTRFontStyle::Bold,
+                                     ThemeTextColor());
+    QLabel *subtitle = CreateShellLabel(header, ASubtitle, 28, 58, 800, 24, 10,
+                                        TVTRFontStyle::Regular, ThemeMutedTextColor());
+    StretchWithParent(title, 28);
+    StretchWithParent(subtitle, 28);
+    return header;
+}
+
+QWidget *CreateSectionPanel(QWidget *AParent, int AHeight, int ALeft, int ATop, int ARight,
+                            int ABottom)
+{
+    QWidget *panel = CreateTopPanel(AParent, AHeight);
+    panel->setContentsMargins(ALeft, ATop, ARight, ABottom);
+    return panel;
+}
+
+QLabel *CreateShellLabel(QWidget *AParent, const QString &ACaption, int ALeft, int ATop, int AWidth,
+                         int AHeight, int ASize, TVTRFontStyle AStyle, const QColor &AColor)
+{
+    auto *label = new QLabel(AParent);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(ACaption);
+    // The label keeps the size it is given; a layout that holds it may still resize it.
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    label->setGeometry(ALeft, ATop, AWidth, AHeight);
+    StyleLabel(label, ASize, AStyle, AColor);
+    return label;
+}
+
+TVTRFlatButton *CreateActionButton(QWidget *AParent, const QString &ACaption, int ALeft, int ATop,
+                                   int AWidth)
+{
+    auto *button = new TVTRFlatButton(ACaption, AParent);
+    button->setGeometry(ALeft, ATop, AWidth, 40);
+    StyleActionButton(button);
+    return button;
+}
+
+QLineEdit *CreateEditBox(QWidget *AParent, int ALeft, int ATop, int AWidth)
+{
+    auto *edit = new QLineEdit(AParent);
+    edit->setGeometry(ALeft, ATop, AWidth, 28);
+    edit->setFont(ThemeFont(10, TVTRFontStyle::Regular));
+    return edit;
+}
+
+} // namespace vtr

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "ui/theme.h"
+
+#include <QString>
+
+class QLabel;
+class QLineEdit;
+class QVBoxLayout;
+class QWidget;
+
+// Small builders the pages are laid out with. Sizes and positions are logical pixels
+// (96 dpi); Qt scales them with each monitor. Every builder creates its widget as a child
+// of AParent, which owns it, and returns it.
+//
+// "Top-aligned" panels are stacked in creation order in the parent's PageStackLayout; a
+// widget positioned with left and top coordinates is placed directly on its parent and
+// never moved by a layout.
+namespace vtr {
+
+class TVTRFlatButton;
+
+// The parent's vertical stack of top-aligned panels: created on first use with no
+// spacing and no margins of its own, so the parent's contents margins act as its
+// padding. A widget added to it with a stretch factor fills the space below the
+// panels. Throws std::logic_error when AParent already has another kind of layout.
+QVBoxLayout *PageStackLayout(QWidget *AParent);
+
+// Makes AChild fill the space below the top-aligned panels of AParent.
+void FillRemaining(QWidget *AParent, QWidget *AChild);
+
+// Keeps AChild's right edge ARightMargin pixels inside its parent whenever the parent is
+// resized, so the child stretches with the parent's width (never below 0 wide). AChild
+// must already have its parent; until the parent is first resized it keeps its own width.
+void StretchWithParent(QWidget *AChild, int ARightMargin);
+
+// A borderless scroll area filling APage in ThemeBackgroundColor, with no horizontal scroll
+// bar and a vertical one that scrolls while its thumb is dragged; inside it an opaque,
+// top-aligned content panel AContentHeight high, which is returned.
+QWidget *CreatePageScrollHost(QWidget *APage, int AContentHeight);
+
+// A top-aligned strip 100 high in ThemeBackgroundColor with the title at (28, 24), 700 x 34,
+// 20 pt bold, and the subtitle at (28, 58), 800 x 24, 10 pt muted; both stretch with the
+// strip's width.
+QWidget *CreatePageHeader(QWidget *AParent, const QString &ATitle, const QString &ASubtitle);
+
+// A top-aligned, opaque panel AHeight high in ThemeBackgroundColor whose contents keep
+// the given padding on its four sides.
+QWidget *CreateSectionPanel(QWidget *AParent, int AHeight, int ALeft, int ATop, int ARight,
+                            int ABottom);
+
+// A label at (ALeft, ATop) of the given size, which does not size itself to its text,
+// styled with StyleLabel.
+QLabel *CreateShellLabel(QWidget *AParent, const QString &ACaption, int ALeft, int ATop, int AWidth,
+                         int AHeight, int ASize, TVTRFontStyle AStyle, const QColor &AColor);
+
+// A flat action button 40 high at (ALeft, ATop), styled with StyleActionButton.
+TVTRFlatButton *CreateActionButton(QWidget *AParent, const QString &ACaption, int ALeft, int ATop,
+                                   int AWidth);
+
+// A single-line edit box 28 high at (ALeft, ATop) in the theme font at 10 pt.
+QLineEdit *CreateEditBox(QWidget *AParent, int ALeft, int ATop, int AWidth);
+
+} // namespace vtr

@@ -1,0 +1,236 @@
+#include "app/main_window.h"
+
+#include "core/app_info.h"
+#include "ui/flat_button.h"
+#include "ui/theme.h"
+
+#include "support/scripted_dialogs.h"
+#include "support/temp_app_data.h"
+#include "support/widget_pixels.h"
+
+#include <QLabel>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace vtr {
+namespace {
+
+const QStringList PageNames = {
+    QStringLiteral("Dashboard"),    QStringLiteral("Weekly Plan"),
+    QStringLiteral("Transactions"), QStringLiteral("Performance"),
+    QStringLiteral("Policy"),       QStringLiteral("Portfolio Settings"),
+};
+
+class ShellTest : public test::AppDataTest
+{
+protected:
+    void SetUp() override
+    {
+        FWindow = std::make_unique<TMainForm>(FClock, FDialogs);
+        FWindow->show();
+    }
+
+    // The navigation buttons in page order, found by the captions users read.
+    QList<TVTRFlatButton *> NavButtons() const
+    {
+        QList<TVTRFlatButton *> buttons;
+        for (const QString &name : PageNames) {
+            TVTRFlatButton *found = nullptr;
+            for (TVTRFlatButton *button : FWindow->findChildren<TVTRFlatButton *>())
+                if (button->text() == QStringLiteral("   ") + name)
+                    found = button;
+            buttons << found;
+        }
+        return buttons;
+    }
+
+    // Names of the navigation buttons painted in the selected colour.
+    QStringList HighlightedButtons() const
+    {
+        QStringList names;
+        for (TVTRFlatButton *button : NavButtons())
+            if (button && test::RenderedColorAt(button, QPoint(3, 3)) == ThemeSelectedColor())
+                names << button->text().trimmed();
+        return names;
+    }
+
+    // Names of the pages a user can see.
+    QStringList VisiblePages() const
+    {
+        QStringList names;
+        for (QWidget *widget : FWindow->findChildren<QWidget *>())
+            if (PageNames.contains(widget->accessibleName()) && widget->isVisible())
+                names << widget->accessibleName();
+        return names;
+    }
+
+    QLabel *VisibleLabel(const QString &AText) const
+    {
+        for (QLabel *label : FWindow->findChildren<QLabel *>())
+            if (label->text() == AText && label->isVisible())
+                return label;
+        return nullptr;
+    }
+
+    QRect GeometryInWindow(const QWidget *AWidget) const
+    {
+        return QRect(AWidget->mapTo(FWindow.get(), QPoint(0, 0)), AWidget->size());
+    }
+
+    TVTRFixedClock FClock {QDateTime(QDate(2026, 7, 17), QTime(9, 0))};
+    test::TVTRScriptedDialogs FDialogs;
+    std::unique_ptr<TMainForm> FWindow;
+};
+
+TEST_F(ShellTest, StartsOnTheDashboardWithOnlyItsButtonHighlighted)
+{
+    EXPECT_EQ(VisiblePages(), QStringList {QStringLiteral("Dashboard")});
+    EXPECT_EQ(HighlightedButtons(), QStringList {QStringLiteral("Dashboard")});
+    EXPECT_TRUE(FDialogs.Shown().empty());
+}
+
+TEST_F(ShellTest, EachNavigationButtonShowsItsPageAndMovesTheHighlight)
+{
+    const QList<TVTRFlatButton *> buttons = NavButtons();
+    // Out of order, and back to the first, so every transition restyles the rail.
+    for (int index : {3, 1, 5, 2, 4, 0}) {
+        SCOPED_TRACE(PageNames[index].toStdString());
+        ASSERT_NE(buttons[index], nullptr);
+        QTest::mouseClick(buttons[index], Qt::LeftButton, {}, QPoint(60, 20));
+        EXPECT_EQ(VisiblePages(), QStringList {PageNames[index]});
+        EXPECT_EQ(HighlightedButtons(), QStringList {PageNames[index]});
+        EXPECT_TRUE(FWindow->findChildren<QTabBar *>().isEmpty());
+        EXPECT_TRUE(FWindow->findChildren<QTabWidget *>().isEmpty());
+    }
+}
+
+TEST_F(ShellTest, IndexesOutsideTheSixPagesChangeNothing)
+{
+    FWindow->ShowPage(TMainForm::TransactionsPageIndex);
+    for (int index : {-1, 6, 100}) {
+        SCOPED_TRACE(index);
+        FWindow->ShowPage(index);
+        EXPECT_EQ(VisiblePages(), QStringList {QStringLiteral("Transactions")});
+        EXPECT_EQ(HighlightedButtons(), QStringList {QStringLiteral("Transactions")});
+    }
+}
+
+TEST_F(ShellTest, WindowRefusesToShrinkBelowItsMinimum)
+{
+    EXPECT_EQ(FWindow->size(), QSize(1280, 820));
+    FWindow->resize(900, 500);
+    EXPECT_EQ(FWindow->size(), QSize(1050, 680));
+    FWindow->resize(1000, 900);
+    EXPECT_EQ(FWindow->size(), QSize(1050, 900));
+}
+
+TEST_F(ShellTest, WeeklyPlanAndTransactionsPagesCarryTheirHeaders)
+{
+    struct TRow
+    {
+        int Index;
+        QString Title;
+        QString Subtitle;
+    };
+    const TRow rows[] = {
+        {TMainForm::WeeklyPlanPageIndex, QStringLiteral("Weekly Plan"),
+         QStringLiteral("Use the current portfolio, policy bands, contribution, and reference "
+                        "prices to calculate this week's purchase plan.")},
+        {TMainForm::TransactionsPageIndex, QStringLiteral("Transactions"),
+         QStringLiteral("Enter contributions and trades, or import Silver Gold Bull trade "
+                        "history.")},
+    };
+    for (const TRow &row : rows) {
+        SCOPED_TRACE(row.Title.toStdString());
+        FWindow->ShowPage(row.Index);
+        QLabel *title = VisibleLabel(row.Title);
+        QLabel *subtitle = VisibleLabel(row.Subtitle);
+        ASSERT_NE(title, nullptr);
+        ASSERT_NE(subtitle, nullptr);
+        // The page area starts below the 58-pixel market bar, right of the 210-pixel rail.
+        EXPECT_EQ(GeometryInWindow(title).topLeft(), QPoint(210 + 28, 58 + 24));
+        EXPECT_EQ(GeometryInWindow(subtitle).topLeft(), QPoint(210 + 28, 58 + 58));
+    }
+}
+
+TEST_F(ShellTest, MarketBarSpansTheWidthAboveTheRailAndThePages)
+{
+    struct TRow
+    {
+        QString Text;
+        QRect Geometry;
+    };
+    // Grid 1280 wide with 10 pixels of inner spacing each side: 1260 shared 14/14/14/14/34/10.
+    const TRow rows[] = {
+        {QStringLiteral("GOLD \u2014"), QRect(10 + 8, 4, 176 - 16, 57 - 8)},
+        {QStringLiteral("SILVER \u2014"), QRect(186 + 8, 4, 177 - 16, 57 - 8)},
+        {QStringLiteral("G/S RATIO \u2014"), QRect(363 + 8, 4, 176 - 16, 57 - 8)},
+        {QStringLiteral("USD/CAD \u2014"), QRect(539 + 8, 4, 177 - 16, 57 - 8)},
+        {QStringLiteral("Market data not loaded"), QRect(716 + 8, 4, 428 - 16, 57 - 8)},
+        {QStringLiteral("REFRESH"), QRect(1144 + 6, 10, 126 - 12, 57 - 20)},
+    };
+    for (const TRow &row : rows) {
+        SCOPED_TRACE(row.Text.toStdString());
+        QLabel *cell = VisibleLabel(row.Text);
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(GeometryInWindow(cell), row.Geometry);
+    }
+    EXPECT_EQ(test::RenderedColorAt(FWindow.get(), QPoint(640, 57)), ThemeBorderColor());
+    EXPECT_EQ(test::RenderedColorAt(FWindow.get(), QPoint(640, 1)), ThemeCardColor());
+    EXPECT_EQ(test::RenderedColorAt(FWindow.get(), QPoint(1150 + 2, 10 + 2)), ThemeAccentColor());
+    // Rail: white, 210 wide, from below the bar to the bottom; pages to its right.
+    EXPECT_EQ(test::RenderedColorAt(FWindow.get(), QPoint(205, 60)), ThemeCardColor());
+    EXPECT_EQ(test::RenderedColorAt(FWindow.get(), QPoint(205, 815)), ThemeCardColor());
+    EXPECT_EQ(test::RenderedColorAt(FWindow.get(), QPoint(215, 60)), ThemeBackgroundColor());
+}
+
+TEST_F(ShellTest, RailHoldsLogoButtonsStatusLineAndAboutLink)
+{
+    const QList<TVTRFlatButton *> buttons = NavButtons();
+    for (int index = 0; index < PageNames.size(); ++index) {
+        SCOPED_TRACE(PageNames[index].toStdString());
+        ASSERT_NE(buttons[index], nullptr);
+        EXPECT_EQ(GeometryInWindow(buttons[index]), QRect(16, 58 + 112 + 50 * index, 178, 40));
+        EXPECT_EQ(buttons[index]->cursor().shape(), Qt::PointingHandCursor);
+    }
+    struct TRow
+    {
+        QString Text;
+        QPoint Position;
+        QColor Color;
+    };
+    const int bottomStrip = 820 - 72;
+    const TRow rows[] = {
+        {QStringLiteral("VANTRELL"), QPoint(20, 58 + 18), ThemeTextColor()},
+        {QStringLiteral("PLANNER"), QPoint(20, 58 + 43), ThemeTealColor()},
+        {QStringLiteral("RC1  |  Database ready"), QPoint(20, bottomStrip + 12),
+         ThemeMutedTextColor()},
+        {QStringLiteral("ABOUT / DIAGNOSTICS"), QPoint(20, bottomStrip + 37), ThemeTealColor()},
+    };
+    for (const TRow &row : rows) {
+        SCOPED_TRACE(row.Text.toStdString());
+        QLabel *label = VisibleLabel(row.Text);
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(GeometryInWindow(label).topLeft(), row.Position);
+        EXPECT_EQ(label->palette().color(QPalette::WindowText), row.Color);
+    }
+    EXPECT_EQ(VisibleLabel(QStringLiteral("ABOUT / DIAGNOSTICS"))->cursor().shape(),
+              Qt::PointingHandCursor);
+}
+
+TEST_F(ShellTest, RefreshAndAboutClicksLeaveTheWindowAsItWas)
+{
+    QTest::mouseClick(VisibleLabel(QStringLiteral("REFRESH")), Qt::LeftButton);
+    QTest::mouseClick(VisibleLabel(QStringLiteral("ABOUT / DIAGNOSTICS")), Qt::LeftButton);
+    EXPECT_EQ(VisiblePages(), QStringList {QStringLiteral("Dashboard")});
+    EXPECT_TRUE(FDialogs.Shown().empty());
+}
+
+} // namespace
+} // namespace vtr
