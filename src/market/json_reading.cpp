@@ -43,9 +43,14 @@ QString TextForm(const QJsonValue &AValue)
 bool TryReadNumber(const QString &AText, double &AValue)
 {
     AValue = 0;
+    // "." decimals only; grouped digits such as 1,234.5 are refused, not read as 1234.5.
+    static const QLocale reader = [] {
+        QLocale locale = QLocale::c();
+        locale.setNumberOptions(QLocale::RejectGroupSeparator);
+        return locale;
+    }();
     bool ok = false;
-    // The C locale reads "." decimals and refuses group separators such as 1,234.5.
-    const double value = QLocale::c().toDouble(AText.trimmed(), &ok);
+    const double value = reader.toDouble(AText.trimmed(), &ok);
     if (!ok || !std::isfinite(value))
         return false;
     AValue = value;
