@@ -4,6 +4,7 @@
 #include "market_service.h"
 
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QStringList>
 
@@ -77,7 +78,7 @@ bool ParseCommandLine(const QStringList &AArguments, TCommandLine &ALine, int &A
         QStringLiteral("unhealthy"), QStringLiteral("Fault: the health answer reports a failure."));
     const QCommandLineOption httpStatus(
         QStringLiteral("http-status"),
-        QStringLiteral("Fault: answer every request with this HTTP status (100-599)."),
+        QStringLiteral("Fault: answer every request with this HTTP status (200-599)."),
         QStringLiteral("code"));
     const QCommandLineOption httpBody(
         QStringLiteral("http-body"),
@@ -125,8 +126,9 @@ bool ParseCommandLine(const QStringList &AArguments, TCommandLine &ALine, int &A
     ALine.Options.Version = parser.value(version);
     ALine.Options.Unhealthy = parser.isSet(unhealthy);
     if (parser.isSet(httpStatus)) {
-        if (!ReadInteger(parser.value(httpStatus), 100, 599, number))
-            return fail(QStringLiteral("--http-status must be a number from 100 to 599."));
+        // An informational 1xx status would leave the client waiting for the real answer.
+        if (!ReadInteger(parser.value(httpStatus), 200, 599, number))
+            return fail(QStringLiteral("--http-status must be a number from 200 to 599."));
         ALine.Options.HttpStatus = static_cast<int>(number);
     }
     if (parser.isSet(httpBody) && !parser.isSet(httpStatus))
@@ -166,9 +168,9 @@ QString ActiveFaults(const TVTRServiceOptions &AOptions)
 
 int main(int argc, char *argv[])
 {
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
+    QCoreApplication application(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("vantrell-market-service"));
+    const QStringList arguments = QCoreApplication::arguments();
     TCommandLine line;
     int exitCode = 0;
     if (!ParseCommandLine(arguments, line, exitCode))
