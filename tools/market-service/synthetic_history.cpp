@@ -156,12 +156,11 @@ std::vector<TVTRSyntheticDay> TVTRSyntheticHistory::Range(const QDate &AFrom, co
         return days;
     const std::lock_guard lock(FLock);
     ExtendThrough(ATo);
-    for (const TVTRSyntheticDay &day : FDays) {
-        if (day.Date > ATo)
-            break;
-        if (day.Date >= AFrom)
-            days.push_back(day);
-    }
+    auto day = std::lower_bound(
+        FDays.begin(), FDays.end(), AFrom,
+        [](const TVTRSyntheticDay &ADay, const QDate &AWanted) { return ADay.Date < AWanted; });
+    for (; day != FDays.end() && day->Date <= ATo; ++day)
+        days.push_back(*day);
     return days;
 }
 
