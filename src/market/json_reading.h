@@ -8,9 +8,9 @@
 // How the market data service's JSON is read. Each member rule takes the value that
 // should be the object holding the member, and the member's case-sensitive key; a value
 // that is not a JSON object holds nothing. The rules work on a member's text form: a
-// string's characters, a number's digits (integers as written, other numbers in their
-// shortest round-trip form), "true" or "false"; null, an absent member, an object and an
-// array have empty text.
+// string's characters, a number's digits (64-bit integers as written, other numbers in
+// their shortest round-trip form), "true" or "false"; null, an absent member, an object
+// and an array have empty text.
 namespace vtr {
 
 // The member's text form.
