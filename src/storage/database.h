@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/clock.h"
+#include "market/market_records.h"
 #include "storage/policy_settings.h"
 
 #include <QString>
@@ -71,6 +72,22 @@ public:
     // The market refresh interval in minutes, 1 to 1440; 5 when the setting is missing or
     // not a whole number.
     int GetMarketRefreshMinutes() const;
+
+    // Market price cache
+    // The last good quotes, so prices show and the portfolio is valued while the market
+    // data service cannot be reached. Prices are kept per metal and quote currency (the
+    // latest save wins); USD/CAD rates are kept per rate date, so they accumulate.
+
+    // Stores the parts of ASnapshot that are present (its Has flags), all in one
+    // transaction; a snapshot without data writes nothing. Throws EVTRDatabaseError after
+    // rolling back, so a failed save leaves the cache as it was.
+    void SaveMarketSnapshot(const TVTRMarketSnapshot &ASnapshot);
+    // Fills ASnapshot from the cached prices of AQuoteCurrency ("CAD" or "USD", any case,
+    // blanks ignored) and the newest cached rate by rate date, whatever the currency;
+    // RetrievedUTC becomes the latest fetch time among the rows used. True when anything
+    // was found. Throws EVTRError "Market quote currency must be CAD or USD." for any
+    // other currency, and EVTRDatabaseError.
+    bool TryLoadMarketSnapshot(const QString &AQuoteCurrency, TVTRMarketSnapshot &ASnapshot) const;
 
     static constexpr int BackupRetentionCount = 10;
 
