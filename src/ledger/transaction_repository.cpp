@@ -105,9 +105,11 @@ std::string_view ColumnText(const SQLite::Column &AColumn)
 } // namespace
 
 TVTRTransactionRepository::TVTRTransactionRepository(SQLite::Database *AConnection,
-                                                     const IVTRClock &AClock)
+                                                     const IVTRClock &AClock,
+                                                     TVTRRegionalFormat AFormat)
     : FConnection(RequireConnection(AConnection))
     , FClock(AClock)
+    , FFormat(std::move(AFormat))
 { }
 
 void TVTRTransactionRepository::ValidateTransaction(const TVTRTransaction &ATransaction) const
@@ -151,7 +153,8 @@ void TVTRTransactionRepository::ValidateTransaction(const TVTRTransaction &ATran
     const double holding = GetHoldingFineOunces(codes.Asset);
     if (ATransaction.FineOunces > holding + SaleTolerance)
         throw EVTRError(QStringLiteral("The sale exceeds the available %1 holding of %2 fine oz.")
-                            .arg(codes.Asset.toLower(), QString::number(holding, 'f', 8)));
+                            .arg(codes.Asset.toLower(),
+                                 FFormat.FormatFloat(QStringLiteral("0.00000000"), holding)));
 }
 
 double TVTRTransactionRepository::GetHoldingFineOunces(const QString &AAssetCode) const

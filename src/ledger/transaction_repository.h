@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/date_time.h"
+#include "core/regional_format.h"
 #include "ledger/portfolio_summary.h"
 #include "ledger/transaction.h"
 
@@ -31,7 +32,9 @@ public:
     // AConnection: the application's open connection, not owned, never opened, closed or
     // configured here; it and AClock ("today" for CalculateSummary) must outlive this
     // object. A null connection throws EVTRError "A database connection is required.".
-    TVTRTransactionRepository(SQLite::Database *AConnection, const IVTRClock &AClock);
+    // AFormat prints the holding in a refused sale with the user's separators.
+    TVTRTransactionRepository(SQLite::Database *AConnection, const IVTRClock &AClock,
+                              TVTRRegionalFormat AFormat = TVTRRegionalFormat());
 
     // Tests the rules in a fixed order on the trimmed, upper-cased codes and throws the
     // sentence of the first one broken. A sale is measured against today's whole holding
@@ -92,6 +95,7 @@ private:
 
     SQLite::Database &FConnection;
     const IVTRClock &FClock;
+    TVTRRegionalFormat FFormat;
 };
 
 } // namespace vtr

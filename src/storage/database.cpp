@@ -73,24 +73,27 @@ void TVTRDatabase::Initialize()
 
     FIntegrityStatus = RunIntegrityCheck();
     if (FIntegrityStatus.trimmed().compare(QLatin1String("ok"), Qt::CaseInsensitive) != 0)
-        throw EVTRDatabaseError(QStringLiteral("The SQLite integrity check did not return OK.\r\n\r\n")
-                                + FIntegrityStatus);
+        throw EVTRDatabaseError(
+            QStringLiteral("The SQLite integrity check did not return OK.\r\n\r\n")
+            + FIntegrityStatus);
     LogInfo(QStringLiteral("SQLite integrity check passed for ") + FDatabasePath);
     // Write-ahead logging rewrites the file header, so it waits until the file is known
     // to be ours and sound: a refused database is left byte for byte as it was.
     ExecSql(*FConnection, "PRAGMA journal_mode = WAL");
 
-    EnsureDirectory(FBackupDirectory);
-
-    if (!existed) {
-        FBackupStatus = QStringLiteral("New database; backup begins on the next startup.");
-        return;
-    }
+    // A backup problem, including a backup folder that cannot be made, is reported and
+    // logged but never keeps the user from their data.
     try {
+        EnsureDirectory(FBackupDirectory);
+        if (!existed) {
+            FBackupStatus = QStringLiteral("New database; backup begins on the next startup.");
+            return;
+        }
         FLastBackupPath = CreateDailyBackup();
         LogInfo(FBackupStatus + QLatin1Char(' ') + FLastBackupPath);
     } catch (const std::exception &error) {
-        FBackupStatus = QStringLiteral("Automatic backup failed: ") + QString::fromUtf8(error.what());
+        FBackupStatus
+            = QStringLiteral("Automatic backup failed: ") + QString::fromUtf8(error.what());
         LogException(QStringLiteral("Automatic SQLite backup"), error);
     }
 }
@@ -128,17 +131,19 @@ QString TVTRDatabase::CreateDailyBackup()
     QString quoted = target;
     quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
     try {
-        ExecSql(*FConnection, (QStringLiteral("VACUUM INTO '") + quoted + QLatin1Char('\''))
-                                  .toUtf8()
-                                  .constData());
+        ExecSql(
+            *FConnection,
+            (QStringLiteral("VACUUM INTO '") + quoted + QLatin1Char('\'')).toUtf8().constData());
     } catch (const EVTRError &error) {
         LogWarn(QStringLiteral("VACUUM INTO backup failed; using checkpointed file copy. ")
                 + error.Message());
         if (QFile::exists(target))
             QFile::remove(target);
         ExecSql(*FConnection, "PRAGMA wal_checkpoint(FULL)");
-        if (!QFile::copy(FDatabasePath, target))
-            throw EVTRFileError(QStringLiteral("The database could not be copied to %1.").arg(target));
+        QFile source(FDatabasePath);
+        if (!source.copy(target))
+            throw EVTRFileError(QStringLiteral("The database could not be copied to %1: %2")
+                                    .arg(target, source.errorString()));
     }
 
     PruneBackups(BackupRetentionCount);
@@ -162,8 +167,8 @@ void TVTRDatabase::PruneBackups(int AKeep)
         }
         // Without this check a file that cannot be deleted would be picked again forever.
         if (!QFile::remove(oldest->absoluteFilePath()))
-            throw EVTRFileError(
-                QStringLiteral("The old backup %1 could not be deleted.").arg(oldest->absoluteFilePath()));
+            throw EVTRFileError(QStringLiteral("The old backup %1 could not be deleted.")
+                                    .arg(oldest->absoluteFilePath()));
     }
 }
 

@@ -64,7 +64,9 @@ public:
     TVTRPolicySettings LoadPolicy() const;
     // ValidatePolicy, then the policy row and the three bands in one transaction: on any
     // failure the stored policy and bands stay exactly as they were.
-    void SavePolicy(const TVTRPolicySettings &APolicy);
+    // AFormat prints the target total of the refusal in the user's separators.
+    void SavePolicy(const TVTRPolicySettings &APolicy,
+                    const TVTRRegionalFormat &AFormat = TVTRRegionalFormat());
     // Empty when there is no policy row.
     QString GetPolicyVersion() const;
     // Number of band rows of the active portfolio.

@@ -136,9 +136,9 @@ TVTRPolicySettings TVTRDatabase::LoadPolicy() const
     return policy;
 }
 
-void TVTRDatabase::SavePolicy(const TVTRPolicySettings &APolicy)
+void TVTRDatabase::SavePolicy(const TVTRPolicySettings &APolicy, const TVTRRegionalFormat &AFormat)
 {
-    ValidatePolicy(APolicy);
+    ValidatePolicy(APolicy, AFormat);
     const qint64 portfolioId = GetActivePortfolioId();
     SQLite::Database &connection = Connection();
 

@@ -30,7 +30,7 @@ void ValidateAllocationBand(const QString &AName, double AMinimum, double ATarge
         throw EVTRError(QStringLiteral("%1 target cannot exceed its maximum.").arg(AName));
 }
 
-void ValidatePolicy(const TVTRPolicySettings &APolicy)
+void ValidatePolicy(const TVTRPolicySettings &APolicy, const TVTRRegionalFormat &AFormat)
 {
     if (APolicy.PolicyVersion.trimmed().isEmpty())
         throw EVTRError(QStringLiteral("Policy version cannot be blank."));
@@ -57,7 +57,7 @@ void ValidatePolicy(const TVTRPolicySettings &APolicy)
     if (!(std::abs(total - 100) <= TargetTotalTolerance))
         throw EVTRError(QStringLiteral("Gold, silver, and cash targets must total 100%. The "
                                        "current total is %1%.")
-                            .arg(QString::number(total, 'f', 2)));
+                            .arg(AFormat.FormatFloat(QStringLiteral("0.00"), total)));
 }
 
 } // namespace vtr

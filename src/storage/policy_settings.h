@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/regional_format.h"
+
 #include <QString>
 
 namespace vtr {
@@ -31,7 +33,8 @@ struct TVTRPolicySettings
 // first one broken: version, contribution, method, the gold, silver and cash bands, the
 // cash floor, and last the total of the targets (100 within 0.0001). A value that is not
 // a number breaks the rule it is tested by.
-void ValidatePolicy(const TVTRPolicySettings &APolicy);
+void ValidatePolicy(const TVTRPolicySettings &APolicy,
+                    const TVTRRegionalFormat &AFormat = TVTRRegionalFormat());
 
 // One band: each value 0 to 100, minimum not above target, target not above maximum.
 // AName ("Gold") starts the message.

@@ -81,9 +81,9 @@ QString SchemaMismatchMessage(const QString &ADatabasePath)
 {
     return QStringLiteral("This development database does not match the current Vantrell "
                           "Planner schema.\r\n\r\nClose the application and delete:\r\n")
-           + ADatabasePath + QStringLiteral("\r\n") + QStringLiteral("\r\n")
-           + QStringLiteral("The application will create a fresh database the next time it "
-                            "runs.");
+        + ADatabasePath + QStringLiteral("\r\n") + QStringLiteral("\r\n")
+        + QStringLiteral("The application will create a fresh database the next time it "
+                         "runs.");
 }
 
 void VerifySchemaId(SQLite::Database &ADatabase, const QString &ADatabasePath)

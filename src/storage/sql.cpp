@@ -15,8 +15,7 @@ namespace {
     throw EVTRDatabaseError(QString::fromUtf8(AError.what()));
 }
 
-template<typename F>
-auto Guarded(F &&AAction) -> decltype(AAction())
+template<typename F> auto Guarded(F &&AAction) -> decltype(AAction())
 {
     try {
         return std::forward<F>(AAction)();
@@ -39,11 +38,11 @@ int ExecSql(SQLite::Database &ADatabase, const char *ASql)
 
 TVTRQuery::TVTRQuery(SQLite::Database &ADatabase, const char *ASql)
     : FStatement(Prepare(ADatabase, ASql))
-{}
+{ }
 
 TVTRQuery::TVTRQuery(SQLite::Database &ADatabase, const QString &ASql)
     : FStatement(Prepare(ADatabase, ASql.toStdString()))
-{}
+{ }
 
 TVTRQuery &TVTRQuery::Bind(const char *AName, const QString &AValue)
 {

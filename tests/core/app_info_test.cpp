@@ -74,9 +74,11 @@ TEST(AppInfo, BlankLocalAppDataFallsBackToHome)
 {
     test::TVTRTempAppData appData;
     qputenv("LOCALAPPDATA", "   ");
-    EXPECT_EQ(AppDataDirectory(), QDir::homePath() + QStringLiteral("/AppData/Local/VantrellPlanner/Data"));
+    EXPECT_EQ(AppDataDirectory(),
+              QDir::homePath() + QStringLiteral("/AppData/Local/VantrellPlanner/Data"));
     qunsetenv("LOCALAPPDATA");
-    EXPECT_EQ(AppRootDirectory(), QDir::homePath() + QStringLiteral("/AppData/Local/VantrellPlanner"));
+    EXPECT_EQ(AppRootDirectory(),
+              QDir::homePath() + QStringLiteral("/AppData/Local/VantrellPlanner"));
 }
 
 } // namespace

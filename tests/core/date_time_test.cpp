@@ -77,8 +77,7 @@ TEST(DateTime, LocalAndUtcConversionsAreInverse)
 {
     const TDateTime local = DateTimeFromQDateTime(QDateTime(QDate(2026, 1, 15), QTime(9, 30)));
     EXPECT_NEAR(UtcToLocal(LocalToUtc(local)), local, 1e-9);
-    EXPECT_EQ(DateTimeToLocalQDateTime(local).toUTC(),
-              DateTimeToUtcQDateTime(LocalToUtc(local)));
+    EXPECT_EQ(DateTimeToLocalQDateTime(local).toUTC(), DateTimeToUtcQDateTime(LocalToUtc(local)));
 }
 
 TEST(DateTime, WeekdayAndMonthArithmetic)
@@ -93,10 +92,8 @@ TEST(DateTime, WeekdayAndMonthArithmetic)
         QDate To;
     };
     const TCase cases[] = {
-        {QDate(2024, 3, 31), -1, QDate(2024, 2, 29)},
-        {QDate(2023, 3, 31), -1, QDate(2023, 2, 28)},
-        {QDate(2024, 1, 31), 1, QDate(2024, 2, 29)},
-        {QDate(2024, 5, 31), -3, QDate(2024, 2, 29)},
+        {QDate(2024, 3, 31), -1, QDate(2024, 2, 29)},  {QDate(2023, 3, 31), -1, QDate(2023, 2, 28)},
+        {QDate(2024, 1, 31), 1, QDate(2024, 2, 29)},   {QDate(2024, 5, 31), -3, QDate(2024, 2, 29)},
         {QDate(2024, 1, 15), -12, QDate(2023, 1, 15)},
     };
     for (const TCase &row : cases) {

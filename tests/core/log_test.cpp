@@ -55,7 +55,8 @@ TEST_F(LogTest, StartLogWritesTheStartingLine)
 {
     StartLog();
     ASSERT_EQ(Lines().size(), 1);
-    EXPECT_EQ(WithoutStamp(Lines()[0]), QStringLiteral("[INFO] Vantrell Planner 1.0.0-rc.1 starting."));
+    EXPECT_EQ(WithoutStamp(Lines()[0]),
+              QStringLiteral("[INFO] Vantrell Planner 1.0.0-rc.1 starting."));
     EXPECT_EQ(LogFilePath(), AppLogFilePath());
     EXPECT_EQ(LogDirectory(), AppLogDirectory());
 }
@@ -108,10 +109,11 @@ TEST_F(LogTest, NeverFailsItsCaller)
 {
     // A file where the log folder should be: the folder cannot be made, the line is lost.
     test::WriteFileBytes(AppLogDirectory(), "in the way");
-    EXPECT_NO_THROW(LogInfo(QStringLiteral("lost")));
-    EXPECT_NO_THROW(StartLog());
-    EXPECT_NO_THROW(LogException(QStringLiteral("ctx"), EVTRError(QStringLiteral("m"))));
+    LogInfo(QStringLiteral("lost"));
+    StartLog();
+    LogException(QStringLiteral("ctx"), EVTRError(QStringLiteral("m")));
     EXPECT_FALSE(QFileInfo(AppLogFilePath()).exists());
+    EXPECT_EQ(test::ReadFileBytes(AppLogDirectory()), QByteArray("in the way"));
 }
 
 TEST_F(LogTest, ConcurrentWritersKeepLinesWhole)

@@ -30,8 +30,10 @@ TEST(MoneyFormat, PrefixAndNegativeStyles)
     for (const TCase &row : cases) {
         SCOPED_TRACE(row.English);
         const QString currency = QString::fromLatin1(row.Currency);
-        EXPECT_EQ(FormatMoneyText(row.Amount, currency, english, row.Style), QString::fromUtf8(row.English));
-        EXPECT_EQ(FormatMoneyText(row.Amount, currency, german, row.Style), QString::fromUtf8(row.GermanText));
+        EXPECT_EQ(FormatMoneyText(row.Amount, currency, english, row.Style),
+                  QString::fromUtf8(row.English));
+        EXPECT_EQ(FormatMoneyText(row.Amount, currency, german, row.Style),
+                  QString::fromUtf8(row.GermanText));
     }
 }
 

@@ -52,8 +52,7 @@ TEST(RegionalFormat, FormatsEveryPatternInBothLocales)
         {"0.##", 1.5, "1.5", "1,5"},
         {"0.##", 2, "2", "2"},
         {"0.##", 0.005, "0.01", "0,01"},
-        {"#,##0.00", 1e21, "1,000,000,000,000,000,000,000.00",
-         "1.000.000.000.000.000.000.000,00"},
+        {"#,##0.00", 1e21, "1,000,000,000,000,000,000,000.00", "1.000.000.000.000.000.000.000,00"},
     };
     for (const TFormatCase &row : cases) {
         SCOPED_TRACE(std::string(row.Pattern) + " " + std::to_string(row.Value));
@@ -72,12 +71,12 @@ TEST(RegionalFormat, FixedFormatIgnoresTheUsersLocale)
 
 TEST(RegionalFormat, NonFiniteValuesDoNotCrash)
 {
-    EXPECT_EQ(EnglishCanada.FormatFloat(QStringLiteral("0.00"),
-                                        std::numeric_limits<double>::quiet_NaN()),
-              QStringLiteral("NAN"));
-    EXPECT_EQ(EnglishCanada.FormatFloat(QStringLiteral("0.00"),
-                                        -std::numeric_limits<double>::infinity()),
-              QStringLiteral("-INF"));
+    EXPECT_EQ(
+        EnglishCanada.FormatFloat(QStringLiteral("0.00"), std::numeric_limits<double>::quiet_NaN()),
+        QStringLiteral("NAN"));
+    EXPECT_EQ(
+        EnglishCanada.FormatFloat(QStringLiteral("0.00"), -std::numeric_limits<double>::infinity()),
+        QStringLiteral("-INF"));
 }
 
 struct TReadCase
@@ -91,24 +90,12 @@ struct TReadCase
 TEST(RegionalFormat, ReadsTypedNumbersWithTheRegionalSeparator)
 {
     const TReadCase cases[] = {
-        {"  12.5 ", true, false, 12.5},
-        {"12,5", false, true, 12.5},
-        {"-3", true, true, -3},
-        {"+4", true, true, 4},
-        {"1e3", true, true, 1000},
-        {"0", true, true, 0},
-        {"", false, false, 0},
-        {"   ", false, false, 0},
-        {"abc", false, false, 0},
-        {"1,234.50", false, false, 0},
-        {"1.234,50", false, false, 0},
-        {"12.5.1", false, false, 0},
-        {"1e", false, false, 0},
-        {"-", false, false, 0},
-        {"nan", false, false, 0},
-        {"inf", false, false, 0},
-        {"1e999", false, false, 0},
-        {"5 5", false, false, 0},
+        {"  12.5 ", true, false, 12.5}, {"12,5", false, true, 12.5},   {"-3", true, true, -3},
+        {"+4", true, true, 4},          {"1e3", true, true, 1000},     {"0", true, true, 0},
+        {"", false, false, 0},          {"   ", false, false, 0},      {"abc", false, false, 0},
+        {"1,234.50", false, false, 0},  {"1.234,50", false, false, 0}, {"12.5.1", false, false, 0},
+        {"1e", false, false, 0},        {"-", false, false, 0},        {"nan", false, false, 0},
+        {"inf", false, false, 0},       {"1e999", false, false, 0},    {"5 5", false, false, 0},
     };
     for (const TReadCase &row : cases) {
         SCOPED_TRACE(row.Text);
@@ -133,7 +120,8 @@ TEST(RegionalFormat, ReadNumberNamesTheField)
     } catch (const EVTRError &error) {
         EXPECT_EQ(error.Message(), QStringLiteral("Gold price must contain a valid number."));
     }
-    EXPECT_EQ(German.ReadNumber(QStringLiteral(" 3500,25 "), QStringLiteral("Gold price")), 3500.25);
+    EXPECT_EQ(German.ReadNumber(QStringLiteral(" 3500,25 "), QStringLiteral("Gold price")),
+              3500.25);
 }
 
 TEST(RegionalFormat, LongDatesUseTheLocalesMonthNames)

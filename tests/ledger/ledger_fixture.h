@@ -54,7 +54,8 @@ protected:
     void SetUp() override
     {
         FDatabase.Initialize();
-        FRepository = std::make_unique<TVTRTransactionRepository>(&FDatabase.Connection(), FClock);
+        FRepository = std::make_unique<TVTRTransactionRepository>(
+            &FDatabase.Connection(), FClock, TVTRRegionalFormat(QLocale(QStringLiteral("en_CA"))));
     }
 
     TVTRTransactionRepository &Repository() { return *FRepository; }

@@ -204,6 +204,13 @@ TEST_F(TransactionRepositoryTest, SaleToleranceAgainstTodaysHolding)
         EXPECT_EQ(ErrorOf([&] { Repository().ValidateTransaction(sale); }), row.Message);
     }
 
+    // The holding is printed in the user's own number format.
+    const TVTRTransactionRepository german(&FDatabase.Connection(), FClock,
+                                           TVTRRegionalFormat(QLocale(QStringLiteral("de_DE"))));
+    EXPECT_EQ(
+        ErrorOf([&] { german.ValidateTransaction(Row(Day(2026, 1, 1), "SELL", "GOLD", 3, 100)); }),
+        QStringLiteral("The sale exceeds the available gold holding of 2,25000000 fine oz."));
+
     EXPECT_GT(Add(Row(Day(2026, 1, 1), "SELL", "GOLD", 2.250000005, 7000)), 0);
     EXPECT_EQ(Single("SELECT fine_ounces FROM transactions WHERE transaction_type = 'SELL'"),
               "2.250000005");

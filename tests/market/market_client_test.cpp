@@ -558,6 +558,9 @@ TEST_F(MarketClientTest, DailyBarsStatusDefaults)
     }
 }
 
+const std::string DeeplyNested = "{\"ok\": true, \"data\": " + std::string(5000, '[')
+                                 + std::string(5000, ']') + "}";
+
 TEST_F(MarketClientTest, DailyBarFailuresInOrder)
 {
     const QString invalid = QStringLiteral("The Vantrell API returned invalid daily-bar JSON.");
@@ -569,10 +572,8 @@ TEST_F(MarketClientTest, DailyBarFailuresInOrder)
     const QString open = QStringLiteral("The Vantrell API field \"open\" is not a valid number.");
     const TBodyRow rows[] = {
         {"array", R"([{"date": "2024-03-01"}])", invalid},
-        {"deeply nested",
-         "{\"ok\": true, \"data\": [[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[["
-         "[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[",
-         invalid},
+        // Complete but nested far beyond any real answer: refused, without exhausting the stack.
+        {"deeply nested", DeeplyNested.c_str(), invalid},
         {"rejected", R"({"ok": "false", "data": []})", rejected},
         {"no data", R"({"ok": true, "cacheHit": true})", noArray},
         {"data as an object", R"({"ok": true, "data": {"date": "2024-03-01"}})", noArray},

@@ -21,7 +21,7 @@ namespace {
 class DatabaseTest : public test::AppDataTest
 {
 protected:
-    TVTRFixedClock FClock{QDateTime(QDate(2026, 7, 17), QTime(14, 3, 22))};
+    TVTRFixedClock FClock {QDateTime(QDate(2026, 7, 17), QTime(14, 3, 22))};
 
     static QStringList Backups()
     {
@@ -73,7 +73,8 @@ TEST_F(DatabaseTest, FirstStartCreatesNoBackup)
 {
     const TStart start = Start();
     EXPECT_EQ(start.IntegrityStatus, QStringLiteral("ok"));
-    EXPECT_EQ(start.BackupStatus, QStringLiteral("New database; backup begins on the next startup."));
+    EXPECT_EQ(start.BackupStatus,
+              QStringLiteral("New database; backup begins on the next startup."));
     EXPECT_EQ(start.LastBackupPath, QString());
     EXPECT_TRUE(QFileInfo(AppBackupDirectory()).isDir());
     EXPECT_TRUE(Backups().isEmpty());
@@ -106,9 +107,10 @@ TEST_F(DatabaseTest, OneBackupPerDay)
 
     const TStart second = Start();
     EXPECT_EQ(second.BackupStatus, QStringLiteral("Backup created successfully."));
-    const QString first = JoinPath(AppBackupDirectory(), QStringLiteral("VantrellPlanner_20260717_140322.db"));
+    const QString first
+        = JoinPath(AppBackupDirectory(), QStringLiteral("VantrellPlanner_20260717_140322.db"));
     EXPECT_EQ(second.LastBackupPath, first);
-    EXPECT_EQ(Backups(), QStringList{QStringLiteral("VantrellPlanner_20260717_140322.db")});
+    EXPECT_EQ(Backups(), QStringList {QStringLiteral("VantrellPlanner_20260717_140322.db")});
     EXPECT_TRUE(LogText().contains(QStringLiteral("[INFO] Backup created successfully. ") + first));
     {
         // The backup is a complete database of its own.
@@ -121,12 +123,14 @@ TEST_F(DatabaseTest, OneBackupPerDay)
     EXPECT_EQ(third.BackupStatus, QStringLiteral("A current-day backup already exists."));
     EXPECT_EQ(third.LastBackupPath, first);
     EXPECT_EQ(Backups().size(), 1);
-    EXPECT_TRUE(LogText().contains(QStringLiteral("[INFO] A current-day backup already exists. ") + first));
+    EXPECT_TRUE(
+        LogText().contains(QStringLiteral("[INFO] A current-day backup already exists. ") + first));
 
     FClock.SetNow(QDateTime(QDate(2026, 7, 18), QTime(8, 0, 5)));
     const TStart nextDay = Start();
     EXPECT_EQ(nextDay.BackupStatus, QStringLiteral("Backup created successfully."));
-    EXPECT_EQ(QFileInfo(nextDay.LastBackupPath).fileName(), QStringLiteral("VantrellPlanner_20260718_080005.db"));
+    EXPECT_EQ(QFileInfo(nextDay.LastBackupPath).fileName(),
+              QStringLiteral("VantrellPlanner_20260718_080005.db"));
     EXPECT_EQ(Backups().size(), 2);
 }
 
@@ -183,24 +187,71 @@ TEST_F(DatabaseTest, FailedBackupIsReportedButStartContinues)
     Start();
     // A folder squatting on the backup's file name defeats both the engine's copy and
     // the fallback file copy.
-    const QString target = JoinPath(AppBackupDirectory(), QStringLiteral("VantrellPlanner_20260717_140322.db"));
+    const QString target
+        = JoinPath(AppBackupDirectory(), QStringLiteral("VantrellPlanner_20260717_140322.db"));
     ASSERT_TRUE(QDir().mkpath(target));
 
     const TStart start = Start();
-    EXPECT_EQ(start.BackupStatus,
-              QStringLiteral("Automatic backup failed: The database could not be copied to %1.").arg(target));
+    const QString prefix
+        = QStringLiteral("Automatic backup failed: The database could not be copied to %1: ")
+              .arg(target);
+    EXPECT_TRUE(start.BackupStatus.startsWith(prefix)) << start.BackupStatus.toStdString();
+    EXPECT_GT(start.BackupStatus.size(), prefix.size()); // says why
     EXPECT_EQ(start.LastBackupPath, QString());
     const QString log = LogText();
-    EXPECT_TRUE(log.contains(QStringLiteral("[WARN] VACUUM INTO backup failed; using checkpointed file copy. ")));
-    EXPECT_TRUE(log.contains(QStringLiteral("[ERROR] Automatic SQLite backup: EVTRFileError - The database could not be copied to ")));
+    EXPECT_TRUE(log.contains(
+        QStringLiteral("[WARN] VACUUM INTO backup failed; using checkpointed file copy. ")));
+    EXPECT_TRUE(log.contains(QStringLiteral(
+        "[ERROR] Automatic SQLite backup: EVTRFileError - The database could not be copied to ")));
 }
 
-TEST_F(DatabaseTest, BackupFolderThatCannotBeCreatedStopsStart)
+TEST_F(DatabaseTest, BackupFolderThatCannotBeCreatedIsABackupFailure)
 {
     Start();
     QDir(AppBackupDirectory()).removeRecursively();
     test::WriteFileBytes(AppBackupDirectory(), "in the way");
-    EXPECT_EQ(StartError(), QStringLiteral("The folder %1 could not be created.").arg(AppBackupDirectory()));
+
+    const TStart start = Start();
+    EXPECT_EQ(start.IntegrityStatus, QStringLiteral("ok"));
+    EXPECT_EQ(start.BackupStatus,
+              QStringLiteral("Automatic backup failed: The folder %1 could not be created.")
+                  .arg(AppBackupDirectory()));
+    EXPECT_EQ(start.LastBackupPath, QString());
+}
+
+TEST_F(DatabaseTest, FallsBackToACheckpointedCopyWhenTheEngineCannotWriteTheBackup)
+{
+    // The engine refuses file names longer than 512 bytes; the file system takes them. A
+    // root of the right depth leaves the database itself within reach and puts only the
+    // backup's longer name beyond it.
+    QString root = FAppData.Path();
+    const int wanted
+        = 512 - int(QStringLiteral("/VantrellPlanner/Data/VantrellPlanner.db-journal").size()) - 4;
+    while (root.size() < wanted - 60)
+        root = JoinPath(root, QString(50, QLatin1Char('d')));
+    root = JoinPath(root, QString(wanted - root.size() - 1, QLatin1Char('e')));
+    ASSERT_TRUE(QDir().mkpath(root));
+    qputenv("LOCALAPPDATA", root.toUtf8());
+    ASSERT_LT(AppDatabasePath().toUtf8().size() + 4, 512);
+    ASSERT_GT(JoinPath(AppBackupDirectory(), QStringLiteral("VantrellPlanner_20260717_140322.db"))
+                  .toUtf8()
+                  .size(),
+              512);
+
+    Start();
+    {
+        // A change that sits in the write-ahead log of an open connection until a checkpoint.
+        SQLite::Database writer(AppDatabasePath().toStdString(), SQLite::OPEN_READWRITE);
+        writer.exec("UPDATE portfolios SET name = 'Checkpointed'");
+        const TStart start = Start();
+        EXPECT_EQ(start.BackupStatus, QStringLiteral("Backup created successfully."));
+        ASSERT_TRUE(QFileInfo::exists(start.LastBackupPath));
+        QFile copy(start.LastBackupPath);
+        ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(copy.readAll().contains("Checkpointed"));
+    }
+    EXPECT_TRUE(LogText().contains(
+        QStringLiteral("[WARN] VACUUM INTO backup failed; using checkpointed file copy. ")));
 }
 
 TEST_F(DatabaseTest, CorruptedIndexFailsTheIntegrityCheck)
@@ -211,7 +262,9 @@ TEST_F(DatabaseTest, CorruptedIndexFailsTheIntegrityCheck)
     {
         SQLite::Database db(AppDatabasePath().toStdString(), SQLite::OPEN_READWRITE);
         db.exec("PRAGMA journal_mode = DELETE");
-        rootPage = db.execAndGet("SELECT rootpage FROM sqlite_master WHERE name = 'ux_portfolios_name'").getInt();
+        rootPage
+            = db.execAndGet("SELECT rootpage FROM sqlite_master WHERE name = 'ux_portfolios_name'")
+                  .getInt();
         pageSize = db.execAndGet("PRAGMA page_size").getInt();
     }
     QByteArray bytes = test::ReadFileBytes(AppDatabasePath());
@@ -223,7 +276,8 @@ TEST_F(DatabaseTest, CorruptedIndexFailsTheIntegrityCheck)
     test::WriteFileBytes(AppDatabasePath(), bytes);
 
     const QString error = StartError();
-    EXPECT_TRUE(error.startsWith(QStringLiteral("The SQLite integrity check did not return OK.\r\n\r\n")))
+    EXPECT_TRUE(
+        error.startsWith(QStringLiteral("The SQLite integrity check did not return OK.\r\n\r\n")))
         << error.toStdString();
     EXPECT_GT(error.size(), 50);
     EXPECT_EQ(test::ReadFileBytes(AppDatabasePath()), bytes);
@@ -244,7 +298,8 @@ TEST_F(DatabaseTest, DataFolderThatCannotBeCreated)
         TVTRDatabase database(FClock);
         FAIL() << "expected an error";
     } catch (const EVTRFileError &error) {
-        EXPECT_EQ(error.Message(), QStringLiteral("The folder %1 could not be created.").arg(AppDataDirectory()));
+        EXPECT_EQ(error.Message(),
+                  QStringLiteral("The folder %1 could not be created.").arg(AppDataDirectory()));
     }
 }
 

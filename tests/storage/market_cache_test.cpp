@@ -81,7 +81,7 @@ protected:
     TVTRDatabase FDatabase {FClock};
 };
 
-TEST_F(MarketCacheTest, StoresEachPartAsDocumented)
+TEST_F(MarketCacheTest, StoresPricesAndRateRows)
 {
     FDatabase.SaveMarketSnapshot(FullSnapshot());
     EXPECT_EQ(PriceRows(),

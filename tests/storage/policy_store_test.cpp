@@ -169,8 +169,19 @@ TEST(ValidatePolicyTest, RulesRunInOrderWithTheirMessages)
         SCOPED_TRACE(row.Name);
         TVTRPolicySettings policy = SeedPolicy();
         row.Change(policy);
-        EXPECT_EQ(ErrorOf([&] { ValidatePolicy(policy); }), row.Message);
+        EXPECT_EQ(ErrorOf([&] {
+                      ValidatePolicy(policy, TVTRRegionalFormat(QLocale(QStringLiteral("en_CA"))));
+                  }),
+                  row.Message);
     }
+    // The total is printed in the user's own number format.
+    TVTRPolicySettings policy = SeedPolicy();
+    policy.CashTarget = 19.5;
+    EXPECT_EQ(ErrorOf([&] {
+                  ValidatePolicy(policy, TVTRRegionalFormat(QLocale(QStringLiteral("de_DE"))));
+              }),
+              QStringLiteral(
+                  "Gold, silver, and cash targets must total 100%. The current total is 99,50%."));
 }
 
 class PolicyStoreTest : public test::AppDataTest
