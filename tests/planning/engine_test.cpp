@@ -297,7 +297,7 @@ TEST(WeeklyPlanEngine, SharesABudgetInProportionToTheNeeds)
     }
 }
 
-TEST(WeeklyPlanEngine, ExactTargetsRespectFloorAndRefuseToSell)
+TEST(WeeklyPlanEngine, ExactTargetsKeepTheFloorAndRefuseToSell)
 {
     double gold = -1;
     double silver = -1;
