@@ -1,0 +1,77 @@
+#include "planning/plan_input.h"
+
+#include "core/errors.h"
+#include "ledger/transaction_repository.h"
+#include "planning/engine.h"
+#include "storage/database.h"
+
+namespace vtr {
+
+TVTRAssembledWeeklyPlanInput AssembleWeeklyPlanInput(const TVTRDatabase &ADatabase,
+                                                     const TVTRTransactionRepository &ARepository,
+                                                     const TVTRMarketSnapshot &ASnapshot,
+                                                     const TVTRWeeklyPlanEntries &AEntries,
+                                                     const TVTRRegionalFormat &AFormat)
+{
+    const QString baseCurrency = ADatabase.GetBaseCurrency();
+
+    const double goldPrice
+        = AFormat.ReadNumber(AEntries.GoldPriceText, QStringLiteral("Gold price"));
+    const double silverPrice
+        = AFormat.ReadNumber(AEntries.SilverPriceText, QStringLiteral("Silver price"));
+    const double goldPremium
+        = AFormat.ReadNumber(AEntries.GoldPremiumText, QStringLiteral("Gold SGB premium"));
+    const double silverPremium
+        = AFormat.ReadNumber(AEntries.SilverPremiumText, QStringLiteral("Silver SGB premium"));
+
+    const double rate = ASnapshot.HasUSDCADRate ? ASnapshot.USDCADRate : 0;
+    if (baseCurrency.compare(QLatin1String("USD"), Qt::CaseInsensitive) == 0 && !(rate > 0))
+        throw EVTRError(
+            QStringLiteral("A USD/CAD rate is required to calculate a USD weekly plan."));
+
+    const TVTRPolicySettings policy = ADatabase.LoadPolicy();
+    TVTRAssembledWeeklyPlanInput assembled;
+    assembled.UsdCadRate = rate;
+    assembled.Summary = ARepository.CalculateSummary(goldPrice, silverPrice, rate, baseCurrency);
+
+    TVTRWeeklyPlanInput &input = assembled.Input;
+    input.PlanDate = DateOf(AEntries.PlanDate);
+    input.BaseCurrency = baseCurrency;
+    input.CurrentGoldValue = assembled.Summary.GoldMarketValue;
+    input.CurrentSilverValue = assembled.Summary.SilverMarketValue;
+    input.CurrentCashValue = assembled.Summary.CashBalance;
+    input.PlannedContribution
+        = AFormat.ReadNumber(AEntries.ContributionText, QStringLiteral("Contribution"));
+    input.GoldPrice = goldPrice;
+    input.SilverPrice = silverPrice;
+    input.GoldPremiumPerOunce = goldPremium;
+    input.SilverPremiumPerOunce = silverPremium;
+    input.GoldMinimumPercent = policy.GoldMinimum;
+    input.GoldTargetPercent = policy.GoldTarget;
+    input.GoldMaximumPercent = policy.GoldMaximum;
+    input.SilverMinimumPercent = policy.SilverMinimum;
+    input.SilverTargetPercent = policy.SilverTarget;
+    input.SilverMaximumPercent = policy.SilverMaximum;
+    input.CashMinimumPercent = policy.CashMinimum;
+    input.CashTargetPercent = policy.CashTarget;
+    input.CashMaximumPercent = policy.CashMaximum;
+    input.CashAbsoluteMinimumPercent = policy.CashAbsoluteMinimum;
+    return assembled;
+}
+
+TVTRCalculatedWeeklyPlan CalculateWeeklyPlanFromEntries(
+    const TVTRDatabase &ADatabase, const TVTRTransactionRepository &ARepository,
+    const TVTRMarketSnapshot &ASnapshot, const TVTRWeeklyPlanEntries &AEntries,
+    const TVTRRegionalFormat &AFormat)
+{
+    TVTRAssembledWeeklyPlanInput assembled
+        = AssembleWeeklyPlanInput(ADatabase, ARepository, ASnapshot, AEntries, AFormat);
+    TVTRCalculatedWeeklyPlan plan;
+    plan.Result = CalculateWeeklyPlan(assembled.Input, AFormat);
+    plan.Input = std::move(assembled.Input);
+    plan.UsdCadRate = assembled.UsdCadRate;
+    plan.Summary = assembled.Summary;
+    return plan;
+}
+
+} // namespace vtr

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "core/regional_format.h"
+#include "ledger/portfolio_summary.h"
+#include "market/market_records.h"
+#include "planning/weekly_plan_records.h"
+
+#include <QString>
+
+namespace vtr {
+
+class TVTRDatabase;
+class TVTRTransactionRepository;
+
+// What the Weekly Plan page's boxes hold, as typed.
+struct TVTRWeeklyPlanEntries
+{
+    // The date picked on the page; only its calendar day counts.
+    TDateTime PlanDate = 0;
+    QString ContributionText;
+    // Spot prices and dealer premiums per troy ounce, in the portfolio's base currency.
+    QString GoldPriceText;
+    QString SilverPriceText;
+    QString GoldPremiumText;
+    QString SilverPremiumText;
+};
+
+// A calculation's input with what it was built from. The summary is valued at the entered
+// spot prices in the base currency; the rate is CAD per 1 USD, 0 when the snapshot had none.
+struct TVTRAssembledWeeklyPlanInput
+{
+    TVTRWeeklyPlanInput Input;
+    double UsdCadRate = 0;
+    TVTRPortfolioSummary Summary;
+};
+
+// An engine run on an assembled input: what the page shows and what implementing stores.
+struct TVTRCalculatedWeeklyPlan
+{
+    TVTRWeeklyPlanInput Input;
+    TVTRWeeklyPlanResult Result;
+    double UsdCadRate = 0;
+    TVTRPortfolioSummary Summary;
+};
+
+// Builds the engine's input from the stored base currency and policy, the ledger valued at
+// the entered prices, the snapshot's USD/CAD rate and the entries, failing at the first
+// problem, in this order: the base currency; the four numbers "Gold price", "Silver price",
+// "Gold SGB premium", "Silver SGB premium" (EVTRConvertError "<field> must contain a valid
+// number.", read with the decimal separator of AFormat); "A USD/CAD rate is required to
+// calculate a USD weekly plan." for a USD portfolio without a rate; the policy; the
+// summary; the "Contribution". Holdings and cash reach the input in the base currency.
+// Database failures come out as EVTRError or EVTRDatabaseError. Nothing is validated
+// beyond reading; the engine does that.
+TVTRAssembledWeeklyPlanInput AssembleWeeklyPlanInput(const TVTRDatabase &ADatabase,
+                                                     const TVTRTransactionRepository &ARepository,
+                                                     const TVTRMarketSnapshot &ASnapshot,
+                                                     const TVTRWeeklyPlanEntries &AEntries,
+                                                     const TVTRRegionalFormat &AFormat);
+
+// AssembleWeeklyPlanInput, then CalculateWeeklyPlan; throws what either throws.
+TVTRCalculatedWeeklyPlan CalculateWeeklyPlanFromEntries(
+    const TVTRDatabase &ADatabase, const TVTRTransactionRepository &ARepository,
+    const TVTRMarketSnapshot &ASnapshot, const TVTRWeeklyPlanEntries &AEntries,
+    const TVTRRegionalFormat &AFormat);
+
+} // namespace vtr

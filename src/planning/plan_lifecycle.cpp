@@ -1,0 +1,88 @@
+#include "planning/plan_lifecycle.h"
+
+#include "core/errors.h"
+#include "ledger/transaction_repository.h"
+#include "planning/weekly_plan_repository.h"
+#include "storage/sql.h"
+
+namespace vtr {
+
+namespace {
+
+// Amounts at or below this round to no cent and record nothing.
+constexpr double NothingLimit = 0.004;
+
+TVTRTransaction ContributionTransaction(qint64 APlanID, const TVTRWeeklyPlanInput &AInput,
+                                        double AUsdCadRate)
+{
+    const QString id = QString::number(APlanID);
+    TVTRTransaction transaction;
+    transaction.TransactionDate = AInput.PlanDate;
+    transaction.TransactionType = QStringLiteral("CONTRIBUTION");
+    transaction.AssetCode = QStringLiteral("CASH");
+    transaction.TransactionCurrency = AInput.BaseCurrency;
+    transaction.OriginalAmount = AInput.PlannedContribution;
+    transaction.CadPerUsdRate
+        = AInput.BaseCurrency.compare(QLatin1String("USD"), Qt::CaseInsensitive) == 0 ? AUsdCadRate
+                                                                                      : 0;
+    transaction.Source = QStringLiteral("WEEKLY_PLAN");
+    transaction.ExternalID = QStringLiteral("WEEKLY_PLAN_") + id + QStringLiteral("_CONTRIBUTION");
+    transaction.Description = QStringLiteral("Weekly contribution for plan #") + id;
+    return transaction;
+}
+
+} // namespace
+
+TVTRImplementedWeeklyPlan
+ImplementWeeklyPlan(SQLite::Database &AConnection, TVTRWeeklyPlanRepository &APlans,
+                    TVTRTransactionRepository &ATransactions, const TVTRWeeklyPlanInput &AInput,
+                    const TVTRWeeklyPlanResult &AResult, double AUsdCadRate)
+{
+    TVTRImplementedWeeklyPlan implemented;
+    implemented.MetalPurchase
+        = AResult.GoldBuyAmount > NothingLimit || AResult.SilverBuyAmount > NothingLimit;
+
+    TVTRTransactionGuard transaction(AConnection);
+    implemented.PlanID = APlans.AddImplementedPlan(AInput, AResult, AUsdCadRate);
+    if (AInput.PlannedContribution > NothingLimit) {
+        const qint64 transactionId = ATransactions.AddTransaction(
+            ContributionTransaction(implemented.PlanID, AInput, AUsdCadRate));
+        // The ledger skips a row whose external id it already holds; the plan would then
+        // claim a contribution the cash balance never received.
+        if (transactionId <= 0)
+            throw EVTRError(QStringLiteral("The weekly plan contribution could not be recorded."));
+        APlans.LinkContributionTransaction(implemented.PlanID, transactionId);
+        implemented.ContributionTransactionID = transactionId;
+    }
+    transaction.Commit();
+    return implemented;
+}
+
+qint64 CompleteWeeklyPlanAfterImport(SQLite::Database &AConnection,
+                                     TVTRWeeklyPlanRepository &APlans, int AImportedBuyCount,
+                                     double AImportedGoldAmountCAD, double AImportedSilverAmountCAD,
+                                     double AImportedGoldFineOunces,
+                                     double AImportedSilverFineOunces)
+{
+    if (AImportedBuyCount <= 0)
+        return 0;
+    TVTRTransactionGuard transaction(AConnection);
+    const qint64 planId
+        = APlans.CompleteOldestAwaitingPlan(AImportedGoldAmountCAD, AImportedSilverAmountCAD,
+                                            AImportedGoldFineOunces, AImportedSilverFineOunces);
+    transaction.Commit();
+    return planId;
+}
+
+qint64 RemoveAwaitingWeeklyPlan(SQLite::Database &AConnection, TVTRWeeklyPlanRepository &APlans,
+                                TVTRTransactionRepository &ATransactions, qint64 APlanID)
+{
+    TVTRTransactionGuard transaction(AConnection);
+    const qint64 transactionId = APlans.DeleteAwaitingPlan(APlanID);
+    if (transactionId > 0)
+        ATransactions.DeleteTransaction(transactionId);
+    transaction.Commit();
+    return transactionId;
+}
+
+} // namespace vtr

@@ -1,0 +1,74 @@
+#include "planning/weekly_plan_records.h"
+
+#include "core/errors.h"
+#include "core/money_format.h"
+
+#include <cmath>
+
+namespace vtr {
+
+namespace {
+
+constexpr double TargetTotalTolerance = 0.0001;
+
+[[noreturn]] void Refuse(const char *AMessage)
+{
+    throw EVTRError(QString::fromUtf8(AMessage));
+}
+
+bool IsBaseCurrency(const QString &ACode)
+{
+    return ACode.compare(QLatin1String("CAD"), Qt::CaseInsensitive) == 0
+        || ACode.compare(QLatin1String("USD"), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+// Each comparison asks whether the value is acceptable, so a NaN is refused by the rule
+// that tests it instead of slipping through to the engine.
+void ValidateWeeklyPlanInput(const TVTRWeeklyPlanInput &AInput, const TVTRRegionalFormat &AFormat)
+{
+    if (!(AInput.PlanDate > 0))
+        Refuse("A weekly plan date is required.");
+    if (!IsBaseCurrency(AInput.BaseCurrency))
+        Refuse("The weekly plan base currency must be CAD or USD.");
+    if (!(AInput.PlannedContribution >= 0))
+        Refuse("The planned contribution cannot be negative.");
+    if (!(AInput.GoldPrice > 0))
+        Refuse("A gold reference price greater than zero is required.");
+    if (!(AInput.SilverPrice > 0))
+        Refuse("A silver reference price greater than zero is required.");
+    if (!(AInput.GoldPremiumPerOunce >= 0))
+        Refuse("The gold premium per ounce cannot be negative.");
+    if (!(AInput.SilverPremiumPerOunce >= 0))
+        Refuse("The silver premium per ounce cannot be negative.");
+    if (!(AInput.CurrentGoldValue >= 0) || !(AInput.CurrentSilverValue >= 0)
+        || !(AInput.CurrentCashValue >= 0))
+        Refuse("Current portfolio values cannot be negative.");
+
+    const double targetTotal
+        = (AInput.GoldTargetPercent + AInput.SilverTargetPercent) + AInput.CashTargetPercent;
+    if (!(std::fabs(targetTotal - 100) <= TargetTotalTolerance))
+        throw EVTRError(QStringLiteral("Policy targets must total 100%. The current total is %1%.")
+                            .arg(AFormat.FormatFloat(QStringLiteral("0.00"), targetTotal)));
+
+    if (!(AInput.CashAbsoluteMinimumPercent <= AInput.CashMinimumPercent))
+        Refuse("The absolute cash floor cannot exceed the normal cash minimum.");
+}
+
+QString WeeklyPlanStatusDisplayName(const QString &AStatus)
+{
+    if (AStatus.compare(QLatin1String(WeeklyPlanStatusAwaitingCsv), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("Awaiting SGB CSV");
+    if (AStatus.compare(QLatin1String(WeeklyPlanStatusCompleted), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("Completed");
+    return AStatus;
+}
+
+QString FormatCurrencyAmount(double AAmount, const QString &ACurrencyCode,
+                             const TVTRRegionalFormat &AFormat)
+{
+    return FormatMoneyText(AAmount, ACurrencyCode, AFormat);
+}
+
+} // namespace vtr

@@ -1,0 +1,210 @@
+#include "planning/weekly_plan_records.h"
+
+#include "support/qt_printers.h"
+
+#include "core/errors.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <limits>
+
+namespace vtr {
+namespace {
+
+const TVTRRegionalFormat English(QLocale(QStringLiteral("en_CA")));
+const TVTRRegionalFormat German(QLocale(QStringLiteral("de_DE")));
+
+TVTRWeeklyPlanInput ValidInput()
+{
+    TVTRWeeklyPlanInput input;
+    input.PlanDate = DateToDateTime(QDate(2026, 7, 17));
+    input.BaseCurrency = QStringLiteral("CAD");
+    input.CurrentGoldValue = 1000;
+    input.CurrentSilverValue = 500;
+    input.CurrentCashValue = 300;
+    input.PlannedContribution = 200;
+    input.GoldPrice = 3500;
+    input.SilverPrice = 40;
+    input.GoldPremiumPerOunce = 71.04;
+    input.SilverPremiumPerOunce = 1.42;
+    input.GoldMinimumPercent = 35;
+    input.GoldTargetPercent = 40;
+    input.GoldMaximumPercent = 45;
+    input.SilverMinimumPercent = 35;
+    input.SilverTargetPercent = 40;
+    input.SilverMaximumPercent = 50;
+    input.CashMinimumPercent = 5;
+    input.CashTargetPercent = 20;
+    input.CashMaximumPercent = 25;
+    input.CashAbsoluteMinimumPercent = 5;
+    return input;
+}
+
+QString ValidationMessage(const TVTRWeeklyPlanInput &AInput,
+                          const TVTRRegionalFormat &AFormat = English)
+{
+    try {
+        ValidateWeeklyPlanInput(AInput, AFormat);
+    } catch (const EVTRError &error) {
+        return error.Message();
+    }
+    return {};
+}
+
+TEST(WeeklyPlanValidation, ReportsTheFirstBrokenRule)
+{
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    using TInput = TVTRWeeklyPlanInput;
+    struct TCase
+    {
+        const char *Name;
+        std::function<void(TInput &)> Change;
+        const char *Message;
+    };
+    const TCase cases[] = {
+        {"a valid input", [](TInput &) {}, ""},
+        {"no date before an unknown currency",
+         [](TInput &i) {
+             i.PlanDate = 0;
+             i.BaseCurrency = QStringLiteral("EUR");
+         },
+         "A weekly plan date is required."},
+        {"a negative date", [](TInput &i) { i.PlanDate = -1; }, "A weekly plan date is required."},
+        {"an unknown currency before a zero price",
+         [](TInput &i) {
+             i.BaseCurrency = QStringLiteral("EUR");
+             i.GoldPrice = 0;
+         },
+         "The weekly plan base currency must be CAD or USD."},
+        {"an empty currency", [](TInput &i) { i.BaseCurrency.clear(); },
+         "The weekly plan base currency must be CAD or USD."},
+        {"lower-case currencies pass", [](TInput &i) { i.BaseCurrency = QStringLiteral("cad"); },
+         ""},
+        {"usd in mixed case", [](TInput &i) { i.BaseCurrency = QStringLiteral("uSd"); }, ""},
+        {"a negative contribution before a zero price",
+         [](TInput &i) {
+             i.PlannedContribution = -0.01;
+             i.GoldPrice = 0;
+         },
+         "The planned contribution cannot be negative."},
+        {"a contribution that is not a number", [](TInput &i) { i.PlannedContribution = nan; },
+         "The planned contribution cannot be negative."},
+        {"a zero gold price and a negative premium",
+         [](TInput &i) {
+             i.GoldPrice = 0;
+             i.GoldPremiumPerOunce = -1;
+         },
+         "A gold reference price greater than zero is required."},
+        {"a zero silver price", [](TInput &i) { i.SilverPrice = 0; },
+         "A silver reference price greater than zero is required."},
+        {"a negative silver price", [](TInput &i) { i.SilverPrice = -40; },
+         "A silver reference price greater than zero is required."},
+        {"a negative gold premium before a negative silver premium",
+         [](TInput &i) {
+             i.GoldPremiumPerOunce = -0.01;
+             i.SilverPremiumPerOunce = -0.01;
+         },
+         "The gold premium per ounce cannot be negative."},
+        {"a negative silver premium", [](TInput &i) { i.SilverPremiumPerOunce = -1; },
+         "The silver premium per ounce cannot be negative."},
+        {"negative gold value before broken targets",
+         [](TInput &i) {
+             i.CurrentGoldValue = -1;
+             i.CashTargetPercent = 50;
+         },
+         "Current portfolio values cannot be negative."},
+        {"negative silver value", [](TInput &i) { i.CurrentSilverValue = -1; },
+         "Current portfolio values cannot be negative."},
+        {"negative cash", [](TInput &i) { i.CurrentCashValue = -0.01; },
+         "Current portfolio values cannot be negative."},
+        {"zero contribution, premiums and values pass",
+         [](TInput &i) {
+             i.PlannedContribution = 0;
+             i.GoldPremiumPerOunce = 0;
+             i.SilverPremiumPerOunce = 0;
+             i.CurrentGoldValue = 0;
+             i.CurrentSilverValue = 0;
+             i.CurrentCashValue = 0;
+         },
+         ""},
+        {"targets within the tolerance", [](TInput &i) { i.CashTargetPercent = 19.99995; }, ""},
+        {"targets just outside the tolerance print 100.00",
+         [](TInput &i) { i.CashTargetPercent = 19.9998; },
+         "Policy targets must total 100%. The current total is 100.00%."},
+        {"targets of 95 before a floor above the minimum",
+         [](TInput &i) {
+             i.GoldTargetPercent = 50;
+             i.SilverTargetPercent = 30;
+             i.CashTargetPercent = 15;
+             i.CashAbsoluteMinimumPercent = 50;
+         },
+         "Policy targets must total 100%. The current total is 95.00%."},
+        {"targets of 99.5", [](TInput &i) { i.CashTargetPercent = 19.5; },
+         "Policy targets must total 100%. The current total is 99.50%."},
+        {"a target that is not a number", [](TInput &i) { i.GoldTargetPercent = nan; },
+         "Policy targets must total 100%. The current total is NAN%."},
+        {"a floor equal to the cash minimum", [](TInput &i) { i.CashAbsoluteMinimumPercent = 5; },
+         ""},
+        {"a floor above the cash minimum", [](TInput &i) { i.CashAbsoluteMinimumPercent = 5.01; },
+         "The absolute cash floor cannot exceed the normal cash minimum."},
+        {"the maximums and the band order are not checked",
+         [](TInput &i) {
+             i.GoldMaximumPercent = -10;
+             i.SilverMinimumPercent = 90;
+             i.CashMaximumPercent = 0;
+         },
+         ""},
+    };
+    for (const TCase &row : cases) {
+        SCOPED_TRACE(row.Name);
+        TVTRWeeklyPlanInput input = ValidInput();
+        row.Change(input);
+        EXPECT_EQ(ValidationMessage(input), QString::fromUtf8(row.Message));
+    }
+}
+
+TEST(WeeklyPlanValidation, PrintsTheTargetTotalWithTheUsersDecimalSeparator)
+{
+    TVTRWeeklyPlanInput input = ValidInput();
+    input.CashTargetPercent = 19.5;
+    EXPECT_EQ(ValidationMessage(input, German),
+              QStringLiteral("Policy targets must total 100%. The current total is 99,50%."));
+}
+
+TEST(WeeklyPlanStatus, ShowsItsDisplayName)
+{
+    struct TCase
+    {
+        const char *Status;
+        const char *Display;
+    };
+    const TCase cases[] = {
+        {"AWAITING_CSV", "Awaiting SGB CSV"},
+        {"awaiting_csv", "Awaiting SGB CSV"},
+        {"COMPLETED", "Completed"},
+        {"Completed", "Completed"},
+        {"CANCELLED", "CANCELLED"},
+        {" COMPLETED", " COMPLETED"},
+        {"", ""},
+    };
+    for (const TCase &row : cases) {
+        SCOPED_TRACE(row.Status);
+        EXPECT_EQ(WeeklyPlanStatusDisplayName(QString::fromLatin1(row.Status)),
+                  QString::fromLatin1(row.Display));
+    }
+}
+
+TEST(WeeklyPlanMoney, ShowsNegativesWithAMinusSign)
+{
+    EXPECT_EQ(FormatCurrencyAmount(1234.5, QStringLiteral("CAD"), English),
+              QStringLiteral("CA$1,234.50"));
+    EXPECT_EQ(FormatCurrencyAmount(-12.5, QStringLiteral("usd"), English),
+              QStringLiteral("US$-12.50"));
+    EXPECT_EQ(FormatCurrencyAmount(0, QString(), English), QStringLiteral("CA$0.00"));
+    EXPECT_EQ(FormatCurrencyAmount(-1234.565, QStringLiteral("USD"), German),
+              QStringLiteral("US$-1.234,57"));
+}
+
+} // namespace
+} // namespace vtr
