@@ -77,6 +77,7 @@ protected:
                 FClock, AOrigin.isEmpty() ? FService.Origin() : AOrigin),
             FFormat, FDialogs);
         FMailboxes.push_back(FWindow->JobMailbox());
+        FWindow->show();
         return *FWindow;
     }
 

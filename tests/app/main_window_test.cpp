@@ -57,7 +57,6 @@ protected:
 TEST_F(MainWindowStartTest, StartsOnTheDashboardWithTheCaptionAndLogsTheClose)
 {
     StartWindow();
-    FWindow->show();
     EXPECT_EQ(FWindow->windowTitle(),
               QStringLiteral("Vantrell Planner 1.0.0-rc.1 - Main Portfolio - CAD - Policy v1.0"));
     ASSERT_NE(FWindow->Database(), nullptr);

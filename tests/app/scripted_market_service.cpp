@@ -20,8 +20,12 @@ TVTRScriptedMarketService::TVTRScriptedMarketService()
         route.Requests << QString::fromStdString(ARequest.target);
         // Bounded, so a test that forgets to release still ends.
         FReleased.wait_for(lock, std::chrono::seconds(20),
-                           [&] { return FStopping || !FRoutes[path].Held; });
-        const TRoute answer = FRoutes[path];
+                           [&] { return FStopping || !route.Held || route.Passes > 0; });
+        if (route.Held && route.Passes > 0)
+            --route.Passes;
+        const std::string query = ARequest.target.substr(ARequest.path.size());
+        const auto exact = FAnswers.find(path + query);
+        const TAnswer answer = exact != FAnswers.end() ? exact->second : FAnswers[path];
         lock.unlock();
         AResponse.status = answer.Status;
         if (!answer.Body.empty())
@@ -49,8 +53,7 @@ void TVTRScriptedMarketService::SetAnswer(const std::string &APath, int AStatus,
                                           const std::string &ABody)
 {
     const std::lock_guard lock(FLock);
-    FRoutes[APath].Status = AStatus;
-    FRoutes[APath].Body = ABody;
+    FAnswers[APath] = {AStatus, ABody};
 }
 
 void TVTRScriptedMarketService::Hold(const std::string &APath)
@@ -59,11 +62,21 @@ void TVTRScriptedMarketService::Hold(const std::string &APath)
     FRoutes[APath].Held = true;
 }
 
+void TVTRScriptedMarketService::ReleaseOne(const std::string &APath)
+{
+    {
+        const std::lock_guard lock(FLock);
+        ++FRoutes[APath].Passes;
+    }
+    FReleased.notify_all();
+}
+
 void TVTRScriptedMarketService::Release(const std::string &APath)
 {
     {
         const std::lock_guard lock(FLock);
         FRoutes[APath].Held = false;
+        FRoutes[APath].Passes = 0;
     }
     FReleased.notify_all();
 }

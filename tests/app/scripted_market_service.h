@@ -32,10 +32,14 @@ public:
 
     QString Origin() const;
 
-    // The answer to every later request of APath (below the API base path).
+    // The answer to every later request of APath (below the API base path). An answer set
+    // for a path with its query, such as "/current-prices?currency=USD", wins over one
+    // for the path alone.
     void SetAnswer(const std::string &APath, int AStatus, const std::string &ABody);
-    // Requests of APath wait from now on until Release(APath).
+    // Requests of APath wait from now on until they are released.
     void Hold(const std::string &APath);
+    // Lets one waiting (or the next) request of a held APath through; APath stays held.
+    void ReleaseOne(const std::string &APath);
     void Release(const std::string &APath);
     void ReleaseAll();
 
@@ -50,11 +54,16 @@ public:
                                   double AGold, double ASilver, double AUsdCad);
 
 private:
-    struct TRoute
+    struct TAnswer
     {
         int Status = 404;
         std::string Body;
+    };
+
+    struct TRoute
+    {
         bool Held = false;
+        int Passes = 0;
         QStringList Requests;
     };
 
@@ -63,6 +72,7 @@ private:
     std::condition_variable FReleased;
     bool FStopping = false;
     std::map<std::string, TRoute> FRoutes;
+    std::map<std::string, TAnswer> FAnswers;
     std::unique_ptr<TVTRServerThread> FThread;
 };
 

@@ -31,7 +31,6 @@ protected:
     {
         MainWindowTest::SetUp();
         StartWindow();
-        FWindow->show();
     }
 
     // The navigation buttons in page order, found by the captions users read.

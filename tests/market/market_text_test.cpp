@@ -1,40 +1,12 @@
 #include "market/market_text.h"
 
 #include "support/qt_printers.h"
-
-#include <QByteArray>
+#include "support/scoped_time_zone.h"
 
 #include <gtest/gtest.h>
 
-#include <ctime>
-
 namespace vtr {
 namespace {
-
-// Puts the process in a time zone with daylight saving time for the test's lifetime.
-class TScopedTimeZone
-{
-public:
-    explicit TScopedTimeZone(const char *AZone)
-        : FPrevious(qgetenv("TZ"))
-        , FHadPrevious(qEnvironmentVariableIsSet("TZ"))
-    {
-        qputenv("TZ", AZone);
-        tzset();
-    }
-    ~TScopedTimeZone()
-    {
-        if (FHadPrevious)
-            qputenv("TZ", FPrevious);
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
-
-private:
-    QByteArray FPrevious;
-    bool FHadPrevious;
-};
 
 TEST(MarketText, QuotePricesKeepTheSignAndBaseAmountsUseParentheses)
 {
@@ -52,8 +24,7 @@ TEST(MarketText, QuotePricesKeepTheSignAndBaseAmountsUseParentheses)
 
 TEST(MarketText, RetrievedTimeReadsInLocalTimeOnATwelveHourClock)
 {
-    // Eastern time: UTC-4 in summer, UTC-5 in winter.
-    const TScopedTimeZone zone("EST5EDT,M3.2.0,M11.1.0");
+    const test::TVTRScopedTimeZone zone(test::EasternTimeZone);
     const TVTRRegionalFormat english(QLocale(QLocale::English, QLocale::UnitedStates));
     const TVTRRegionalFormat french(QLocale(QLocale::French, QLocale::France));
     struct TRow
