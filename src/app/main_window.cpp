@@ -108,6 +108,12 @@ TMainForm::TMainForm(const IVTRClock &AClock, std::shared_ptr<const TVTRMarketCl
                            + QString::fromUtf8(error.what()));
         Shutdown();
         throw;
+    } catch (...) {
+        LogException(QStringLiteral("Application initialization"), nullptr);
+        FDatabase.reset();
+        FDialogs.ShowError(QStringLiteral("The Vantrell Planner could not be initialized."));
+        Shutdown();
+        throw;
     }
 }
 
