@@ -1,13 +1,14 @@
-#include "app/main_window.h"
+#include "app/application.h"
 #include "core/clock.h"
+#include "core/regional_format.h"
+#include "market/market_client.h"
 #include "ui/qt_dialogs.h"
 
-#include <QApplication>
 #include <QIcon>
 #include <QSocketNotifier>
 
 #include <csignal>
-#include <exception>
+#include <memory>
 
 #include <sys/socket.h>
 #include <unistd.h>
@@ -56,7 +57,7 @@ int main(int argc, char *argv[])
     // as they are rather than rounded to whole multiples.
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
         Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
-    QApplication application(argc, argv);
+    vtr::TVTRApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vantrell Planner"));
     QApplication::setApplicationVersion(QStringLiteral(VANTRELL_FILE_VERSION));
     // Ties the window to the installed desktop entry and its icon.
@@ -64,15 +65,12 @@ int main(int argc, char *argv[])
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("vantrell-planner")));
     QuitOnTerminationSignals(application);
 
-    vtr::TVTRSystemClock clock;
+    // Static: a background request still running when main returns may read the clock.
+    static const vtr::TVTRSystemClock clock;
     vtr::TVTRQtDialogs dialogs;
-    try {
-        vtr::TMainForm window(clock, dialogs);
-        dialogs.SetParent(&window);
-        window.show();
-        return QApplication::exec();
-    } catch (const std::exception &) {
-        // The window has already logged and shown why it could not start.
-        return 1;
-    }
+    application.SetDialogs(&dialogs);
+    const int status = vtr::RunPlanner(clock, std::make_shared<const vtr::TVTRMarketClient>(clock),
+                                       vtr::TVTRRegionalFormat(), dialogs);
+    application.SetDialogs(nullptr);
+    return status;
 }

@@ -1,18 +1,28 @@
 #include "app/main_window.h"
 
+#include "app/about_dialog.h"
+#include "app/application.h"
+#include "app/background_messages.h"
+#include "app/diagnostics_report.h"
 #include "core/app_info.h"
 #include "core/errors.h"
 #include "core/log.h"
+#include "market/market_client.h"
+#include "market/market_text.h"
+#include "market/snapshot_merge.h"
 #include "ui/flat_button.h"
 #include "ui/page_builders.h"
 #include "ui/percent_grid_layout.h"
 #include "ui/theme.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPalette>
 #include <QScreen>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -35,37 +45,73 @@ QWidget *CreateOpaquePanel(QWidget *AParent, const QColor &AColor)
     return panel;
 }
 
-QLabel *CreateTickerLabel(QWidget *AGrid, const QString &ACaption)
+QLabel *CreateTickerLabel(QWidget *AGrid, const QString &AName, const QString &ACaption)
 {
     QLabel *label
         = CreateShellLabel(AGrid, ACaption, 0, 0, 0, 0, 10, TVTRFontStyle::Bold, ThemeTextColor());
     label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    label->setObjectName(AName);
     return label;
+}
+
+QString ReleaseStatusText(const char *AState)
+{
+    return QLatin1String(ReleaseStage) + QStringLiteral("  |  ") + QLatin1String(AState);
+}
+
+QString FlagText(bool AValue)
+{
+    return AValue ? QStringLiteral("True") : QStringLiteral("False");
 }
 
 } // namespace
 
-TMainForm::TMainForm(const IVTRClock &AClock, IVTRDialogs &ADialogs, QWidget *AParent)
+TMainForm::TMainForm(const IVTRClock &AClock, std::shared_ptr<const TVTRMarketClient> AMarketClient,
+                     const TVTRRegionalFormat &AFormat, IVTRDialogs &ADialogs, QWidget *AParent)
     : QMainWindow(AParent)
     , FClock(AClock)
+    , FMarketClient(std::move(AMarketClient))
+    , FFormat(AFormat)
     , FDialogs(ADialogs)
+    , FJobMailbox(std::make_shared<TVTRJobMailbox>(this))
 {
     setWindowTitle(QLatin1String(ProductName));
     StartLog();
 
-    // Outside the guarded block: a data folder that cannot be created leaves at once.
-    FDatabase = std::make_unique<TVTRDatabase>(FClock);
+    FApiHealth = TVTRApiHealth();
+    FApiHealthError = QStringLiteral("Not checked");
+    FDiagnosticsInProgress = false;
+    FDiagnosticsCompleted = false;
+
+    try {
+        // Outside the guarded block: a data folder that cannot be created leaves at once.
+        FDatabase = std::make_unique<TVTRDatabase>(FClock);
+    } catch (...) {
+        Shutdown();
+        throw;
+    }
     try {
         FDatabase->Initialize();
         BuildShell();
+        ResetMarketDisplay();
         UpdateWindowCaption();
+        LoadCachedMarketSnapshot();
+        StartMarketRefreshTimer();
         ShowPage(DashboardPageIndex);
+        RefreshMarketData();
+        BeginStartupDiagnostics();
         LogInfo(QStringLiteral("Main window initialized successfully."));
     } catch (const std::exception &error) {
         LogException(QStringLiteral("Application initialization"), error);
         FDatabase.reset();
         FDialogs.ShowError(QStringLiteral("The Vantrell Planner could not be initialized.\r\n\r\n")
                            + QString::fromUtf8(error.what()));
+        Shutdown();
+        throw;
+    } catch (...) {
+        LogException(QStringLiteral("Application initialization"), nullptr);
+        FDatabase.reset();
+        FDialogs.ShowError(QStringLiteral("The Vantrell Planner could not be initialized."));
         Shutdown();
         throw;
     }
@@ -81,8 +127,36 @@ void TMainForm::Shutdown() noexcept
     if (FShuttingDown)
         return;
     FShuttingDown = true;
+    // From here on a job's result cannot reach this window; the job destroys it.
+    FJobMailbox->Close();
+    if (FMarketRefreshTimer)
+        FMarketRefreshTimer->stop();
     FDatabase.reset();
     LogInfo(QStringLiteral("Vantrell Planner closed."));
+}
+
+void TMainForm::RunAction(const std::function<void()> &AAction)
+{
+    try {
+        AAction();
+    } catch (const std::exception &error) {
+        ReportUncaughtError(&FDialogs, &error);
+    } catch (...) {
+        ReportUncaughtError(&FDialogs, nullptr);
+    }
+}
+
+void TMainForm::customEvent(QEvent *AEvent)
+{
+    // Qt deletes the message after this returns, whatever the handler did.
+    if (AEvent->type() == WM_MARKET_REFRESH_DONE)
+        RunAction([&] { HandleMarketMessage(static_cast<const TVTRMarketMessage &>(*AEvent)); });
+    else if (AEvent->type() == WM_DIAGNOSTICS_DONE)
+        RunAction([&] {
+            HandleDiagnosticsMessage(static_cast<const TVTRDiagnosticsMessage &>(*AEvent));
+        });
+    else
+        QMainWindow::customEvent(AEvent);
 }
 
 void TMainForm::BuildShell()
@@ -149,23 +223,30 @@ void TMainForm::BuildTopMarketBar(QWidget *AParent)
     barLayout->addWidget(line);
 
     const QMargins labelMargins(8, 4, 8, 4);
-    FGoldTickerLabel = CreateTickerLabel(grid, QStringLiteral("GOLD \u2014"));
+    FGoldTickerLabel
+        = CreateTickerLabel(grid, QStringLiteral("GoldTicker"), QStringLiteral("GOLD \u2014"));
     cells->AddWidget(FGoldTickerLabel, 0, 0, labelMargins);
-    FSilverTickerLabel = CreateTickerLabel(grid, QStringLiteral("SILVER \u2014"));
+    FSilverTickerLabel
+        = CreateTickerLabel(grid, QStringLiteral("SilverTicker"), QStringLiteral("SILVER \u2014"));
     cells->AddWidget(FSilverTickerLabel, 0, 1, labelMargins);
-    FRatioTickerLabel = CreateTickerLabel(grid, QStringLiteral("G/S RATIO \u2014"));
+    FRatioTickerLabel = CreateTickerLabel(grid, QStringLiteral("RatioTicker"),
+                                          QStringLiteral("G/S RATIO \u2014"));
     cells->AddWidget(FRatioTickerLabel, 0, 2, labelMargins);
-    FExchangeTickerLabel = CreateTickerLabel(grid, QStringLiteral("USD/CAD \u2014"));
+    FExchangeTickerLabel = CreateTickerLabel(grid, QStringLiteral("ExchangeTicker"),
+                                             QStringLiteral("USD/CAD \u2014"));
     cells->AddWidget(FExchangeTickerLabel, 0, 3, labelMargins);
 
-    FMarketStatusLabel = CreateTickerLabel(grid, QStringLiteral("Market data not loaded"));
+    FMarketStatusLabel = CreateTickerLabel(grid, QStringLiteral("MarketStatus"),
+                                           QStringLiteral("Market data not loaded"));
     StyleLabel(FMarketStatusLabel, 9, TVTRFontStyle::Regular, ThemeMutedTextColor());
     FMarketStatusLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     cells->AddWidget(FMarketStatusLabel, 0, 4, labelMargins);
 
     FRefreshMarketButton = CreateActionButton(grid, QStringLiteral("REFRESH"), 0, 0, 0);
+    FRefreshMarketButton->setObjectName(QStringLiteral("RefreshMarketButton"));
     cells->AddWidget(FRefreshMarketButton, 0, 5, QMargins(6, 10, 6, 10));
-    connect(FRefreshMarketButton, &TVTRFlatButton::clicked, this, &TMainForm::RefreshMarketData);
+    connect(FRefreshMarketButton, &TVTRFlatButton::clicked, this,
+            [this] { RunAction([this] { RefreshMarketData(); }); });
 }
 
 void TMainForm::BuildNavigationPanel(QWidget *AParent)
@@ -187,14 +268,15 @@ void TMainForm::BuildNavigationPanel(QWidget *AParent)
 
     QWidget *bottom = CreateOpaquePanel(FNavigationPanel, ThemeCardColor());
     bottom->setFixedHeight(72);
-    FReleaseStatusLabel = CreateShellLabel(
-        bottom, QLatin1String(ReleaseStage) + QStringLiteral("  |  Database ready"), 20, 12, 170,
-        22, 8, TVTRFontStyle::Regular, ThemeMutedTextColor());
+    FReleaseStatusLabel = CreateShellLabel(bottom, ReleaseStatusText("Database ready"), 20, 12, 170,
+                                           22, 8, TVTRFontStyle::Regular, ThemeMutedTextColor());
+    FReleaseStatusLabel->setObjectName(QStringLiteral("ReleaseStatus"));
     FAboutLabel = new TVTRFlatButton(QStringLiteral("ABOUT / DIAGNOSTICS"), bottom);
     FAboutLabel->setGeometry(20, 37, 170, 22);
     FAboutLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     StyleLabel(FAboutLabel, 8, TVTRFontStyle::Bold, ThemeTealColor());
-    connect(FAboutLabel, &TVTRFlatButton::clicked, this, &TMainForm::AboutLabelClick);
+    connect(FAboutLabel, &TVTRFlatButton::clicked, this,
+            [this] { RunAction([this] { AboutLabelClick(); }); });
     railLayout->addWidget(bottom);
 
     for (int index = 0; index < PageCount; ++index)
@@ -250,9 +332,18 @@ void TMainForm::ShowPage(int AIndex)
 
 void TMainForm::RefreshPageData(int AIndex)
 {
-    // Each page reloads its data here before it is shown. None of the pages built so far
-    // shows anything read from the database, so there is nothing to reload yet.
-    Q_UNUSED(AIndex);
+    // Each page reloads its data here before it is shown, so it never shows stale data.
+    switch (AIndex) {
+    case DashboardPageIndex:
+    case PerformancePageIndex:
+        RefreshDashboard();
+        break;
+    case WeeklyPlanPageIndex:
+        PassMarketSnapshotToWeeklyPlan();
+        break;
+    default:
+        break;
+    }
 }
 
 void TMainForm::UpdateNavButtons(int AIndex)
@@ -263,29 +354,278 @@ void TMainForm::UpdateNavButtons(int AIndex)
 
 void TMainForm::NavButtonClick(const TVTRFlatButton &AButton)
 {
-    // A click is an action boundary: an exception must not travel into Qt's event loop.
-    try {
-        ShowPage(AButton.Tag());
-    } catch (const std::exception &error) {
-        LogException(QStringLiteral("Show page"), error);
-        FDialogs.ShowError(QString::fromUtf8(error.what()));
-    }
+    RunAction([&] { ShowPage(AButton.Tag()); });
 }
 
 void TMainForm::UpdateWindowCaption()
 {
-    // Will read the portfolio name, base currency and policy version once the policy store exists.
-    setWindowTitle(AppDisplayName());
+    setWindowTitle(QStringLiteral("%1 - %2 - %3 - Policy v%4")
+                       .arg(AppDisplayName(), FDatabase->GetActivePortfolioName(),
+                            FDatabase->GetBaseCurrency(), FDatabase->GetPolicyVersion()));
+}
+
+void TMainForm::ResetMarketDisplay()
+{
+    FUseManualPortfolioPrices = false;
+    FManualPortfolioGoldPrice = 0;
+    FManualPortfolioSilverPrice = 0;
+    FManualPortfolioDate = 0;
+
+    const QString currency = FDatabase->GetBaseCurrency();
+    FCurrentMarketSnapshot = TVTRMarketSnapshot();
+    FCurrentMarketSnapshot.QuoteCurrency = currency;
+
+    FGoldTickerLabel->setText(QStringLiteral("GOLD \u2014 ") + currency);
+    FSilverTickerLabel->setText(QStringLiteral("SILVER \u2014 ") + currency);
+    FRatioTickerLabel->setText(QStringLiteral("G/S RATIO \u2014"));
+    FExchangeTickerLabel->setText(QStringLiteral("USD/CAD \u2014"));
+    FMarketStatusLabel->setText(QStringLiteral("Market data not loaded"));
+
+    for (QLabel *value : {FGoldValueLabel, FSilverValueLabel, FCashValueLabel})
+        if (value)
+            value->setText(QStringLiteral("\u2014 ") + currency);
+    RefreshDashboard();
+}
+
+void TMainForm::LoadCachedMarketSnapshot()
+{
+    TVTRMarketSnapshot cached;
+    if (FDatabase->TryLoadMarketSnapshot(FDatabase->GetBaseCurrency(), cached))
+        ApplyMarketSnapshot(cached, true);
+}
+
+void TMainForm::StartMarketRefreshTimer()
+{
+    FMarketRefreshTimer = new QTimer(this);
+    FMarketRefreshTimer->setObjectName(QStringLiteral("MarketRefreshTimer"));
+    // Read once per start; the setting is kept within one minute and one day.
+    FMarketRefreshTimer->setInterval(FDatabase->GetMarketRefreshMinutes() * 60000);
+    connect(FMarketRefreshTimer, &QTimer::timeout, this,
+            [this] { RunAction([this] { RefreshMarketData(); }); });
+    FMarketRefreshTimer->start();
 }
 
 void TMainForm::RefreshMarketData()
 {
-    // The live quote refresh is not built yet; the REFRESH button is already wired to it.
+    if (FShuttingDown || FMarketRefreshInProgress)
+        return;
+    FMarketRefreshInProgress = true;
+    FMarketStatusLabel->setText(QStringLiteral("Refreshing market data..."));
+    if (FRefreshMarketButton) {
+        FRefreshMarketButton->setText(QStringLiteral("WAIT"));
+        FRefreshMarketButton->setEnabled(false);
+        FRefreshMarketButton->setCursor(Qt::ArrowCursor);
+    }
+    try {
+        const QString currency = FDatabase->GetBaseCurrency();
+        StartBackgroundJob(FJobMailbox, [client = FMarketClient, currency] {
+            auto message = std::make_unique<TVTRMarketMessage>();
+            try {
+                message->Snapshot = client->FetchCurrentPrices(currency);
+            } catch (const std::exception &error) {
+                message->ErrorMessage = QString::fromUtf8(error.what());
+            }
+            return std::unique_ptr<QEvent>(std::move(message));
+        });
+    } catch (const std::exception &error) {
+        // No job runs: a refresh stuck "in progress" would block every later one.
+        FMarketRefreshInProgress = false;
+        RestoreRefreshButton();
+        SetMarketStatus(QStringLiteral("Refresh failed - using cached data"),
+                        QString::fromUtf8(error.what()));
+        throw;
+    }
+}
+
+void TMainForm::HandleMarketMessage(const TVTRMarketMessage &AMessage)
+{
+    FMarketRefreshInProgress = false;
+    RestoreRefreshButton();
+    if (FShuttingDown)
+        return;
+
+    const QString error = AMessage.ErrorMessage.trimmed();
+    if (!error.isEmpty()) {
+        LogWarn(QStringLiteral("Live market refresh failed: ") + error);
+        SetMarketStatus(QStringLiteral("Refresh failed - using cached data"), error);
+        return;
+    }
+    if (AMessage.Snapshot.QuoteCurrency.compare(FDatabase->GetBaseCurrency(), Qt::CaseInsensitive)
+        != 0) {
+        // The base currency changed while the request ran: these quotes are for the old
+        // one, so they are neither stored nor shown.
+        RefreshMarketData();
+        return;
+    }
+    try {
+        FDatabase->SaveMarketSnapshot(AMessage.Snapshot);
+        ApplyMarketSnapshot(AMessage.Snapshot, false);
+    } catch (const std::exception &saveError) {
+        LogException(QStringLiteral("Saving live market cache"), saveError);
+        FMarketStatusLabel->setText(QStringLiteral("Market data received but cache failed"));
+    }
+}
+
+void TMainForm::ApplyMarketSnapshot(const TVTRMarketSnapshot &ASnapshot, bool AFromCache)
+{
+    MergeMarketSnapshot(FCurrentMarketSnapshot, ASnapshot);
+    const TVTRMarketSnapshot &merged = FCurrentMarketSnapshot;
+    if (merged.HasGoldPrice)
+        FGoldTickerLabel->setText(
+            QStringLiteral("GOLD ")
+            + FormatQuotePrice(merged.GoldPrice, merged.QuoteCurrency, FFormat));
+    if (merged.HasSilverPrice)
+        FSilverTickerLabel->setText(
+            QStringLiteral("SILVER ")
+            + FormatQuotePrice(merged.SilverPrice, merged.QuoteCurrency, FFormat));
+    if (merged.HasGoldPrice && merged.HasSilverPrice && merged.SilverPrice > 0)
+        FRatioTickerLabel->setText(
+            QStringLiteral("G/S RATIO ")
+            + FFormat.FormatFloat(QStringLiteral("0.00"), merged.GoldPrice / merged.SilverPrice));
+    if (merged.HasUSDCADRate)
+        FExchangeTickerLabel->setText(
+            QStringLiteral("USD/CAD ")
+            + FFormat.FormatFloat(QStringLiteral("0.0000"), merged.USDCADRate));
+
+    const QString warning = ASnapshot.WarningMessage.trimmed();
+    QString status = (AFromCache ? QStringLiteral("Cached ") : QStringLiteral("Updated "))
+        + QStringLiteral("live spot ") + FormatRetrievedTime(merged.RetrievedUTC, FFormat);
+    if (!AFromCache && !warning.isEmpty())
+        status += QStringLiteral(" - partial refresh");
+    SetMarketStatus(status, warning);
+
+    RefreshDashboard();
+    PassMarketSnapshotToWeeklyPlan();
+}
+
+void TMainForm::RestoreRefreshButton()
+{
+    if (!FRefreshMarketButton)
+        return;
+    FRefreshMarketButton->setEnabled(true);
+    FRefreshMarketButton->setText(QStringLiteral("REFRESH"));
+    FRefreshMarketButton->setCursor(Qt::PointingHandCursor);
+}
+
+void TMainForm::SetMarketStatus(const QString &AText, const QString &AHint)
+{
+    FMarketStatusLabel->setText(AText);
+    FMarketStatusLabel->setToolTip(AHint);
+}
+
+void TMainForm::RefreshDashboard()
+{
+    // The Dashboard revalues the portfolio here and passes the prices and the summary on
+    // to the Transactions and Performance pages; it has no values to show yet.
+}
+
+void TMainForm::PassMarketSnapshotToWeeklyPlan()
+{
+    // The Weekly Plan page component takes FCurrentMarketSnapshot here; it has no
+    // component yet.
+}
+
+void TMainForm::BeginStartupDiagnostics()
+{
+    if (FShuttingDown || FDiagnosticsInProgress)
+        return;
+    FDiagnosticsInProgress = true;
+    FDiagnosticsCompleted = false;
+    FApiHealthError.clear();
+    if (FReleaseStatusLabel)
+        FReleaseStatusLabel->setText(ReleaseStatusText("Checking API..."));
+    try {
+        StartBackgroundJob(FJobMailbox, [client = FMarketClient] {
+            auto message = std::make_unique<TVTRDiagnosticsMessage>();
+            try {
+                message->Health = client->FetchApiHealth();
+            } catch (const std::exception &error) {
+                message->Health = TVTRApiHealth();
+                message->ErrorMessage = QString::fromUtf8(error.what());
+            }
+            return std::unique_ptr<QEvent>(std::move(message));
+        });
+    } catch (...) {
+        // No job runs; the About link may try again.
+        FDiagnosticsInProgress = false;
+        throw;
+    }
+}
+
+void TMainForm::HandleDiagnosticsMessage(const TVTRDiagnosticsMessage &AMessage)
+{
+    FDiagnosticsInProgress = false;
+    FDiagnosticsCompleted = true;
+    if (FShuttingDown)
+        return;
+
+    FApiHealth = AMessage.Health;
+    FApiHealthError = AMessage.ErrorMessage.trimmed();
+    const QString minimum = QLatin1String(MinimumApiVersion);
+    if (!FApiHealthError.isEmpty()) {
+        SetReleaseStatus(ReleaseStatusText("API unavailable"), FApiHealthError);
+        LogWarn(QStringLiteral("Startup API health check failed: ") + FApiHealthError);
+    } else if (IsApiVersionSupported(FApiHealth.Version)) {
+        SetReleaseStatus(ReleaseStatusText("System ready"),
+                         QStringLiteral("SQLite integrity: %1 | API %2 | Backfill %3")
+                             .arg(FDatabase->IntegrityStatus(), FApiHealth.Version,
+                                  FlagText(FApiHealth.DailyBackfillEnabled)));
+        LogInfo(QStringLiteral("Startup checks passed. API=%1 Database=%2 Backfill=%3")
+                    .arg(FApiHealth.Version, FApiHealth.DatabaseStatus,
+                         FlagText(FApiHealth.DailyBackfillEnabled)));
+    } else {
+        SetReleaseStatus(ReleaseStatusText("API update required"),
+                         QStringLiteral("Server API %1; minimum supported version is %2.")
+                             .arg(FApiHealth.Version, minimum));
+        LogWarn(QStringLiteral("API compatibility warning. Server=%1 Minimum=%2")
+                    .arg(FApiHealth.Version, minimum));
+    }
+}
+
+void TMainForm::SetReleaseStatus(const QString &AText, const QString &AHint)
+{
+    if (!FReleaseStatusLabel)
+        return;
+    FReleaseStatusLabel->setText(AText);
+    FReleaseStatusLabel->setToolTip(AHint);
+}
+
+QString TMainForm::BuildDiagnosticsReport() const
+{
+    TVTRDiagnosticsFacts facts;
+    facts.Generated = FClock.Now();
+    facts.OperatingSystem = OperatingSystemDescription();
+    facts.ExecutablePath = QCoreApplication::applicationFilePath();
+    facts.DatabasePath = FDatabase->DatabasePath();
+    facts.SchemaId = FDatabase->CurrentSchemaId();
+    facts.IntegrityStatus = FDatabase->IntegrityStatus();
+    facts.BackupStatus = FDatabase->BackupStatus();
+    facts.LastBackupPath = FDatabase->LastBackupPath();
+    facts.BackupDirectory = FDatabase->BackupDirectory();
+    facts.ApiHealth = FApiHealth;
+    facts.ApiHealthError = FApiHealthError;
+    facts.PortfolioName = FDatabase->GetActivePortfolioName();
+    facts.BaseCurrency = FDatabase->GetBaseCurrency();
+    facts.PolicyVersion = FDatabase->GetPolicyVersion();
+    facts.LogFilePath = LogFilePath();
+    return FormatDiagnosticsReport(facts);
 }
 
 void TMainForm::AboutLabelClick()
 {
-    // The About dialog is not built yet; the link is already wired to it.
+    // A check that never finished is tried again, so the report may say "Not checked"
+    // while it runs.
+    if (!FDiagnosticsCompleted && !FDiagnosticsInProgress)
+        BeginStartupDiagnostics();
+    QDir().mkpath(FDatabase->BackupDirectory());
+    const QString report = BuildDiagnosticsReport();
+    OpenAboutDialog(report, LogDirectory(), FDatabase->BackupDirectory());
+}
+
+void TMainForm::OpenAboutDialog(const QString &ADiagnostics, const QString &ALogDirectory,
+                                const QString &ABackupDirectory)
+{
+    ShowAboutDialog(this, ADiagnostics, ALogDirectory, ABackupDirectory);
 }
 
 } // namespace vtr

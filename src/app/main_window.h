@@ -2,26 +2,39 @@
 
 #include "core/clock.h"
 #include "core/dialogs.h"
+#include "core/job_mailbox.h"
+#include "core/regional_format.h"
+#include "market/market_records.h"
 #include "storage/database.h"
 
 #include <QMainWindow>
 
 #include <array>
+#include <functional>
 #include <memory>
 
 class QLabel;
 class QStackedWidget;
+class QTimer;
 
 namespace vtr {
 
+class TVTRDiagnosticsMessage;
 class TVTRFlatButton;
+class TVTRMarketClient;
+class TVTRMarketMessage;
 
-// The main window. Construction starts the log, opens and checks the database and
-// builds the window; a failure inside the guarded part is logged, shown through the
-// dialog interface and thrown again, so the caller ends the process.
+// The main window. Construction starts the log, opens and checks the database, builds
+// the window, shows the cached quotes and starts the live market refresh and the service
+// health check in the background; a failure inside the guarded part is logged, shown
+// through the dialog interface and thrown again, so the caller ends the process.
 //
 // The window is a market bar across the top, a navigation rail on the left and a stack
 // of six pages without tabs; the rail is the only way to switch pages.
+//
+// Background jobs only call the market client. They hand their results back through a
+// TVTRJobMailbox that the window closes first thing in its shutdown, so a job that
+// outlives the window destroys its own result. UI thread only.
 class TMainForm : public QMainWindow
 {
     Q_OBJECT
@@ -36,18 +49,58 @@ public:
     static constexpr int SettingsPageIndex = 5;
     static constexpr int PageCount = 6;
 
-    TMainForm(const IVTRClock &AClock, IVTRDialogs &ADialogs, QWidget *AParent = nullptr);
+    // AClock and ADialogs must outlive the window. AMarketClient is shared with the
+    // background jobs, which may outlive the window; the client's clock must outlive them
+    // too.
+    TMainForm(const IVTRClock &AClock, std::shared_ptr<const TVTRMarketClient> AMarketClient,
+              const TVTRRegionalFormat &AFormat, IVTRDialogs &ADialogs, QWidget *AParent = nullptr);
     ~TMainForm() override;
 
     TVTRDatabase *Database() const { return FDatabase.get(); }
+    // Shared with the running jobs; it tells how many still run.
+    std::shared_ptr<TVTRJobMailbox> JobMailbox() const { return FJobMailbox; }
 
     // Refreshes the page, makes it the visible one and highlights its navigation button.
     // An index outside 0..5 does nothing. Errors of the refresh come out unchanged, and
     // the previous page then stays visible with its highlight.
     void ShowPage(int AIndex);
 
+    // "<AppDisplayName> - <portfolio> - <base currency> - Policy v<version>".
+    void UpdateWindowCaption();
+
+    // The live market. After a change of base currency the settings page runs
+    // ResetMarketDisplay, UpdateWindowCaption, LoadCachedMarketSnapshot and
+    // RefreshMarketData, in that order.
+
+    // Empties the current snapshot for the base currency and puts the market bar back to
+    // its texts without data.
+    void ResetMarketDisplay();
+    // Shows the cached quotes of the base currency, if any. Database errors come out.
+    void LoadCachedMarketSnapshot();
+    // Starts one background refresh unless one runs or the window is shutting down.
+    void RefreshMarketData();
+    // The merged quotes on display; QuoteCurrency is the base currency.
+    const TVTRMarketSnapshot &CurrentMarketSnapshot() const { return FCurrentMarketSnapshot; }
+
+    // Start-up diagnostics. Starts the background health check unless one runs or the
+    // window is shutting down.
+    void BeginStartupDiagnostics();
+    // The diagnostics report as of now (31 lines ended by CR LF). Database errors come
+    // out.
+    QString BuildDiagnosticsReport() const;
+
+protected:
+    void customEvent(QEvent *AEvent) override;
+
+    // Shows the About dialog modally; tests replace it so that nothing blocks.
+    virtual void OpenAboutDialog(const QString &ADiagnostics, const QString &ALogDirectory,
+                                 const QString &ABackupDirectory);
+
 private:
     void Shutdown() noexcept;
+    // Runs a click or timer handler; an error it raises is reported as uncaught, so it
+    // never unwinds through Qt.
+    void RunAction(const std::function<void()> &AAction);
 
     void BuildShell();
     void BuildTopMarketBar(QWidget *AParent);
@@ -59,12 +112,24 @@ private:
     void RefreshPageData(int AIndex);
     void UpdateNavButtons(int AIndex);
     void NavButtonClick(const TVTRFlatButton &AButton);
-    void UpdateWindowCaption();
-    void RefreshMarketData();
+
+    void StartMarketRefreshTimer();
+    void HandleMarketMessage(const TVTRMarketMessage &AMessage);
+    void ApplyMarketSnapshot(const TVTRMarketSnapshot &ASnapshot, bool AFromCache);
+    void RestoreRefreshButton();
+    void SetMarketStatus(const QString &AText, const QString &AHint);
+    void RefreshDashboard();
+    void PassMarketSnapshotToWeeklyPlan();
+
+    void HandleDiagnosticsMessage(const TVTRDiagnosticsMessage &AMessage);
+    void SetReleaseStatus(const QString &AText, const QString &AHint);
     void AboutLabelClick();
 
     const IVTRClock &FClock;
+    std::shared_ptr<const TVTRMarketClient> FMarketClient;
+    const TVTRRegionalFormat FFormat;
     IVTRDialogs &FDialogs;
+    std::shared_ptr<TVTRJobMailbox> FJobMailbox;
     std::unique_ptr<TVTRDatabase> FDatabase;
 
     // Widgets belong to the window; these are views of them.
@@ -86,8 +151,28 @@ private:
     QLabel *FExchangeTickerLabel = nullptr;
     QLabel *FMarketStatusLabel = nullptr;
     TVTRFlatButton *FRefreshMarketButton = nullptr;
+    QTimer *FMarketRefreshTimer = nullptr;
 
+    bool FMarketRefreshInProgress = false;
     bool FShuttingDown = false;
+    TVTRMarketSnapshot FCurrentMarketSnapshot;
+
+    // The Dashboard's valuation source: the live quotes unless the user priced the
+    // portfolio by hand (prices in the base currency, date a local date).
+    bool FUseManualPortfolioPrices = false;
+    double FManualPortfolioGoldPrice = 0;
+    double FManualPortfolioSilverPrice = 0;
+    TDateTime FManualPortfolioDate = 0;
+
+    TVTRApiHealth FApiHealth;
+    QString FApiHealthError;
+    bool FDiagnosticsInProgress = false;
+    bool FDiagnosticsCompleted = false;
+
+    // The Dashboard's value cards; they come with the Dashboard page.
+    QLabel *FGoldValueLabel = nullptr;
+    QLabel *FSilverValueLabel = nullptr;
+    QLabel *FCashValueLabel = nullptr;
 };
 
 } // namespace vtr

@@ -2,6 +2,7 @@
 
 #include "core/app_info.h"
 
+#include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QStringList>
@@ -27,6 +28,12 @@ QMessageBox::Icon IconOf(TVTRMessageKind AKind)
 
 } // namespace
 
+QWidget *TVTRQtDialogs::Owner() const
+{
+    // Without a window of its own a box still belongs to the window the user works in.
+    return FParent ? FParent : QApplication::activeWindow();
+}
+
 QString TVTRQtDialogs::ToQtFilter(const QString &AFilter)
 {
     const QStringList parts = AFilter.split(QLatin1Char('|'));
@@ -44,27 +51,27 @@ QString TVTRQtDialogs::ToQtFilter(const QString &AFilter)
 
 void TVTRQtDialogs::ShowMessage(TVTRMessageKind AKind, const QString &AText)
 {
-    QMessageBox box(IconOf(AKind), QLatin1String(ProductName), AText, QMessageBox::Ok, FParent);
+    QMessageBox box(IconOf(AKind), QLatin1String(ProductName), AText, QMessageBox::Ok, Owner());
     box.exec();
 }
 
 bool TVTRQtDialogs::Confirm(TVTRMessageKind AKind, const QString &AText)
 {
     QMessageBox box(IconOf(AKind), QLatin1String(ProductName), AText,
-                    QMessageBox::Yes | QMessageBox::No, FParent);
+                    QMessageBox::Yes | QMessageBox::No, Owner());
     box.setDefaultButton(QMessageBox::Yes);
     return box.exec() == QMessageBox::Yes;
 }
 
 QString TVTRQtDialogs::ChooseOpenFile(const QString &ATitle, const QString &AFilter)
 {
-    return QFileDialog::getOpenFileName(FParent, ATitle, QString(), ToQtFilter(AFilter));
+    return QFileDialog::getOpenFileName(Owner(), ATitle, QString(), ToQtFilter(AFilter));
 }
 
 QString TVTRQtDialogs::ChooseSaveFile(const QString &ATitle, const QString &AFilter,
                                       const QString &ADefaultSuffix, const QString &AProposedName)
 {
-    QFileDialog dialog(FParent, ATitle, QString(), ToQtFilter(AFilter));
+    QFileDialog dialog(Owner(), ATitle, QString(), ToQtFilter(AFilter));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(ADefaultSuffix);
     dialog.selectFile(AProposedName);

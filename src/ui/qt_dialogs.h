@@ -6,13 +6,14 @@ class QWidget;
 
 namespace vtr {
 
-// Modal Qt message boxes and file dialogs over a parent window.
+// Modal Qt message boxes and file dialogs over a parent window, or over the active window
+// when none is set.
 class TVTRQtDialogs final : public IVTRDialogs
 {
 public:
     explicit TVTRQtDialogs(QWidget *AParent = nullptr)
         : FParent(AParent)
-    {}
+    { }
 
     void SetParent(QWidget *AParent) { FParent = AParent; }
 
@@ -26,6 +27,8 @@ public:
     static QString ToQtFilter(const QString &AFilter);
 
 private:
+    QWidget *Owner() const;
+
     QWidget *FParent;
 };
 

@@ -1,12 +1,14 @@
-#include "app/main_window.h"
+#include "main_window_fixture.h"
 
-#include "core/app_info.h"
+#include "app/application.h"
 #include "core/errors.h"
 #include "storage/schema.h"
-#include "support/scripted_dialogs.h"
-#include "support/temp_app_data.h"
+#include "ui/theme.h"
+
+#include "support/widget_pixels.h"
 
 #include <QDir>
+#include <QTimer>
 
 #include <SQLiteCpp/Database.h>
 
@@ -15,31 +17,59 @@
 namespace vtr {
 namespace {
 
-class MainWindowStartTest : public test::AppDataTest
+using test::HealthPath;
+using test::PricesPath;
+using test::TVTRScriptedMarketService;
+
+class MainWindowStartTest : public test::MainWindowTest
 {
 protected:
-    TVTRFixedClock FClock{QDateTime(QDate(2026, 7, 17), QTime(9, 0))};
-    test::TVTRScriptedDialogs FDialogs;
-
-    static QStringList LogMessages()
+    // A database of another application: it must survive a refused start byte for byte.
+    QByteArray CreateForeignDatabase()
     {
-        QStringList messages;
-        const QString text = QString::fromUtf8(test::ReadFileBytes(AppLogFilePath()));
-        for (const QString &line : text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
-            messages << line.mid(24);
-        return messages;
+        QDir().mkpath(AppDataDirectory());
+        {
+            SQLite::Database foreign(AppDatabasePath().toStdString(),
+                                     SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+            foreign.exec("CREATE TABLE notes (body TEXT)");
+        }
+        return test::ReadFileBytes(AppDatabasePath());
+    }
+
+    void ExpectInitializationFailureReported()
+    {
+        ASSERT_EQ(FDialogs.Shown().size(), 1u);
+        EXPECT_EQ(FDialogs.Shown()[0].Kind, TVTRMessageKind::Error);
+        EXPECT_EQ(FDialogs.Shown()[0].Text,
+                  QStringLiteral("The Vantrell Planner could not be initialized.\r\n\r\n")
+                      + SchemaMismatchMessage(AppDatabasePath()));
+        const QStringList log = LogMessages();
+        ASSERT_EQ(log.size(), 3);
+        EXPECT_EQ(log[0], QStringLiteral("[INFO] Vantrell Planner 1.0.0-rc.1 starting."));
+        EXPECT_TRUE(log[1].startsWith(
+            QStringLiteral("[ERROR] Application initialization: EVTRDatabaseError - This "
+                           "development database")))
+            << log[1].toStdString();
+        EXPECT_EQ(log[2], QStringLiteral("[INFO] Vantrell Planner closed."));
     }
 };
 
-TEST_F(MainWindowStartTest, StartsOnAFreshDatabaseAndLogsTheClose)
+TEST_F(MainWindowStartTest, StartsOnTheDashboardWithTheCaptionAndLogsTheClose)
 {
-    {
-        TMainForm window(FClock, FDialogs);
-        EXPECT_EQ(window.windowTitle(), AppDisplayName());
-        EXPECT_EQ(window.minimumSize(), QSize(1050, 680));
-        ASSERT_NE(window.Database(), nullptr);
-        EXPECT_EQ(window.Database()->IntegrityStatus(), QStringLiteral("ok"));
-    }
+    StartWindow();
+    EXPECT_EQ(FWindow->windowTitle(),
+              QStringLiteral("Vantrell Planner 1.0.0-rc.1 - Main Portfolio - CAD - Policy v1.0"));
+    ASSERT_NE(FWindow->Database(), nullptr);
+    EXPECT_EQ(FWindow->Database()->IntegrityStatus(), QStringLiteral("ok"));
+    QStringList visiblePages;
+    for (QWidget *widget : FWindow->findChildren<QWidget *>())
+        if (!widget->accessibleName().isEmpty() && widget->isVisible())
+            visiblePages << widget->accessibleName();
+    EXPECT_EQ(visiblePages, QStringList {QStringLiteral("Dashboard")});
+    ASSERT_TRUE(WaitForMarketRefresh());
+    ASSERT_TRUE(WaitForDiagnostics());
+    FWindow.reset();
+
     EXPECT_TRUE(FDialogs.Shown().empty());
     const QStringList log = LogMessages();
     ASSERT_FALSE(log.isEmpty());
@@ -48,31 +78,123 @@ TEST_F(MainWindowStartTest, StartsOnAFreshDatabaseAndLogsTheClose)
     EXPECT_EQ(log.last(), QStringLiteral("[INFO] Vantrell Planner closed."));
 }
 
+TEST_F(MainWindowStartTest, CaptionFollowsTheStoredPolicyVersionAndCurrency)
+{
+    StartWindow();
+    FWindow->Database()->SetBaseCurrency(QStringLiteral("usd"));
+    FWindow->Database()->Connection().exec("UPDATE portfolio_policy SET policy_version = '2.1'");
+    FWindow->UpdateWindowCaption();
+    EXPECT_EQ(FWindow->windowTitle(),
+              QStringLiteral("Vantrell Planner 1.0.0-rc.1 - Main Portfolio - USD - Policy v2.1"));
+}
+
 TEST_F(MainWindowStartTest, ForeignSchemaStopsTheStartAndLeavesTheFileAlone)
 {
-    QDir().mkpath(AppDataDirectory());
-    {
-        SQLite::Database foreign(AppDatabasePath().toStdString(),
-                                 SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
-        foreign.exec("CREATE TABLE notes (body TEXT)");
-    }
-    const QByteArray before = test::ReadFileBytes(AppDatabasePath());
+    const QByteArray before = CreateForeignDatabase();
 
-    EXPECT_THROW(TMainForm(FClock, FDialogs), EVTRDatabaseError);
+    EXPECT_THROW(StartWindow(), EVTRDatabaseError);
 
-    ASSERT_EQ(FDialogs.Shown().size(), 1u);
-    EXPECT_EQ(FDialogs.Shown()[0].Kind, TVTRMessageKind::Error);
-    EXPECT_EQ(FDialogs.Shown()[0].Text,
-              QStringLiteral("The Vantrell Planner could not be initialized.\r\n\r\n")
-                  + SchemaMismatchMessage(AppDatabasePath()));
+    ExpectInitializationFailureReported();
     EXPECT_EQ(test::ReadFileBytes(AppDatabasePath()), before);
+    EXPECT_EQ(FService.RequestCount(PricesPath) + FService.RequestCount(HealthPath), 0);
+}
 
-    const QStringList log = LogMessages();
-    ASSERT_EQ(log.size(), 3);
-    EXPECT_EQ(log[0], QStringLiteral("[INFO] Vantrell Planner 1.0.0-rc.1 starting."));
-    EXPECT_TRUE(log[1].startsWith(QStringLiteral(
-        "[ERROR] Application initialization: EVTRDatabaseError - This development database")));
-    EXPECT_EQ(log[2], QStringLiteral("[INFO] Vantrell Planner closed."));
+TEST_F(MainWindowStartTest, ForeignSchemaEndsTheProgramWithAFailureStatus)
+{
+    const QByteArray before = CreateForeignDatabase();
+
+    const int status
+        = RunPlanner(FClock, std::make_shared<const TVTRMarketClient>(FClock, FService.Origin()),
+                     FFormat, FDialogs);
+
+    EXPECT_NE(status, 0);
+    ExpectInitializationFailureReported();
+    EXPECT_EQ(test::ReadFileBytes(AppDatabasePath()), before);
+}
+
+TEST_F(MainWindowStartTest, RefreshTimerIntervalFollowsTheSettingWithinItsBounds)
+{
+    struct TRow
+    {
+        const char *Setting;
+        int IntervalMs;
+    };
+    const TRow rows[] = {{"0", 60000}, {"5", 300000}, {"1440", 86400000}, {"5000", 86400000}};
+    for (const TRow &row : rows) {
+        SCOPED_TRACE(row.Setting);
+        {
+            TVTRDatabase database(FClock);
+            database.Initialize();
+            SQLite::Statement update(database.Connection(),
+                                     "UPDATE app_settings SET setting_value = :value WHERE "
+                                     "setting_key = 'market_refresh_minutes'");
+            update.bind(":value", row.Setting);
+            ASSERT_EQ(update.exec(), 1);
+        }
+        StartWindow();
+        const auto *timer = FWindow->findChild<QTimer *>(QStringLiteral("MarketRefreshTimer"));
+        ASSERT_NE(timer, nullptr);
+        EXPECT_EQ(timer->interval(), row.IntervalMs);
+        EXPECT_TRUE(timer->isActive());
+        FWindow.reset();
+    }
+}
+
+// The hand-off of background results when the window goes away first. Under
+// AddressSanitizer a job touching the destroyed window, or a result nobody destroys,
+// fails the test run.
+class MainWindowShutdownTest : public test::MainWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        FService.SetAnswer(
+            PricesPath, 200,
+            TVTRScriptedMarketService::PricesBody("CAD", "2026-07-17T13:05:00Z", 3300, 40, 1.37));
+    }
+
+    int CachedPriceRows() const
+    {
+        TVTRDatabase database(FClock);
+        database.Initialize();
+        return database.Connection().execAndGet("SELECT COUNT(*) FROM market_price_cache").getInt();
+    }
+};
+
+TEST_F(MainWindowShutdownTest, ResultArrivingAfterTheWindowClosedIsDestroyedByItsJob)
+{
+    FService.Hold(PricesPath);
+    FService.Hold(HealthPath);
+    StartWindow();
+    ASSERT_TRUE(WaitForRequests(PricesPath, 1));
+    ASSERT_TRUE(WaitForRequests(HealthPath, 1));
+    const std::shared_ptr<TVTRJobMailbox> mailbox = FWindow->JobMailbox();
+    EXPECT_EQ(mailbox->RunningJobs(), 2);
+
+    FWindow.reset();
+    FService.ReleaseAll();
+    ASSERT_TRUE(mailbox->WaitUntilIdle(std::chrono::seconds(30)));
+
+    EXPECT_EQ(mailbox->DiscardedResults(), 2);
+    EXPECT_EQ(LogMessages().last(), QStringLiteral("[INFO] Vantrell Planner closed."));
+    EXPECT_EQ(CachedPriceRows(), 0);
+    EXPECT_TRUE(FDialogs.Shown().empty());
+}
+
+TEST_F(MainWindowShutdownTest, ResultPostedButNotYetHandledDiesWithTheWindow)
+{
+    StartWindow();
+    const std::shared_ptr<TVTRJobMailbox> mailbox = FWindow->JobMailbox();
+    // No event is processed: both results wait in the queue when the window goes.
+    ASSERT_TRUE(mailbox->WaitUntilIdle(std::chrono::seconds(30)));
+    EXPECT_EQ(mailbox->DiscardedResults(), 0);
+
+    FWindow.reset();
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(LogMessages().last(), QStringLiteral("[INFO] Vantrell Planner closed."));
+    EXPECT_EQ(CachedPriceRows(), 0);
 }
 
 } // namespace

@@ -1,11 +1,8 @@
-#include "app/main_window.h"
+#include "main_window_fixture.h"
 
-#include "core/app_info.h"
 #include "ui/flat_button.h"
 #include "ui/theme.h"
 
-#include "support/scripted_dialogs.h"
-#include "support/temp_app_data.h"
 #include "support/widget_pixels.h"
 
 #include <QLabel>
@@ -27,13 +24,13 @@ const QStringList PageNames = {
     QStringLiteral("Policy"),       QStringLiteral("Portfolio Settings"),
 };
 
-class ShellTest : public test::AppDataTest
+class ShellTest : public test::MainWindowTest
 {
 protected:
     void SetUp() override
     {
-        FWindow = std::make_unique<TMainForm>(FClock, FDialogs);
-        FWindow->show();
+        MainWindowTest::SetUp();
+        StartWindow();
     }
 
     // The navigation buttons in page order, found by the captions users read.
@@ -82,10 +79,6 @@ protected:
     {
         return QRect(AWidget->mapTo(FWindow.get(), QPoint(0, 0)), AWidget->size());
     }
-
-    TVTRFixedClock FClock {QDateTime(QDate(2026, 7, 17), QTime(9, 0))};
-    test::TVTRScriptedDialogs FDialogs;
-    std::unique_ptr<TMainForm> FWindow;
 };
 
 TEST_F(ShellTest, StartsOnTheDashboardWithOnlyItsButtonHighlighted)
@@ -163,24 +156,29 @@ TEST_F(ShellTest, MarketBarSpansTheWidthAboveTheRailAndThePages)
 {
     struct TRow
     {
-        QString Text;
+        QString Name;
         QRect Geometry;
     };
     // Grid 1280 wide with 10 pixels of inner spacing each side: 1260 shared 14/14/14/14/34/10.
     const TRow rows[] = {
-        {QStringLiteral("GOLD \u2014"), QRect(10 + 8, 4, 176 - 16, 57 - 8)},
-        {QStringLiteral("SILVER \u2014"), QRect(186 + 8, 4, 177 - 16, 57 - 8)},
-        {QStringLiteral("G/S RATIO \u2014"), QRect(363 + 8, 4, 176 - 16, 57 - 8)},
-        {QStringLiteral("USD/CAD \u2014"), QRect(539 + 8, 4, 177 - 16, 57 - 8)},
-        {QStringLiteral("Market data not loaded"), QRect(716 + 8, 4, 428 - 16, 57 - 8)},
-        {QStringLiteral("REFRESH"), QRect(1144 + 6, 10, 126 - 12, 57 - 20)},
+        {QStringLiteral("GoldTicker"), QRect(10 + 8, 4, 176 - 16, 57 - 8)},
+        {QStringLiteral("SilverTicker"), QRect(186 + 8, 4, 177 - 16, 57 - 8)},
+        {QStringLiteral("RatioTicker"), QRect(363 + 8, 4, 176 - 16, 57 - 8)},
+        {QStringLiteral("ExchangeTicker"), QRect(539 + 8, 4, 177 - 16, 57 - 8)},
+        {QStringLiteral("MarketStatus"), QRect(716 + 8, 4, 428 - 16, 57 - 8)},
+        {QStringLiteral("RefreshMarketButton"), QRect(1144 + 6, 10, 126 - 12, 57 - 20)},
     };
+    // The button keeps its accent while a refresh runs, but it is checked at rest.
+    ASSERT_TRUE(WaitForMarketRefresh());
     for (const TRow &row : rows) {
-        SCOPED_TRACE(row.Text.toStdString());
-        QLabel *cell = VisibleLabel(row.Text);
+        SCOPED_TRACE(row.Name.toStdString());
+        QLabel *cell = Label(row.Name);
         ASSERT_NE(cell, nullptr);
+        EXPECT_TRUE(cell->isVisible());
         EXPECT_EQ(GeometryInWindow(cell), row.Geometry);
     }
+    EXPECT_EQ(Label(QStringLiteral("MarketStatus"))->alignment(),
+              Qt::AlignRight | Qt::AlignVCenter);
     EXPECT_EQ(test::RenderedColorAt(FWindow.get(), QPoint(640, 57)), ThemeBorderColor());
     EXPECT_EQ(test::RenderedColorAt(FWindow.get(), QPoint(640, 1)), ThemeCardColor());
     EXPECT_EQ(test::RenderedColorAt(FWindow.get(), QPoint(1150 + 2, 10 + 2)), ThemeAccentColor());
@@ -206,10 +204,12 @@ TEST_F(ShellTest, RailHoldsLogoButtonsStatusLineAndAboutLink)
         QColor Color;
     };
     const int bottomStrip = 820 - 72;
+    // The status line's text follows the health check; see the diagnostics tests.
+    ASSERT_TRUE(WaitForDiagnostics());
     const TRow rows[] = {
         {QStringLiteral("VANTRELL"), QPoint(20, 58 + 18), ThemeTextColor()},
         {QStringLiteral("PLANNER"), QPoint(20, 58 + 43), ThemeTealColor()},
-        {QStringLiteral("RC1  |  Database ready"), QPoint(20, bottomStrip + 12),
+        {Text(QStringLiteral("ReleaseStatus")), QPoint(20, bottomStrip + 12),
          ThemeMutedTextColor()},
         {QStringLiteral("ABOUT / DIAGNOSTICS"), QPoint(20, bottomStrip + 37), ThemeTealColor()},
     };
@@ -222,14 +222,6 @@ TEST_F(ShellTest, RailHoldsLogoButtonsStatusLineAndAboutLink)
     }
     EXPECT_EQ(VisibleLabel(QStringLiteral("ABOUT / DIAGNOSTICS"))->cursor().shape(),
               Qt::PointingHandCursor);
-}
-
-TEST_F(ShellTest, RefreshAndAboutClicksLeaveTheWindowAsItWas)
-{
-    QTest::mouseClick(VisibleLabel(QStringLiteral("REFRESH")), Qt::LeftButton);
-    QTest::mouseClick(VisibleLabel(QStringLiteral("ABOUT / DIAGNOSTICS")), Qt::LeftButton);
-    EXPECT_EQ(VisiblePages(), QStringList {QStringLiteral("Dashboard")});
-    EXPECT_TRUE(FDialogs.Shown().empty());
 }
 
 } // namespace
