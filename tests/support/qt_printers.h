@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QColor>
+#include <QDate>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -28,6 +29,11 @@ inline void PrintTo(const QByteArray &AValue, std::ostream *AStream)
 {
     *AStream << "QByteArray(" << AValue.size() << " bytes: \"" << AValue.left(80).toStdString()
              << (AValue.size() > 80 ? "...\")" : "\")");
+}
+
+inline void PrintTo(const QDate &AValue, std::ostream *AStream)
+{
+    *AStream << AValue.toString(Qt::ISODate).toStdString();
 }
 
 inline void PrintTo(const QColor &AValue, std::ostream *AStream)

@@ -1,0 +1,243 @@
+#include "core/clock.h"
+#include "core/dialogs.h"
+#include "history/history_view.h"
+#include "history/performance_series.h"
+#include "history/snapshot_repository.h"
+#include "history/weekly_close.h"
+#include "ledger/transaction_repository.h"
+#include "market/market_client.h"
+#include "market_service.h"
+#include "storage/schema.h"
+#include "storage/sql.h"
+
+#include <QTemporaryDir>
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
+#include <httplib.h>
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
+
+namespace {
+
+using namespace vtr;
+
+// Ten years of history, from the first day of the local service's synthetic market; "today"
+// is the day after, so "all history" ends on the last of the ten years.
+const QDate FirstDay(2018, 1, 1);
+const QDate LastDay(2027, 12, 31);
+constexpr int LedgerRows = 5000;
+
+// The real schema and a 5,000-row ledger spread evenly over the ten years: contributions,
+// gold and silver purchases, now and then a sale or a withdrawal.
+class TTenYearLedger
+{
+public:
+    TTenYearLedger()
+        : FConnection(FFolder.filePath(QStringLiteral("ledger.db")).toStdString(),
+                      SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE)
+    {
+        ExecSql(FConnection, "PRAGMA journal_mode = WAL");
+        ExecSql(FConnection, "PRAGMA foreign_keys = ON");
+        CreateSchema(FConnection);
+
+        const qint64 days = FirstDay.daysTo(LastDay) + 1;
+        TVTRTransactionGuard transaction(FConnection);
+        SQLite::Statement insert(
+            FConnection,
+            "INSERT INTO transactions (portfolio_id, transaction_date, transaction_type, "
+            "asset_id, fine_ounces, transaction_currency, original_amount, amount_cad, "
+            "cash_effect_cad) SELECT 1, ?, ?, id, ?, 'CAD', ?, ?, ? FROM assets WHERE code = ?");
+        for (int i = 0; i < LedgerRows; ++i) {
+            const QDate date = FirstDay.addDays(i * days / LedgerRows);
+            const char *type = "BUY";
+            const char *asset = i % 2 ? "SILVER" : "GOLD";
+            double ounces = i % 2 ? 10 : 0.1;
+            double amount = i % 2 ? 320 + i % 7 : 250 + i % 11;
+            double effect = -amount;
+            if (i % 5 == 0) {
+                type = "CONTRIBUTION";
+                asset = "CASH";
+                ounces = 0;
+                amount = 700;
+                effect = amount;
+            } else if (i % 17 == 0) {
+                type = "SELL";
+                ounces /= 2;
+                amount = amount / 2 + 15;
+                effect = amount;
+            } else if (i % 97 == 0) {
+                type = "WITHDRAWAL";
+                asset = "CASH";
+                ounces = 0;
+                amount = 100;
+                effect = -amount;
+            }
+            insert.bind(1, date.toString(Qt::ISODate).toStdString());
+            insert.bind(2, type);
+            insert.bind(3, ounces);
+            insert.bind(4, amount);
+            insert.bind(5, amount);
+            insert.bind(6, effect);
+            insert.bind(7, asset);
+            insert.exec();
+            insert.reset();
+        }
+        transaction.Commit();
+    }
+
+    SQLite::Database &Connection() { return FConnection; }
+
+private:
+    QTemporaryDir FFolder;
+    SQLite::Database FConnection;
+};
+
+// The local market data service on loopback, counting the requests it answers.
+class TLocalService
+{
+public:
+    TLocalService()
+        : FService(service::TVTRServiceOptions {},
+                   [] { return QDateTime(LastDay.addDays(1), QTime(15, 0), Qt::UTC); })
+    {
+        FService.Mount(FServer);
+        FServer.set_logger([this](const httplib::Request &, const httplib::Response &) {
+            FRequests.fetch_add(1);
+        });
+        FPort = FServer.bind_to_any_port("127.0.0.1");
+        FThread = std::thread([this] { FServer.listen_after_bind(); });
+        while (!FServer.is_running())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+
+    ~TLocalService()
+    {
+        FServer.stop();
+        FThread.join();
+    }
+
+    QString Origin() const { return QStringLiteral("http://127.0.0.1:%1").arg(FPort); }
+    int Requests() const { return FRequests.load(); }
+
+private:
+    service::TVTRMarketService FService;
+    httplib::Server FServer;
+    std::atomic<int> FRequests {0};
+    int FPort = 0;
+    std::thread FThread;
+};
+
+class TSilentDialogs final : public IVTRDialogs
+{
+public:
+    void ShowMessage(TVTRMessageKind, const QString &AText) override { Shown = AText; }
+    bool Confirm(TVTRMessageKind, const QString &) override { return false; }
+    QString ChooseOpenFile(const QString &, const QString &) override { return {}; }
+    QString ChooseSaveFile(const QString &, const QString &, const QString &,
+                           const QString &) override
+    {
+        return {};
+    }
+    QString Shown;
+};
+
+class TSilentView final : public IVTRPortfolioHistoryView
+{
+public:
+    void SetBusyCursor(bool) override { }
+    QString SaveButtonCaption() const override { return {}; }
+    void SetSaveButtonCaption(const QString &) override { }
+    void SetSaveButtonEnabled(bool) override { }
+    void UpdateSourceText() override { }
+    void RefreshHistory() override { }
+    void SetWeeklyTitle(const QString &) override { }
+    QString RefreshButtonCaption() const override { return {}; }
+    void SetRefreshButtonCaption(const QString &, bool) override { }
+    void SetPerformanceStatus(const QString &AText) override { Status = AText; }
+    void ShowPerformanceSeries() override { }
+    QString Status;
+};
+
+// "ALL" on the Performance page: every daily bar of ten years, fetched in 31-day blocks from
+// the local service, paired by day and valued against the whole ledger. One iteration is
+// one load, requests and valuation included.
+void LoadAllHistoryTenYears(benchmark::State &AState)
+{
+    TTenYearLedger ledger;
+    TLocalService local;
+    const TVTRFixedClock clock(QDateTime(LastDay.addDays(1), QTime(9, 0)));
+    const TVTRMarketClient client(clock, local.Origin());
+    TVTRTransactionRepository transactions(&ledger.Connection(), clock);
+    TVTRPortfolioSnapshotRepository snapshots(&ledger.Connection());
+    const TVTRRegionalFormat format(QLocale(QStringLiteral("en_CA")));
+    TSilentDialogs dialogs;
+    TSilentView view;
+    TVTRPerformanceSeries series({snapshots, transactions, client, clock, format, dialogs, view},
+                                 QStringLiteral("CAD"));
+    series.SetSelectedRange(TVTRPerformanceRange::prAll);
+
+    int requestsBefore = 0;
+    for (auto _ : AState) {
+        requestsBefore = local.Requests();
+        series.LoadDailyPerformance(false);
+        if (!series.PerformanceLoaded()) {
+            AState.SkipWithError(view.Status.toStdString().c_str());
+            return;
+        }
+    }
+    AState.counters["requests"] = local.Requests() - requestsBefore;
+    AState.counters["valuations"] = series.LastValuationCount();
+    AState.counters["points"] = static_cast<double>(series.Points().size());
+    AState.counters["ledger rows"] = LedgerRows;
+}
+BENCHMARK(LoadAllHistoryTenYears)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The series build alone (pairing and valuation) of the same ten years, with the bars
+// already fetched, against one as-of summary per day as the valuation could also be made.
+void BuildTenYearSeries(benchmark::State &AState)
+{
+    const bool perDay = AState.range(0) != 0;
+    TTenYearLedger ledger;
+    TLocalService local;
+    const TVTRFixedClock clock(QDateTime(LastDay.addDays(1), QTime(9, 0)));
+    const TVTRMarketClient client(clock, local.Origin());
+    const TVTRTransactionRepository transactions(&ledger.Connection(), clock);
+    const TDateTime first = DateToDateTime(FirstDay);
+    const TDateTime last = DateToDateTime(LastDay);
+    const TVTRDailyBars gold
+        = FetchDailyBarsChunked(client, QStringLiteral("XAU"), first, last, QStringLiteral("CAD"))
+              .Bars;
+    const TVTRDailyBars silver
+        = FetchDailyBarsChunked(client, QStringLiteral("XAG"), first, last, QStringLiteral("CAD"))
+              .Bars;
+
+    int valuations = 0;
+    for (auto _ : AState) {
+        if (!perDay) {
+            const TVTRPerformanceSeriesBuild build
+                = BuildPerformancePoints(transactions, gold, silver, QStringLiteral("CAD"));
+            valuations = build.Valuations;
+            benchmark::DoNotOptimize(build);
+            continue;
+        }
+        valuations = 0;
+        for (qsizetype i = 0; i < gold.size(); ++i) {
+            benchmark::DoNotOptimize(transactions.CalculateSummaryAsOf(
+                gold[i].ClosePrice, silver[i].ClosePrice, gold[i].USDCADRate, QStringLiteral("CAD"),
+                gold[i].BarDate));
+            ++valuations;
+        }
+    }
+    AState.SetLabel(perDay ? "one as-of summary per day" : "one ledger replay");
+    AState.counters["valuations"] = valuations;
+}
+BENCHMARK(BuildTenYearSeries)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+} // namespace

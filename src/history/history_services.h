@@ -1,0 +1,30 @@
+#pragma once
+
+#include "core/clock.h"
+#include "core/dialogs.h"
+#include "core/regional_format.h"
+#include "history/history_view.h"
+#include "history/snapshot_repository.h"
+#include "ledger/transaction_repository.h"
+#include "market/market_client.h"
+
+namespace vtr {
+
+// What the weekly-close and daily-performance controllers work with, handed in by the
+// performance page (tests hand in their own). Nothing here is owned: every object must
+// outlive the controllers given it.
+struct TVTRPortfolioHistoryServices
+{
+    TVTRPortfolioSnapshotRepository &Snapshots;
+    const TVTRTransactionRepository &Transactions;
+    // Its time-outs bound every request, which runs on the calling (UI) thread.
+    const TVTRMarketClient &Client;
+    // "Today", "now" and the throttles.
+    const IVTRClock &Clock;
+    // Money, percentages and month names as the user reads them.
+    const TVTRRegionalFormat &Format;
+    IVTRDialogs &Dialogs;
+    IVTRPortfolioHistoryView &View;
+};
+
+} // namespace vtr

@@ -1,0 +1,339 @@
+#include "history/performance_series.h"
+
+#include "core/errors.h"
+#include "history/weekly_close.h"
+#include "ledger/portfolio_summary.h"
+
+#include <QDate>
+#include <QHash>
+#include <QScopeGuard>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <vector>
+
+namespace vtr {
+
+namespace {
+
+// Each daily-bar request covers at most this many calendar days.
+constexpr int DaysPerRequest = 31;
+
+qint64 DayNumber(TDateTime ADate)
+{
+    return static_cast<qint64>(DateOf(ADate));
+}
+
+} // namespace
+
+QString RangeCaption(TVTRPerformanceRange ARange)
+{
+    switch (ARange) {
+    case TVTRPerformanceRange::prOneMonth:
+        return QStringLiteral("1 month");
+    case TVTRPerformanceRange::prThreeMonths:
+        return QStringLiteral("3 months");
+    case TVTRPerformanceRange::prYearToDate:
+        return QStringLiteral("year to date");
+    case TVTRPerformanceRange::prOneYear:
+        return QStringLiteral("1 year");
+    case TVTRPerformanceRange::prAll:
+        return QStringLiteral("all history");
+    }
+    return QStringLiteral("daily");
+}
+
+TDateTime RangeStartDate(TVTRPerformanceRange ARange, TDateTime AEnd, TDateTime AFirst)
+{
+    TDateTime start = 0;
+    switch (ARange) {
+    case TVTRPerformanceRange::prThreeMonths:
+        start = IncMonth(AEnd, -3);
+        break;
+    case TVTRPerformanceRange::prYearToDate:
+        start = DateToDateTime(QDate(DateTimeToDate(AEnd).year(), 1, 1));
+        break;
+    case TVTRPerformanceRange::prOneYear:
+        start = IncMonth(AEnd, -12);
+        break;
+    case TVTRPerformanceRange::prAll:
+        start = AFirst;
+        break;
+    case TVTRPerformanceRange::prOneMonth:
+    default:
+        start = IncMonth(AEnd, -1);
+        break;
+    }
+    if (AFirst > 0 && AFirst > start)
+        start = AFirst;
+    return DateOf(start);
+}
+
+TVTRChunkedDailyBars FetchDailyBarsChunked(const TVTRMarketClient &AClient, const QString &ASymbol,
+                                           TDateTime AStart, TDateTime AEnd,
+                                           const QString &ACurrency)
+{
+    TVTRChunkedDailyBars result;
+    const TDateTime end = DateOf(AEnd);
+    for (TDateTime from = DateOf(AStart); from <= end;) {
+        const TDateTime to = std::min(from + (DaysPerRequest - 1), end);
+        TVTRDailyBarsStatus status;
+        result.Bars.append(AClient.FetchDailyBars(ASymbol, from, to, ACurrency, status));
+        ++result.Requests;
+        result.AllCacheHit = result.AllCacheHit && status.CacheHit;
+        result.Complete = result.Complete && status.Complete;
+        result.BackfillPending = result.BackfillPending || status.BackfillPending;
+        from = to + 1;
+    }
+    return result;
+}
+
+TVTRPerformanceSeriesBuild BuildPerformancePoints(const TVTRTransactionRepository &ATransactions,
+                                                  const TVTRDailyBars &AGoldBars,
+                                                  const TVTRDailyBars &ASilverBars,
+                                                  const QString &ABaseCurrency)
+{
+    QHash<qint64, const TVTRDailyBar *> silverByDay;
+    for (const TVTRDailyBar &bar : ASilverBars)
+        silverByDay.insert(DayNumber(bar.BarDate), &bar);
+    // Gold follows the same rule as silver, and the days are walked in calendar order
+    // whatever order the service listed them in, so the replay below only moves forward.
+    std::map<qint64, const TVTRDailyBar *> goldByDay;
+    for (const TVTRDailyBar &bar : AGoldBars)
+        goldByDay[DayNumber(bar.BarDate)] = &bar;
+
+    struct TPair
+    {
+        qint64 Day;
+        const TVTRDailyBar *Gold;
+        const TVTRDailyBar *Silver;
+    };
+    std::vector<TPair> pairs;
+    pairs.reserve(goldByDay.size());
+    for (const auto &[day, gold] : goldByDay) {
+        const TVTRDailyBar *silver = silverByDay.value(day, nullptr);
+        if (!silver || !(gold->ClosePrice > 0) || !(silver->ClosePrice > 0)
+            || !(gold->USDCADRate > 0))
+            continue;
+        pairs.push_back({day, gold, silver});
+    }
+
+    TVTRPerformanceSeriesBuild build;
+    if (pairs.empty())
+        return build;
+
+    std::vector<TVTRLedgerEntry> entries;
+    ATransactions.ReadLedgerEntries(
+        static_cast<TDateTime>(pairs.back().Day),
+        [&](const TVTRLedgerEntry &AEntry) { entries.push_back(AEntry); });
+
+    TVTRPortfolioSummary running;
+    std::size_t next = 0;
+    int year = 0;
+    build.Points.reserve(static_cast<qsizetype>(pairs.size()));
+    for (const TPair &pair : pairs) {
+        const TDateTime day = static_cast<TDateTime>(pair.Day);
+        // The year-to-date figures of an as-of summary count only the day's own year.
+        const TVTRYearToDate period = YearToDateOf(day);
+        const int dayYear = DateTimeToDate(day).year();
+        if (dayYear != year) {
+            running.RealizedGainYtdCAD = 0;
+            running.RealizedDisposalCountYtd = 0;
+            year = dayYear;
+        }
+        while (next < entries.size() && entries[next].TransactionDate <= day)
+            ReplayLedgerEntry(running, entries[next++], period);
+
+        TVTRPortfolioSummary summary = running;
+        ValuePortfolioSummary(summary, pair.Gold->ClosePrice, pair.Silver->ClosePrice,
+                              pair.Gold->USDCADRate, ABaseCurrency);
+        ++build.Valuations;
+        if (!HasPortfolioActivity(summary))
+            continue;
+        TVTRPortfolioPerformancePoint point;
+        point.PerformanceDate = day;
+        point.GoldPrice = pair.Gold->ClosePrice;
+        point.SilverPrice = pair.Silver->ClosePrice;
+        point.UsdCadRate = pair.Gold->USDCADRate;
+        point.GoldMarketValue = summary.GoldMarketValue;
+        point.SilverMarketValue = summary.SilverMarketValue;
+        point.CashBalance = summary.CashBalance;
+        point.TotalMarketValue = summary.TotalMarketValue;
+        point.NetContributions = summary.NetContributions;
+        point.InvestmentGain = summary.InvestmentGain;
+        point.InvestmentReturnPercent = summary.InvestmentReturnPercent;
+        build.Points.append(point);
+    }
+    return build;
+}
+
+TVTRPerformanceSeries::TVTRPerformanceSeries(const TVTRPortfolioHistoryServices &AServices,
+                                             const QString &ABaseCurrency)
+    : FServices(AServices)
+    , FBaseCurrency(ABaseCurrency.trimmed().toUpper())
+{ }
+
+void TVTRPerformanceSeries::SetBaseCurrency(const QString &ABaseCurrency)
+{
+    FBaseCurrency = ABaseCurrency.trimmed().toUpper();
+}
+
+void TVTRPerformanceSeries::Clear()
+{
+    FPerformancePoints.clear();
+    FGoldDailyBars.clear();
+    FSilverDailyBars.clear();
+    FPerformanceLoaded = false;
+    FPerformanceNeedsRefresh = false;
+}
+
+void TVTRPerformanceSeries::LoadDailyPerformance(bool AShowErrors)
+{
+    if (FPerformanceLoading)
+        return;
+    IVTRPortfolioHistoryView &view = FServices.View;
+    FPerformanceLoading = true;
+    const QString caption = view.RefreshButtonCaption();
+    view.SetRefreshButtonCaption(QStringLiteral("LOADING..."), true);
+    view.SetPerformanceStatus(QStringLiteral("Loading ") + RangeCaption(FSelectedRange)
+                              + QStringLiteral(" of daily closes..."));
+    view.SetBusyCursor(true);
+    const auto restore = qScopeGuard([&] {
+        view.SetBusyCursor(false);
+        view.SetRefreshButtonCaption(caption, false);
+        FPerformanceLoading = false;
+        FLastPerformanceCheck = FServices.Clock.NowLocal();
+    });
+
+    QString failure;
+    try {
+        LoadSteps();
+        return;
+    } catch (const EVTRError &error) {
+        failure = error.Message();
+    } catch (const std::exception &error) {
+        failure = QString::fromUtf8(error.what());
+    }
+    view.SetPerformanceStatus(failure);
+    if (AShowErrors)
+        FServices.Dialogs.ShowError(failure);
+}
+
+void TVTRPerformanceSeries::LoadSteps()
+{
+    const TDateTime first = FServices.Transactions.GetFirstTransactionDate();
+    if (!(first > 0))
+        throw EVTRError(
+            QStringLiteral("Enter at least one transaction before loading performance."));
+    // Only completed days are requested.
+    const TDateTime end = FServices.Clock.TodayValue() - 1;
+    const TDateTime start = RangeStartDate(FSelectedRange, end, first);
+    if (start > end)
+        throw EVTRError(QStringLiteral(
+            "There is no completed daily-close period after the first transaction."));
+
+    TVTRChunkedDailyBars gold
+        = FetchDailyBarsChunked(FServices.Client, QStringLiteral("XAU"), start, end, FBaseCurrency);
+    TVTRChunkedDailyBars silver
+        = FetchDailyBarsChunked(FServices.Client, QStringLiteral("XAG"), start, end, FBaseCurrency);
+    FGoldDailyBars = std::move(gold.Bars);
+    FSilverDailyBars = std::move(silver.Bars);
+    FLastRequestCount = gold.Requests + silver.Requests;
+
+    TVTRPerformanceSeriesBuild build = BuildPerformancePoints(
+        FServices.Transactions, FGoldDailyBars, FSilverDailyBars, FBaseCurrency);
+    FLastValuationCount = build.Valuations;
+
+    FLastPerformanceComplete = gold.Complete && silver.Complete;
+    FLastPerformanceBackfillPending = gold.BackfillPending || silver.BackfillPending;
+    IVTRPortfolioHistoryView &view = FServices.View;
+    if (build.Points.isEmpty()) {
+        FPerformancePoints.clear();
+        FPerformanceLoaded = false;
+        FPerformanceNeedsRefresh = true;
+        FLastPerformanceAllCacheHit = false;
+        view.ShowPerformanceSeries();
+        if (!FLastPerformanceBackfillPending)
+            throw EVTRError(
+                QStringLiteral("No matching gold and silver daily closes were returned for this "
+                               "range."));
+        view.SetPerformanceStatus(
+            QStringLiteral("Daily performance history is still being filled by the hourly "
+                           "server backfill. Refresh later."));
+        return;
+    }
+    FPerformancePoints = std::move(build.Points);
+    FPerformanceLoaded = true;
+    FPerformanceNeedsRefresh = false;
+    FLastPerformanceAllCacheHit = gold.AllCacheHit && silver.AllCacheHit;
+    view.ShowPerformanceSeries();
+    UpdatePerformanceStatus();
+}
+
+void TVTRPerformanceSeries::MarkPerformanceStale()
+{
+    FPerformanceNeedsRefresh = true;
+    FServices.View.SetPerformanceStatus(
+        QStringLiteral("Transactions changed. Refresh the daily performance chart."));
+}
+
+QString TVTRPerformanceSeries::FormatMoney(double AAmount) const
+{
+    return vtr::FormatMoney(AAmount, FBaseCurrency, FServices.Format);
+}
+
+QString TVTRPerformanceSeries::FormatReturn(double APercent) const
+{
+    return FServices.Format.FormatFloat(QStringLiteral("0.00;(0.00)"), APercent);
+}
+
+void TVTRPerformanceSeries::UpdatePerformanceStatus()
+{
+    if (FPerformancePoints.isEmpty()) {
+        FServices.View.SetPerformanceStatus(QStringLiteral("Daily closes have not been loaded."));
+        return;
+    }
+    const TVTRPortfolioPerformancePoint &latest = FPerformancePoints.constLast();
+    QString qualifier;
+    if (FLastPerformanceBackfillPending || !FLastPerformanceComplete)
+        qualifier = QStringLiteral("hourly backfill in progress");
+    else if (FLastPerformanceAllCacheHit)
+        qualifier = QStringLiteral("cached");
+    else
+        qualifier = QStringLiteral("cache updated");
+    FServices.View.SetPerformanceStatus(
+        QStringLiteral("%1 | %2 closes available | %3 | latest %4: %5, gain %6 (%7%)")
+            .arg(RangeCaption(FSelectedRange))
+            .arg(FPerformancePoints.size())
+            .arg(qualifier,
+                 FServices.Format.FormatDate(DateTimeToDate(latest.PerformanceDate),
+                                             QStringLiteral("MMM d")),
+                 FormatMoney(latest.TotalMarketValue), FormatMoney(latest.InvestmentGain),
+                 FormatReturn(latest.InvestmentReturnPercent)));
+}
+
+void TVTRPerformanceSeries::SelectPerformancePoint(qsizetype AIndex)
+{
+    if (AIndex < 0 || AIndex >= FPerformancePoints.size())
+        return;
+    const TVTRPortfolioPerformancePoint &point = FPerformancePoints.at(AIndex);
+    FServices.View.SetPerformanceStatus(
+        QStringLiteral("%1 | Gold %2 | Silver %3 | Cash %4 | Net invested %5 | Gain %6 (%7%)")
+            .arg(FormatIsoDate(point.PerformanceDate), FormatMoney(point.GoldMarketValue),
+                 FormatMoney(point.SilverMarketValue), FormatMoney(point.CashBalance),
+                 FormatMoney(point.NetContributions), FormatMoney(point.InvestmentGain),
+                 FormatReturn(point.InvestmentReturnPercent)));
+}
+
+bool TVTRPerformanceSeries::ReloadDue() const
+{
+    if (!FPerformanceLoaded || FPerformanceNeedsRefresh || FLastPerformanceBackfillPending
+        || !(FLastPerformanceCheck > 0))
+        return true;
+    const qint64 milliseconds = std::llround(
+        std::fabs(FServices.Clock.NowLocal() - FLastPerformanceCheck) * MillisecondsPerDay);
+    return milliseconds / 60000 > 14;
+}
+
+} // namespace vtr

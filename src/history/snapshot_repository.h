@@ -1,0 +1,63 @@
+#pragma once
+
+#include "core/date_time.h"
+#include "history/portfolio_snapshot.h"
+
+#include <QList>
+#include <QString>
+
+#include <SQLiteCpp/Database.h>
+
+namespace vtr {
+
+// Stores and reads the weekly-close snapshots of the active portfolio, at most one per
+// portfolio, Friday and base currency. Holds nothing but the connection: the active
+// portfolio is read afresh on every call, and rows of other portfolios are never read or
+// changed.
+//
+// Every operation throws EVTRError "No active portfolio is configured." when the setting is
+// missing or 0; engine failures (a violated CHECK, a locked file) are EVTRDatabaseError.
+// UI thread only.
+class TVTRPortfolioSnapshotRepository
+{
+public:
+    // AConnection: the application's open connection, not owned; it must outlive this
+    // object. Server snapshots that an earlier version dated on the Thursday before their
+    // Friday are corrected here, once per construction (see FixThursdaySnapshots); a
+    // failure of that correction propagates and no repository is made. A null connection
+    // throws EVTRError "A database connection is required.".
+    explicit TVTRPortfolioSnapshotRepository(SQLite::Database *AConnection);
+
+    // Whether the active portfolio has a snapshot on the calendar date of ASnapshotDate in
+    // ABaseCurrency (trimmed, letter case ignored).
+    bool SnapshotExists(TDateTime ASnapshotDate, const QString &ABaseCurrency) const;
+
+    // ValidateSnapshot, then inserts the snapshot or replaces every stored value of the one
+    // with the same portfolio, Friday and currency, which keeps its id and creation time.
+    // ASnapshot.ID is ignored. Never asks: callers that must confirm a replacement call
+    // SnapshotExists first.
+    void SaveSnapshot(const TVTRPortfolioSnapshot &ASnapshot);
+
+    // Clears *AItems and fills it with the newest AMaximumCount snapshots (at least 1) of the
+    // active portfolio in ABaseCurrency (trimmed, letter case ignored), oldest first. A null
+    // AItems throws EVTRError "A destination list is required.". A stored fetch time that is
+    // not ISO 8601 throws EVTRConvertError; *AItems then holds the rows read before it.
+    void LoadSnapshots(QList<TVTRPortfolioSnapshot> *AItems, const QString &ABaseCurrency,
+                       int AMaximumCount) const;
+
+    // The rules a snapshot must meet to be stored, tested in a fixed order; throws EVTRError
+    // with the sentence of the first one broken. Zero ounces and zero or negative cash,
+    // cost bases and gains are accepted.
+    static void ValidateSnapshot(const TVTRPortfolioSnapshot &ASnapshot);
+
+private:
+    // Deletes every server snapshot dated on a Thursday whose portfolio and currency already
+    // have one on the following Friday, then moves the remaining server Thursday snapshots
+    // (and their source dates) one day later. Manual snapshots are never touched, and once
+    // no server snapshot sits on a Thursday both statements change nothing.
+    void FixThursdaySnapshots();
+
+    SQLite::Database &FConnection;
+};
+
+} // namespace vtr
