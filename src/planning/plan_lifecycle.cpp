@@ -9,9 +9,6 @@ namespace vtr {
 
 namespace {
 
-// Amounts at or below this round to no cent and record nothing.
-constexpr double NothingLimit = 0.004;
-
 TVTRTransaction ContributionTransaction(qint64 APlanID, const TVTRWeeklyPlanInput &AInput,
                                         double AUsdCadRate)
 {
@@ -39,12 +36,11 @@ ImplementWeeklyPlan(SQLite::Database &AConnection, TVTRWeeklyPlanRepository &APl
                     const TVTRWeeklyPlanResult &AResult, double AUsdCadRate)
 {
     TVTRImplementedWeeklyPlan implemented;
-    implemented.MetalPurchase
-        = AResult.GoldBuyAmount > NothingLimit || AResult.SilverBuyAmount > NothingLimit;
+    implemented.MetalPurchase = RecommendsMetalPurchase(AResult);
 
     TVTRTransactionGuard transaction(AConnection);
     implemented.PlanID = APlans.AddImplementedPlan(AInput, AResult, AUsdCadRate);
-    if (AInput.PlannedContribution > NothingLimit) {
+    if (AInput.PlannedContribution > NegligibleAmount) {
         const qint64 transactionId = ATransactions.AddTransaction(
             ContributionTransaction(implemented.PlanID, AInput, AUsdCadRate));
         // The ledger skips a row whose external id it already holds; the plan would then

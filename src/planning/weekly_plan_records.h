@@ -137,6 +137,17 @@ void ValidateWeeklyPlanInput(const TVTRWeeklyPlanInput &AInput, const TVTRRegion
 // other text comes back unchanged.
 QString WeeklyPlanStatusDisplayName(const QString &AStatus);
 
+// Amounts at or below this are treated as nothing: a buy that small is no metal purchase,
+// and a contribution that small is not recorded.
+inline constexpr double NegligibleAmount = 0.004;
+
+// True when the result recommends buying gold or silver; such a plan waits for the
+// dealer's CSV once implemented.
+inline bool RecommendsMetalPurchase(const TVTRWeeklyPlanResult &AResult)
+{
+    return AResult.GoldBuyAmount > NegligibleAmount || AResult.SilverBuyAmount > NegligibleAmount;
+}
+
 // The weekly plan's money text: "US$" for "USD" (letter case ignored), "CA$" for anything
 // else, then the amount as "#,##0.00" with the separators of AFormat, half away from zero,
 // a leading minus sign for negatives.

@@ -10,8 +10,6 @@ namespace vtr {
 
 namespace {
 
-// Buys at or below this are no purchase at all: they round to no cent.
-constexpr double NoPurchaseLimit = 0.004;
 constexpr int DefaultRecentPlanCount = 20;
 
 SQLite::Database &RequireConnection(SQLite::Database *AConnection)
@@ -78,8 +76,7 @@ qint64 TVTRWeeklyPlanRepository::AddImplementedPlan(const TVTRWeeklyPlanInput &A
             QStringLiteral("A weekly plan is already awaiting an updated Silver Gold Bull CSV."
                            "\r\n\r\nImport the updated CSV before implementing another plan."));
 
-    const bool completedNow
-        = AResult.GoldBuyAmount <= NoPurchaseLimit && AResult.SilverBuyAmount <= NoPurchaseLimit;
+    const bool completedNow = !RecommendsMetalPurchase(AResult);
     const char *status = completedNow ? WeeklyPlanStatusCompleted : WeeklyPlanStatusAwaitingCsv;
 
     TVTRQuery insert(

@@ -50,7 +50,8 @@ public:
     // Deletes one awaiting plan and returns the id of its contribution transaction (0 when it
     // has none), which the caller must delete too. Throws "Select an awaiting weekly plan to
     // remove." for an id of 0 or less, "Only a weekly plan awaiting its SGB CSV can be
-    // removed." when the active portfolio has no such awaiting plan.
+    // removed." when the active portfolio has no such awaiting plan, and "The awaiting
+    // weekly plan could not be removed." when the delete changes no row.
     qint64 DeleteAwaitingPlan(qint64 APlanID);
 
     // The newest plans, latest plan date first and, on one date, highest id first; at most

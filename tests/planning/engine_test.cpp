@@ -75,6 +75,16 @@ TVTRWeeklyPlanInput FallbackWithPremiums()
     return input;
 }
 
+// Gold a hair above its target share: the exact solution would sell 0.0024 of it, which is
+// within half a cent and so counts as buying none.
+TVTRWeeklyPlanInput GoldAHairAboveTarget()
+{
+    TVTRWeeklyPlanInput input = Holding(400.004, 0, 0, 600);
+    input.GoldPremiumPerOunce = 0;
+    input.SilverPremiumPerOunce = 0;
+    return input;
+}
+
 TVTRWeeklyPlanInput NothingToSpendInUsd()
 {
     TVTRWeeklyPlanInput input = Holding(100, 0, 0, 0);
@@ -102,8 +112,8 @@ QString Ounces(double AValue)
     return English.FormatFloat(QStringLiteral("0.00000000"), AValue);
 }
 
-// The figures a user sees, as the engine's documentation works them out by hand. Empty
-// texts are not part of the example.
+// The figures a user sees, worked out by hand for these portfolios. Empty texts are not
+// part of the example.
 struct TWorkedExample
 {
     const char *Name;
@@ -136,6 +146,8 @@ TEST(WeeklyPlanEngine, ReproducesTheWorkedExamplesToTheCent)
         {"stage two stops at the cash target", Holding(1000, 500, 300, 200), false, "0.00",
          "103.55", "396.45", "100.00", "", "", "", "50.1 / 30.1 / 19.9", "0.00000000",
          "2.50000000"},
+        {"a sale of less than half a cent counts as none", GoldAHairAboveTarget(), true, "0.00",
+         "400.00", "200.00", "", "", "0.00", "", "", "", ""},
         {"nothing to spend in USD", NothingToSpendInUsd(), false, "0.00", "0.00", "0.00", "0.00",
          "", "0.00", "100.00", "100.0 / 0.0 / 0.0", "0.00000000", "0.00000000"},
     };
@@ -197,6 +209,40 @@ TEST(WeeklyPlanEngine, ExplainsTheExactPlanInEightLines)
                   "20.0%.",
               }));
     EXPECT_EQ(result.Explanation, result.Explanation.trimmed());
+}
+
+TEST(WeeklyPlanEngine, FillsEveryFigureOfTheResult)
+{
+    // Gold above its target, so all of the spend goes to silver's minimum shortfall.
+    const TVTRWeeklyPlanResult result
+        = CalculateWeeklyPlan(Holding(7000, 1500, 1000, 500), English);
+    EXPECT_DOUBLE_EQ(result.TotalBeforeContribution, 9500);
+    EXPECT_DOUBLE_EQ(result.TotalAfterContribution, 10000);
+    EXPECT_DOUBLE_EQ(result.CashAfterContribution, 1500);
+    EXPECT_DOUBLE_EQ(result.AbsoluteCashFloorAmount, 500);
+    EXPECT_DOUBLE_EQ(result.MaximumSpendAmount, 1000);
+    EXPECT_DOUBLE_EQ(result.GoldAllInPrice, 3571.04);
+    EXPECT_DOUBLE_EQ(result.SilverAllInPrice, 41.42);
+    EXPECT_EQ(result.GoldBuyAmount, 0);
+    EXPECT_EQ(result.SilverBuyAmount, 1000);
+    EXPECT_DOUBLE_EQ(result.EstimatedSilverFineOunces, 1000 / 41.42);
+    EXPECT_EQ(result.EstimatedGoldPremiumCost, 0);
+    EXPECT_DOUBLE_EQ(result.EstimatedSilverPremiumCost, 1000 / 41.42 * 1.42);
+    EXPECT_DOUBLE_EQ(result.EstimatedTotalPremiumCost, result.EstimatedSilverPremiumCost);
+    EXPECT_DOUBLE_EQ(result.ProjectedGoldValue, 7000);
+    EXPECT_DOUBLE_EQ(result.ProjectedSilverValue, 1500 + 1000 * (40 / 41.42));
+    EXPECT_DOUBLE_EQ(result.ProjectedCashValue, 500);
+    EXPECT_DOUBLE_EQ(result.ProjectedTotalValue,
+                     result.ProjectedGoldValue + result.ProjectedSilverValue + 500);
+
+    // In the fallback regime the explanation names the final cash target, not the one
+    // stage two worked with.
+    const QStringList lines = CalculateWeeklyPlan(FallbackWithPremiums(), English)
+                                  .Explanation.split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lines.size(), 8);
+    EXPECT_EQ(lines[3],
+              QStringLiteral("The absolute cash floor is CA$100.00 and the projected "
+                             "policy cash target is CA$97.56."));
 }
 
 TEST(WeeklyPlanEngine, ExplainsWithTheUsersSeparatorsAndCurrency)

@@ -111,6 +111,15 @@ TEST_F(WeeklyPlanInputTest, ValuesAUsdPortfolioInUsDollars)
     EXPECT_EQ(assembled.UsdCadRate, 1.25);
 }
 
+TEST_F(WeeklyPlanInputTest, ARateWithoutItsFlagIsNoRate)
+{
+    FDatabase.SetBaseCurrency(QStringLiteral("USD"));
+    TVTRMarketSnapshot snapshot = SnapshotWithRate(1.25);
+    snapshot.HasUSDCADRate = false;
+    EXPECT_EQ(ErrorOf([&] { Assemble(Entries(), snapshot); }),
+              QStringLiteral("A USD/CAD rate is required to calculate a USD weekly plan."));
+}
+
 TEST_F(WeeklyPlanInputTest, StopsAtTheFirstProblemInOrder)
 {
     const QString noRate

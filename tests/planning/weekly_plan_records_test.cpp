@@ -144,7 +144,11 @@ TEST(WeeklyPlanValidation, ReportsTheFirstBrokenRule)
          "Policy targets must total 100%. The current total is 99.50%."},
         {"a target that is not a number", [](TInput &i) { i.GoldTargetPercent = nan; },
          "Policy targets must total 100%. The current total is NAN%."},
-        {"a floor equal to the cash minimum", [](TInput &i) { i.CashAbsoluteMinimumPercent = 5; },
+        {"a floor equal to a raised cash minimum",
+         [](TInput &i) {
+             i.CashMinimumPercent = 8;
+             i.CashAbsoluteMinimumPercent = 8;
+         },
          ""},
         {"a floor above the cash minimum", [](TInput &i) { i.CashAbsoluteMinimumPercent = 5.01; },
          "The absolute cash floor cannot exceed the normal cash minimum."},
