@@ -65,12 +65,14 @@ int main(int argc, char *argv[])
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("vantrell-planner")));
     QuitOnTerminationSignals(application);
 
-    // Static: a background request still running when main returns may read the clock.
-    static const vtr::TVTRSystemClock clock;
+    // Never destroyed: a background request still running while the process exits may read
+    // the clock, and nobody waits for such requests.
+    static const vtr::TVTRSystemClock *const clock = new vtr::TVTRSystemClock();
     vtr::TVTRQtDialogs dialogs;
     application.SetDialogs(&dialogs);
-    const int status = vtr::RunPlanner(clock, std::make_shared<const vtr::TVTRMarketClient>(clock),
-                                       vtr::TVTRRegionalFormat(), dialogs);
+    const int status
+        = vtr::RunPlanner(*clock, std::make_shared<const vtr::TVTRMarketClient>(*clock),
+                          vtr::TVTRRegionalFormat(), dialogs);
     application.SetDialogs(nullptr);
     return status;
 }

@@ -54,6 +54,13 @@ QLabel *CreateTickerLabel(QWidget *AGrid, const QString &AName, const QString &A
     return label;
 }
 
+// A job catches every error so that its result always arrives and clears the in-progress
+// flag; this is the message for one that is not a std::exception.
+QString UnexpectedJobError()
+{
+    return QStringLiteral("An unexpected error occurred.");
+}
+
 QString ReleaseStatusText(const char *AState)
 {
     return QLatin1String(ReleaseStage) + QStringLiteral("  |  ") + QLatin1String(AState);
@@ -84,9 +91,15 @@ TMainForm::TMainForm(const IVTRClock &AClock, std::shared_ptr<const TVTRMarketCl
     FDiagnosticsCompleted = false;
 
     try {
-        // Outside the guarded block: a data folder that cannot be created leaves at once.
+        // Outside the guarded block: a data folder that cannot be created leaves at once,
+        // reported as any error no handler caught.
         FDatabase = std::make_unique<TVTRDatabase>(FClock);
+    } catch (const std::exception &error) {
+        ReportUncaughtError(&FDialogs, &error);
+        Shutdown();
+        throw;
     } catch (...) {
+        ReportUncaughtError(&FDialogs, nullptr);
         Shutdown();
         throw;
     }
@@ -102,19 +115,30 @@ TMainForm::TMainForm(const IVTRClock &AClock, std::shared_ptr<const TVTRMarketCl
         BeginStartupDiagnostics();
         LogInfo(QStringLiteral("Main window initialized successfully."));
     } catch (const std::exception &error) {
-        LogException(QStringLiteral("Application initialization"), error);
-        FDatabase.reset();
-        FDialogs.ShowError(QStringLiteral("The Vantrell Planner could not be initialized.\r\n\r\n")
-                           + QString::fromUtf8(error.what()));
-        Shutdown();
+        FailStart(&error);
         throw;
     } catch (...) {
-        LogException(QStringLiteral("Application initialization"), nullptr);
-        FDatabase.reset();
-        FDialogs.ShowError(QStringLiteral("The Vantrell Planner could not be initialized."));
-        Shutdown();
+        FailStart(nullptr);
         throw;
     }
+}
+
+void TMainForm::FailStart(const std::exception *AError) noexcept
+{
+    // The error box runs an event loop: no timer tick and no job's result may reach a
+    // window that has lost its database meanwhile.
+    StopBackgroundWork();
+    LogException(QStringLiteral("Application initialization"), AError);
+    FDatabase.reset();
+    try {
+        QString text = QStringLiteral("The Vantrell Planner could not be initialized.");
+        if (AError)
+            text += QStringLiteral("\r\n\r\n") + QString::fromUtf8(AError->what());
+        FDialogs.ShowError(text);
+    } catch (...) {
+        // The log holds the error; the start fails all the same.
+    }
+    Shutdown();
 }
 
 TMainForm::~TMainForm()
@@ -122,15 +146,21 @@ TMainForm::~TMainForm()
     Shutdown();
 }
 
-void TMainForm::Shutdown() noexcept
+void TMainForm::StopBackgroundWork() noexcept
 {
-    if (FShuttingDown)
-        return;
     FShuttingDown = true;
     // From here on a job's result cannot reach this window; the job destroys it.
     FJobMailbox->Close();
     if (FMarketRefreshTimer)
         FMarketRefreshTimer->stop();
+}
+
+void TMainForm::Shutdown() noexcept
+{
+    if (FShutdownDone)
+        return;
+    FShutdownDone = true;
+    StopBackgroundWork();
     FDatabase.reset();
     LogInfo(QStringLiteral("Vantrell Planner closed."));
 }
@@ -424,6 +454,8 @@ void TMainForm::RefreshMarketData()
                 message->Snapshot = client->FetchCurrentPrices(currency);
             } catch (const std::exception &error) {
                 message->ErrorMessage = QString::fromUtf8(error.what());
+            } catch (...) {
+                message->ErrorMessage = UnexpectedJobError();
             }
             return std::unique_ptr<QEvent>(std::move(message));
         });
@@ -542,12 +574,17 @@ void TMainForm::BeginStartupDiagnostics()
             } catch (const std::exception &error) {
                 message->Health = TVTRApiHealth();
                 message->ErrorMessage = QString::fromUtf8(error.what());
+            } catch (...) {
+                message->Health = TVTRApiHealth();
+                message->ErrorMessage = UnexpectedJobError();
             }
             return std::unique_ptr<QEvent>(std::move(message));
         });
-    } catch (...) {
-        // No job runs; the About link may try again.
+    } catch (const std::exception &error) {
+        // No job runs; the About link may try again. Until then the line tells why.
         FDiagnosticsInProgress = false;
+        FApiHealthError = QString::fromUtf8(error.what());
+        SetReleaseStatus(ReleaseStatusText("API unavailable"), FApiHealthError);
         throw;
     }
 }

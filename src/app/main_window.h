@@ -97,7 +97,13 @@ protected:
                                  const QString &ABackupDirectory);
 
 private:
+    // Refuses later job results and stops the timer; the first step of every shutdown.
+    void StopBackgroundWork() noexcept;
+    // The shutdown sequence; runs once, from the destructor or a failed start.
     void Shutdown() noexcept;
+    // The failure path of the guarded start-up: logged, the database closed, the error
+    // shown, then the shutdown sequence. AError null stands for a non-standard exception.
+    void FailStart(const std::exception *AError) noexcept;
     // Runs a click or timer handler; an error it raises is reported as uncaught, so it
     // never unwinds through Qt.
     void RunAction(const std::function<void()> &AAction);
@@ -155,6 +161,7 @@ private:
 
     bool FMarketRefreshInProgress = false;
     bool FShuttingDown = false;
+    bool FShutdownDone = false;
     TVTRMarketSnapshot FCurrentMarketSnapshot;
 
     // The Dashboard's valuation source: the live quotes unless the user priced the

@@ -99,6 +99,39 @@ TEST_F(MainWindowStartTest, ForeignSchemaStopsTheStartAndLeavesTheFileAlone)
     EXPECT_EQ(FService.RequestCount(PricesPath) + FService.RequestCount(HealthPath), 0);
 }
 
+TEST_F(MainWindowStartTest, NoTimerOrJobReachesTheWindowWhileTheFailureIsShown)
+{
+    CreateForeignDatabase();
+    bool checked = false;
+    FDialogs.OnMessage([&](const test::TVTRScriptedDialogs::TShown &) {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (auto *window = qobject_cast<TMainForm *>(widget)) {
+                EXPECT_FALSE(window->JobMailbox()->IsOpen());
+                EXPECT_EQ(window->Database(), nullptr);
+                checked = true;
+            }
+        }
+    });
+    EXPECT_THROW(StartWindow(), EVTRDatabaseError);
+    EXPECT_TRUE(checked);
+}
+
+TEST_F(MainWindowStartTest, ADataFolderThatCannotBeMadeIsReportedAndEndsTheProgram)
+{
+    test::WriteFileBytes(AppRootDirectory(), "a file where the folder belongs");
+
+    const int status
+        = RunPlanner(FClock, std::make_shared<const TVTRMarketClient>(FClock, FService.Origin()),
+                     FFormat, FDialogs);
+
+    EXPECT_NE(status, 0);
+    const QString message
+        = QStringLiteral("The folder %1 could not be created.").arg(AppDataDirectory());
+    ASSERT_EQ(FDialogs.Shown().size(), 1u);
+    EXPECT_EQ(FDialogs.Shown()[0].Kind, TVTRMessageKind::Error);
+    EXPECT_EQ(FDialogs.Shown()[0].Text, message);
+}
+
 TEST_F(MainWindowStartTest, ForeignSchemaEndsTheProgramWithAFailureStatus)
 {
     const QByteArray before = CreateForeignDatabase();

@@ -95,6 +95,8 @@ TEST_F(MarketRefreshTest, LiveQuotesAreShownAndCachedAndTheNextStartBeginsFromTh
     EXPECT_EQ(Cached(QStringLiteral("CAD")).SilverPrice, 41.2);
     EXPECT_EQ(Cached(QStringLiteral("CAD")).USDCADRate, 1.3654);
     FWindow.reset();
+    // The first window's health check may still read the clock.
+    ASSERT_TRUE(FMailboxes.back()->WaitUntilIdle(std::chrono::seconds(30)));
 
     // The next day's start: the cached quotes show while the live request is held.
     FClock.SetNow(QDateTime(QDate(2026, 7, 18), QTime(10, 0)));

@@ -5,6 +5,8 @@ namespace vtr::test {
 void TVTRScriptedDialogs::ShowMessage(TVTRMessageKind AKind, const QString &AText)
 {
     FShown.push_back({AKind, AText, false});
+    if (FOnMessage)
+        FOnMessage(FShown.back());
 }
 
 bool TVTRScriptedDialogs::Confirm(TVTRMessageKind AKind, const QString &AText)

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <deque>
+#include <functional>
 #include <vector>
 
 namespace vtr::test {
@@ -31,6 +32,8 @@ public:
                            const QString &ADefaultSuffix, const QString &AProposedName) override;
 
     void QueueAnswer(bool AYes) { FAnswers.push_back(AYes); }
+    // Runs while a message box would be open, to look at the state behind it.
+    void OnMessage(std::function<void(const TShown &)> AHook) { FOnMessage = std::move(AHook); }
     void QueueFile(const QString &APath) { FFiles.push_back(APath); }
 
     const std::vector<TShown> &Shown() const { return FShown; }
@@ -42,6 +45,7 @@ public:
 
 private:
     std::vector<TShown> FShown;
+    std::function<void(const TShown &)> FOnMessage;
     std::deque<bool> FAnswers;
     std::deque<QString> FFiles;
     QStringList FFileDialogTitles;
