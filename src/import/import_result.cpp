@@ -1,0 +1,31 @@
+#include "import/import_result.h"
+
+namespace vtr {
+
+QString TVTRImportResult::SummaryText(const TVTRRegionalFormat &AFormat) const
+{
+    const QString lineBreak = QStringLiteral("\r\n");
+    QString text = QStringLiteral("Rows read: %1\r\nImported: %2\r\nSkipped as duplicates: "
+                                  "%3\r\nRejected: %4")
+                       .arg(RowsRead)
+                       .arg(RowsImported)
+                       .arg(RowsSkipped)
+                       .arg(RowsRejected);
+    if (ImportedBuyCount > 0) {
+        const QString money = QStringLiteral("0.00");
+        const QString ounces = QStringLiteral("0.00000000");
+        text += lineBreak + lineBreak
+            + QStringLiteral("New buys imported: %1\r\nGold: CA$%2 / %3 fine oz\r\nSilver: "
+                             "CA$%4 / %5 fine oz")
+                  .arg(QString::number(ImportedBuyCount),
+                       AFormat.FormatFloat(money, ImportedGoldAmountCAD),
+                       AFormat.FormatFloat(ounces, ImportedGoldFineOunces),
+                       AFormat.FormatFloat(money, ImportedSilverAmountCAD),
+                       AFormat.FormatFloat(ounces, ImportedSilverFineOunces));
+    }
+    if (!ErrorMessage.trimmed().isEmpty())
+        text += lineBreak + lineBreak + ErrorMessage;
+    return text;
+}
+
+} // namespace vtr

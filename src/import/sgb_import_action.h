@@ -1,0 +1,49 @@
+#pragma once
+
+#include "core/regional_format.h"
+#include "import/import_result.h"
+
+#include <QString>
+
+#include <SQLiteCpp/Database.h>
+
+namespace vtr {
+
+class TVTRTransactionRepository;
+class TVTRWeeklyPlanRepository;
+
+// The page that runs an import; each words the completed plan in its own way.
+enum class TVTRSgbImportPage {
+    Transactions,
+    WeeklyPlan,
+};
+
+struct TVTRSgbImportOutcome
+{
+    TVTRImportResult Result;
+    // The weekly plan the new purchases completed; 0 when none was.
+    qint64 CompletedPlanID = 0;
+    // The Weekly Plan page's status line after the import; empty when it stays as it was
+    // (always on the Transactions page).
+    QString StatusText;
+    // The information box: the import's summary, then the completed plan's sentence.
+    QString MessageText;
+};
+
+// The whole "import the dealer CSV" action of a page: imports AFileName into the ledger
+// through ATransactions (rows committed one by one), then, when new purchases were stored,
+// completes the oldest awaiting weekly plan with their CAD totals and fine ounces in its
+// own database transaction. ACadPerUsdRate (CAD per 1 USD, 0 when unknown) applies to the
+// file's USD rows; AFormat is the user's notation. Both repositories must work on
+// AConnection, with no transaction open on it.
+//
+// Throws the import's file-level errors before anything is stored, and the plan
+// completion's errors after the imported rows were kept.
+TVTRSgbImportOutcome ImportSgbCsvAndCompletePlan(SQLite::Database &AConnection,
+                                                 TVTRTransactionRepository &ATransactions,
+                                                 TVTRWeeklyPlanRepository &APlans,
+                                                 const QString &AFileName, double ACadPerUsdRate,
+                                                 TVTRSgbImportPage APage,
+                                                 const TVTRRegionalFormat &AFormat);
+
+} // namespace vtr

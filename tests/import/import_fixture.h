@@ -1,0 +1,150 @@
+#pragma once
+
+#include "support/qt_printers.h"
+
+#include "core/clock.h"
+#include "core/errors.h"
+#include "import/sgb_importer.h"
+#include "ledger/transaction_repository.h"
+#include "planning/weekly_plan_repository.h"
+#include "storage/database.h"
+#include "storage/sql.h"
+#include "support/temp_app_data.h"
+
+#include <QDir>
+
+#include <SQLiteCpp/Statement.h>
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <memory>
+#include <string>
+
+namespace vtr::test {
+
+template<typename F> QString ErrorOf(F &&AAction)
+{
+    try {
+        AAction();
+    } catch (const EVTRError &error) {
+        return error.Message();
+    }
+    return {};
+}
+
+inline TDateTime Day(int AYear, int AMonth, int ADay)
+{
+    return DateToDateTime(QDate(AYear, AMonth, ADay));
+}
+
+inline TDateTime At(int AYear, int AMonth, int ADay, int AHour, int AMinute, int ASecond = 0,
+                    int AMillisecond = 0)
+{
+    return Day(AYear, AMonth, ADay)
+        + QTime(AHour, AMinute, ASecond, AMillisecond).msecsSinceStartOfDay() / MillisecondsPerDay;
+}
+
+inline const TVTRRegionalFormat &EnglishCanada()
+{
+    static const TVTRRegionalFormat format(QLocale(QStringLiteral("en_CA")));
+    return format;
+}
+
+// "," for decimals, "." for thousands.
+inline const TVTRRegionalFormat &German()
+{
+    static const TVTRRegionalFormat format(QLocale(QStringLiteral("de_DE")));
+    return format;
+}
+
+// A hand-written trade-history file of tests/data/import.
+inline QString DataFile(const char *AName)
+{
+    return QStringLiteral(VANTRELL_TEST_DATA_DIR "/import/") + QString::fromUtf8(AName);
+}
+
+// Sets TZ for its lifetime, so local-time conversions give the same result everywhere.
+class TScopedTimeZone
+{
+public:
+    explicit TScopedTimeZone(const char *AZone)
+        : FPrevious(qgetenv("TZ"))
+        , FHadPrevious(qEnvironmentVariableIsSet("TZ"))
+    {
+        qputenv("TZ", AZone);
+        tzset();
+    }
+    ~TScopedTimeZone()
+    {
+        if (FHadPrevious)
+            qputenv("TZ", FPrevious);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+
+    TScopedTimeZone(const TScopedTimeZone &) = delete;
+    TScopedTimeZone &operator=(const TScopedTimeZone &) = delete;
+
+private:
+    QByteArray FPrevious;
+    bool FHadPrevious;
+};
+
+// A fresh database with its seeded active portfolio, today 17 July 2026, both repositories
+// on its connection and an importer that reads the en-CA notation.
+class ImportTest : public AppDataTest
+{
+protected:
+    void SetUp() override
+    {
+        FDatabase.Initialize();
+        FTransactions = std::make_unique<TVTRTransactionRepository>(&FDatabase.Connection(), FClock,
+                                                                    EnglishCanada());
+        FPlans = std::make_unique<TVTRWeeklyPlanRepository>(&FDatabase.Connection());
+    }
+
+    SQLite::Database &Connection() { return FDatabase.Connection(); }
+    TVTRTransactionRepository &Transactions() { return *FTransactions; }
+    TVTRWeeklyPlanRepository &Plans() { return *FPlans; }
+
+    TVTRImportResult Import(const QString &AFileName, double ACadPerUsdRate = 0)
+    {
+        return TVTRSilverGoldBullImporter(EnglishCanada())
+            .ImportFile(FTransactions.get(), AFileName, ACadPerUsdRate);
+    }
+
+    // Writes AContent to a file of the temporary folder and returns its path.
+    QString WriteFile(const char *AName, const QByteArray &AContent)
+    {
+        const QString path = QDir(FAppData.Path()).filePath(QString::fromUtf8(AName));
+        WriteFileBytes(path, AContent);
+        return path;
+    }
+
+    std::string Single(const std::string &ASql)
+    {
+        SQLite::Statement query(Connection(), ASql);
+        if (!query.executeStep())
+            return "<no row>";
+        return query.getColumn(0).isNull() ? "<null>" : query.getColumn(0).getString();
+    }
+
+    int RowCount() { return std::stoi(Single("SELECT COUNT(*) FROM transactions")); }
+
+    // The ledger oldest first, in the order stored.
+    QList<TVTRTransaction> Ledger()
+    {
+        QList<TVTRTransaction> rows = Transactions().LoadTransactions();
+        std::reverse(rows.begin(), rows.end());
+        return rows;
+    }
+
+    TVTRFixedClock FClock {QDateTime(QDate(2026, 7, 17), QTime(9, 30))};
+    TVTRDatabase FDatabase {FClock};
+    std::unique_ptr<TVTRTransactionRepository> FTransactions;
+    std::unique_ptr<TVTRWeeklyPlanRepository> FPlans;
+};
+
+} // namespace vtr::test

@@ -1,0 +1,153 @@
+#include "import_fixture.h"
+
+#include "import/sgb_import_action.h"
+#include "planning/plan_lifecycle.h"
+
+namespace vtr {
+namespace {
+
+using test::DataFile;
+using test::Day;
+using test::EnglishCanada;
+using test::ErrorOf;
+
+// Two purchases made after the history of sgb_history.csv: silver in CAD, gold in USD.
+const QByteArray NewPurchases
+    = "2024-07-20 10:00:00,Buy,Silver,25,41.50,12.50,\"1,050.00\",CAD,T-1007,Silver rounds\r\n"
+      "2024-07-20 10:01:00,Buy,Gold,0.1,,,US$350.00,USD,T-1008,Gold 1/10 oz\r\n";
+
+class SgbImportActionTest : public test::ImportTest
+{
+protected:
+    // A plan that recommends metal and therefore waits for the dealer CSV.
+    qint64 ImplementAwaitingPlan()
+    {
+        TVTRWeeklyPlanInput input;
+        input.PlanDate = Day(2026, 7, 17);
+        input.BaseCurrency = QStringLiteral("CAD");
+        input.PlannedContribution = 250;
+        input.GoldPrice = 3500;
+        input.SilverPrice = 40;
+        input.CurrentCashValue = 300;
+        TVTRWeeklyPlanResult result;
+        result.GoldBuyAmount = 350;
+        result.SilverBuyAmount = 150;
+        result.CashRetainedAmount = 50;
+        const TVTRImplementedWeeklyPlan plan
+            = ImplementWeeklyPlan(Connection(), Plans(), Transactions(), input, result, 0);
+        EXPECT_TRUE(plan.MetalPurchase);
+        return plan.PlanID;
+    }
+
+    TVTRSgbImportOutcome Run(const QString &AFileName, TVTRSgbImportPage APage)
+    {
+        return ImportSgbCsvAndCompletePlan(Connection(), Transactions(), Plans(), AFileName, 1.35,
+                                           APage, EnglishCanada());
+    }
+
+    TVTRWeeklyPlanRecord Plan(qint64 APlanID)
+    {
+        for (const TVTRWeeklyPlanRecord &plan : Plans().LoadRecentPlans(0)) {
+            if (plan.ID == APlanID)
+                return plan;
+        }
+        ADD_FAILURE() << "no plan " << APlanID;
+        return {};
+    }
+
+    QString UpdatedHistory()
+    {
+        return WriteFile("updated.csv",
+                         test::ReadFileBytes(DataFile("sgb_history.csv")) + NewPurchases);
+    }
+};
+
+TEST_F(SgbImportActionTest, ImportingAFullHistoryCompletesTheWaitingPlanWithEveryNewPurchase)
+{
+    const qint64 planId = ImplementAwaitingPlan();
+    const TVTRSgbImportOutcome outcome
+        = Run(DataFile("sgb_history.csv"), TVTRSgbImportPage::Transactions);
+    EXPECT_EQ(outcome.Result.RowsImported, 6);
+    EXPECT_EQ(outcome.CompletedPlanID, planId);
+    EXPECT_EQ(outcome.StatusText, QString());
+    EXPECT_EQ(outcome.MessageText,
+              outcome.Result.SummaryText(EnglishCanada())
+                  + QStringLiteral("\r\n\r\nWeekly plan #%1 was completed from the newly imported "
+                                   "SGB buys.")
+                        .arg(planId));
+
+    // Old purchases count as well: every buy this import stored.
+    const TVTRWeeklyPlanRecord plan = Plan(planId);
+    EXPECT_EQ(plan.Status, QStringLiteral("COMPLETED"));
+    EXPECT_DOUBLE_EQ(plan.ActualGoldAmount, 2662.5 + 1010 * 1.35);
+    EXPECT_DOUBLE_EQ(plan.ActualGoldFineOunces, 1.5);
+    EXPECT_DOUBLE_EQ(plan.ActualSilverAmount, 301);
+    EXPECT_DOUBLE_EQ(plan.ActualSilverFineOunces, 10);
+    EXPECT_FALSE(plan.CompletedUtc.isEmpty());
+
+    // Nothing new: no plan sentence, and nothing else completed.
+    const TVTRSgbImportOutcome again
+        = Run(DataFile("sgb_history.csv"), TVTRSgbImportPage::Transactions);
+    EXPECT_EQ(again.CompletedPlanID, 0);
+    EXPECT_EQ(again.MessageText, again.Result.SummaryText(EnglishCanada()));
+}
+
+TEST_F(SgbImportActionTest, TheWeeklyPlanPageSeesOnlyThePurchasesAfterTheLastImport)
+{
+    // Imported before any plan waited: the purchases complete nothing.
+    const TVTRSgbImportOutcome before
+        = Run(DataFile("sgb_history.csv"), TVTRSgbImportPage::WeeklyPlan);
+    EXPECT_EQ(before.Result.ImportedBuyCount, 3);
+    EXPECT_EQ(before.CompletedPlanID, 0);
+    EXPECT_EQ(before.StatusText, QString());
+    EXPECT_EQ(before.MessageText, before.Result.SummaryText(EnglishCanada()));
+
+    const qint64 planId = ImplementAwaitingPlan();
+    const TVTRSgbImportOutcome outcome = Run(UpdatedHistory(), TVTRSgbImportPage::WeeklyPlan);
+    EXPECT_EQ(outcome.Result.RowsImported, 2);
+    EXPECT_EQ(outcome.Result.RowsSkipped, 6);
+    EXPECT_EQ(outcome.CompletedPlanID, planId);
+    const QString status
+        = QStringLiteral("Weekly plan #%1 completed from the newly imported SGB transactions.")
+              .arg(planId);
+    EXPECT_EQ(outcome.StatusText, status);
+    EXPECT_EQ(outcome.MessageText,
+              outcome.Result.SummaryText(EnglishCanada()) + QStringLiteral("\r\n\r\n") + status);
+    const TVTRWeeklyPlanRecord plan = Plan(planId);
+    EXPECT_DOUBLE_EQ(plan.ActualGoldAmount, 350 * 1.35);
+    EXPECT_DOUBLE_EQ(plan.ActualGoldFineOunces, 0.1);
+    EXPECT_DOUBLE_EQ(plan.ActualSilverAmount, 1050);
+    EXPECT_DOUBLE_EQ(plan.ActualSilverFineOunces, 25);
+
+    // The next plan waits on: the same file holds no new purchase.
+    const qint64 nextPlanId = ImplementAwaitingPlan();
+    const TVTRSgbImportOutcome nothingNew = Run(UpdatedHistory(), TVTRSgbImportPage::WeeklyPlan);
+    EXPECT_EQ(nothingNew.CompletedPlanID, 0);
+    EXPECT_EQ(nothingNew.StatusText,
+              QStringLiteral("No new SGB buys were found. The weekly plan "
+                             "is still awaiting CSV completion."));
+    EXPECT_EQ(nothingNew.MessageText, nothingNew.Result.SummaryText(EnglishCanada()));
+    EXPECT_EQ(Plan(nextPlanId).Status, QStringLiteral("AWAITING_CSV"));
+}
+
+TEST_F(SgbImportActionTest, AFailedCompletionKeepsTheImportedRows)
+{
+    ExecSql(Connection(), "DROP TABLE weekly_plans");
+    EXPECT_NE(ErrorOf([&] { Run(DataFile("sgb_history.csv"), TVTRSgbImportPage::WeeklyPlan); }),
+              QString());
+    EXPECT_EQ(RowCount(), 6);
+}
+
+TEST_F(SgbImportActionTest, AFileProblemStoresNothingAndCompletesNothing)
+{
+    const qint64 planId = ImplementAwaitingPlan();
+    EXPECT_EQ(
+        ErrorOf([&] { Run(DataFile("unknown_format.csv"), TVTRSgbImportPage::Transactions); }),
+        QStringLiteral("The Silver Gold Bull CSV format was not recognized.\r\n\r\n"
+                       "Detected columns:\r\nWhen, What, Qty"));
+    EXPECT_EQ(Plan(planId).Status, QStringLiteral("AWAITING_CSV"));
+    EXPECT_EQ(RowCount(), 1); // the plan's contribution
+}
+
+} // namespace
+} // namespace vtr
