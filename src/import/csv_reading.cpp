@@ -133,7 +133,9 @@ QString CleanTimestampText(const QString &AText)
 // "yyyy-mm-dd", optionally followed by "[ T]hh:nn:ss" and "[.,]" with up to three digits of
 // milliseconds. Whatever follows (a "Z", an offset, more digits) is ignored: the wall-clock
 // time is taken as written, so a fraction of one or two digits before a "Z" reads the same
-// as three.
+// as three. Like the other readings it refuses a value of 0 or less, which names no date:
+// taken here, such a row would reach the ledger and be refused there without a date to
+// find it by.
 bool TryReadFixedTimestamp(const QString &AText, TDateTime &AValue)
 {
     if (AText.size() < 10 || AText.at(4) != QLatin1Char('-') || AText.at(7) != QLatin1Char('-'))
@@ -149,7 +151,7 @@ bool TryReadFixedTimestamp(const QString &AText, TDateTime &AValue)
         return false;
     if (AText.size() == 10) {
         AValue = DateToDateTime(date);
-        return true;
+        return AValue > 0;
     }
     if (AText.size() < 19)
         return false;
@@ -178,7 +180,7 @@ bool TryReadFixedTimestamp(const QString &AText, TDateTime &AValue)
     if (!time.isValid())
         return false;
     AValue = DateToDateTime(date) + time.msecsSinceStartOfDay() / MillisecondsPerDay;
-    return true;
+    return AValue > 0;
 }
 
 // ISO 8601 with its zone applied (UTC when it names none), as local time. The fraction of

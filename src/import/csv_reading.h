@@ -75,8 +75,10 @@ double ParseCsvNumberOrDefault(const QString &AText, double ADefault,
 // order: "yyyy-mm-dd" optionally followed by "[ T]hh:nn:ss" and "[.,]zzz", taken as
 // written whatever follows; ISO 8601, converted from its zone (UTC when it names none) to
 // the process's local time; a date and time, then a date, in AFormat's notations (years
-// of four digits only, so a two-digit year never lands in the wrong century). Throws
-// EVTRConvertError "Transaction date is not recognized by timestamp parser v2: <text>".
+// of four digits only, so a two-digit year never lands in the wrong century). A reading
+// that comes out at 0 or less (midnight of 30 December 1899 or earlier) names no date and
+// is refused. Throws EVTRConvertError "Transaction date is not recognized by timestamp
+// parser v2: <text>".
 TDateTime ParseTimestamp(const QString &AText, const TVTRRegionalFormat &AFormat);
 
 // "WITHDRAWAL", "CONTRIBUTION", "SELL" or "BUY" from words in free text, tested in that

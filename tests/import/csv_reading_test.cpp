@@ -387,6 +387,8 @@ TEST(CsvReading, ReadsTimestampsInOtherRegionalNotations)
 
 TEST(CsvReading, TimestampsThatNameNoInstantAreRefused)
 {
+    // East of UTC the ISO reading would move midnight of the first day into that day.
+    const test::TScopedTimeZone zone("UTC");
     const TVTRRegionalFormat american(QLocale(QStringLiteral("en_US")));
     const struct
     {
@@ -400,6 +402,12 @@ TEST(CsvReading, TimestampsThatNameNoInstantAreRefused)
         {&EnglishCanada(), "yesterday"},
         {&EnglishCanada(), ""},
         {&EnglishCanada(), "\"\""},
+        // On or before 30 December 1899 there is no date.
+        {&EnglishCanada(), "1899-12-30"},
+        {&EnglishCanada(), "1899-12-30 00:00:00"},
+        {&EnglishCanada(), "1899-12-29 23:59:59.999"},
+        {&EnglishCanada(), "1024-03-07"},
+        {&EnglishCanada(), "0001-01-01T10:00:00Z"},
         // A two-digit year could be any century.
         {&German(), "07.03.24"},
         {&american, "3/7/24"},

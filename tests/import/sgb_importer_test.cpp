@@ -207,6 +207,21 @@ TEST_F(SgbImporterTest, TenBadRowsAreCountedAndTheFirstEightDescribed)
     EXPECT_EQ(Single("SELECT external_id FROM transactions"), "X-11");
 }
 
+TEST_F(SgbImporterTest, AYearTypedWrongIsRejectedByItsRowNumber)
+{
+    // A date the ledger cannot hold would otherwise be refused there, described by a date
+    // that reads as nothing.
+    const QString file = WriteFile("typo_year.csv",
+                                   "Date,Type,Metal,Quantity,Total,ID\n"
+                                   "2024-03-07,Buy,Gold,1,2800.00,B-1\n"
+                                   "1024-03-07,Buy,Gold,1,2800.00,B-2\n");
+    const TVTRImportResult result = Import(file);
+    ExpectCounters(result, {2, 1, 0, 1});
+    EXPECT_EQ(result.ErrorMessage,
+              QStringLiteral("First rejected rows:\r\nRow 3: Transaction date is not recognized by "
+                             "timestamp parser v2: 1024-03-07\r\n"));
+}
+
 TEST_F(SgbImporterTest, RowsTheLedgerRefusesAreDescribedByDateAndMetal)
 {
     const QString file = WriteFile("oversold.csv",
