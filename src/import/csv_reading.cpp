@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QStringDecoder>
 
 #include <charconv>
 #include <cmath>
@@ -291,6 +292,43 @@ bool TryReadRegionalTimestamp(const QString &AText, const TVTRRegionalFormat &AF
     return false;
 }
 
+// The characters of the bytes 0x80 to 0x9F in Windows-1252. The five it leaves undefined
+// read as the control characters of the same number, as Windows itself reads them, so no
+// two bytes give the same character.
+constexpr char16_t Windows1252Controls[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+QString FromWindows1252(QByteArrayView ABytes)
+{
+    QString text(ABytes.size(), Qt::Uninitialized);
+    QChar *out = text.data();
+    for (const char byte : ABytes) {
+        const auto code = static_cast<unsigned char>(byte);
+        *out++ = code >= 0x80 && code < 0xA0 ? QChar(Windows1252Controls[code - 0x80])
+                                             : QChar(char16_t(code));
+    }
+    return text;
+}
+
+// UTF-8 when the bytes are valid UTF-8, otherwise Windows-1252, the encoding a Windows
+// program saves a CSV file in when it is not UTF-8. Replacing damaged bytes instead would
+// give two rows that differ only in them the same text, and so the same fingerprint: the
+// second would be skipped as already imported.
+QString DecodeCsvText(QByteArrayView AContent)
+{
+    const QString text = QString::fromUtf8(AContent);
+    if (!text.contains(QChar(QChar::ReplacementCharacter)))
+        return text;
+    // Only a decoder that reports errors tells damaged bytes from a replacement character
+    // written in the file. Stateless, so a sequence cut short at the end is an error too.
+    QStringDecoder strict(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    const QString strictText = strict(AContent);
+    return strict.hasError() ? FromWindows1252(AContent) : text;
+}
+
 bool ContainsAny(const QString &AText, std::initializer_list<const char *> AWords)
 {
     for (const char *word : AWords) {
@@ -304,9 +342,9 @@ bool ContainsAny(const QString &AText, std::initializer_list<const char *> AWord
 
 QStringList CsvTextToLines(const QByteArray &AContent)
 {
-    const QByteArray bom("\xEF\xBB\xBF");
-    QString text
-        = QString::fromUtf8(AContent.startsWith(bom) ? AContent.mid(bom.size()) : AContent);
+    const QByteArrayView bom("\xEF\xBB\xBF");
+    const QByteArrayView content(AContent);
+    QString text = DecodeCsvText(content.startsWith(bom) ? content.sliced(bom.size()) : content);
     // A NUL would cut the text short wherever it is handed on as a C string.
     text.replace(QChar(u'\0'), QChar(QChar::ReplacementCharacter));
 

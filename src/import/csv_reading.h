@@ -31,11 +31,12 @@ struct TVTRSgbColumnMap
     qint32 DescriptionIndex = -1;
 };
 
-// The lines of a file's bytes: a UTF-8 byte-order mark at the start is dropped, bytes that
-// are not UTF-8 and NUL characters become U+FFFD, and lines end at CR LF, LF or CR (also
-// inside quotes, so a quoted value cannot span lines). A break at the very end does not
-// start another line. Lines that are blank before the first other line are dropped, so the
-// header comes first.
+// The lines of a file's bytes: a UTF-8 byte-order mark at the start is dropped; the rest
+// is read as UTF-8 when it is valid UTF-8 and otherwise as Windows-1252, each byte a
+// character of its own, so rows that differ in any byte never read alike; NUL characters
+// become U+FFFD; lines end at CR LF, LF or CR (also inside quotes, so a quoted value cannot
+// span lines). A break at the very end does not start another line. Lines that are blank
+// before the first other line are dropped, so the header comes first.
 QStringList CsvTextToLines(const QByteArray &AContent);
 // CsvTextToLines of a whole file. Throws EVTRFileError "The selected CSV file could not be
 // read." when it cannot be opened or read.

@@ -314,10 +314,30 @@ TEST_F(SgbImporterTest, DamagedRowsAreRejectedAndTheGoodOnesStored)
 
     const QList<TVTRTransaction> ledger = Ledger();
     ASSERT_EQ(ledger.size(), 2);
-    EXPECT_EQ(ledger.at(0).Description,
-              QStringLiteral("Caf") + replacement + QStringLiteral(" ") + replacement
-                  + QStringLiteral(" bar"));
+    // Not UTF-8, so read as Windows-1252.
+    EXPECT_EQ(ledger.at(0).Description, QString::fromUtf8("CafÃ ÿ bar"));
     EXPECT_EQ(ledger.at(1).ExternalID, QStringLiteral("Y-9"));
+}
+
+TEST_F(SgbImporterTest, RowsOfAWindows1252FileThatDifferOnlyInAccentsAreBothStored)
+{
+    const QString file = WriteFile("accents.csv",
+                                   "Date,Type,Metal,Quantity,Total,Description\r\n"
+                                   "2024-09-01,Buy,Gold,1,2700.00,Caf\xE9 bar\r\n"
+                                   "2024-09-01,Buy,Gold,1,2700.00,Caf\xE8 bar\r\n");
+    ExpectCounters(Import(file), {2, 2, 0, 0});
+    const QList<TVTRTransaction> ledger = Ledger();
+    ASSERT_EQ(ledger.size(), 2);
+    QStringList descriptions;
+    for (const TVTRTransaction &row : ledger) {
+        descriptions.append(row.Description);
+        EXPECT_EQ(
+            row.ExternalID,
+            RowFingerprint(QStringLiteral("2024-09-01,Buy,Gold,1,2700.00,") + row.Description));
+    }
+    descriptions.sort();
+    EXPECT_EQ(descriptions,
+              QStringList({QString::fromUtf8("Cafè bar"), QString::fromUtf8("Café bar")}));
 }
 
 TEST_F(SgbImporterTest, FileProblemsAreRefusedBeforeAnythingIsStored)
