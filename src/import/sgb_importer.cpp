@@ -23,7 +23,12 @@ QString Elided(const QString &ALine)
 {
     if (ALine.size() <= LongestRejectionLine)
         return ALine;
-    return ALine.left(LongestRejectionLine - 1) + QChar(0x2026);
+    qsizetype kept = LongestRejectionLine - 1;
+    // Half a surrogate pair is no character: it would print as a replacement sign, or
+    // make the text invalid wherever it is converted.
+    if (ALine.at(kept - 1).isHighSurrogate())
+        --kept;
+    return ALine.left(kept) + QChar(0x2026);
 }
 
 double AmountCAD(const TVTRTransaction &ATransaction)

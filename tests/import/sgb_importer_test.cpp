@@ -319,6 +319,21 @@ TEST_F(SgbImporterTest, DamagedRowsAreRejectedAndTheGoodOnesStored)
     EXPECT_EQ(ledger.at(1).ExternalID, QStringLiteral("Y-9"));
 }
 
+TEST_F(SgbImporterTest, ALongRejectionIsShortenedBetweenCharacters)
+{
+    // The cut falls inside the two UTF-16 halves of a character beyond the first plane.
+    const QString prefix = QStringLiteral("Row 2: Metal quantity is not a valid number: ");
+    const QString kept = prefix + QString(398 - prefix.size(), QLatin1Char('x'));
+    const QString quantity = kept.mid(prefix.size()) + QString::fromUtf8("\U0001F4B0 oz");
+    const QString file = WriteFile("long_rejection.csv",
+                                   "Date,Type,Metal,Quantity,Total\n2024-09-01,Buy,Gold,"
+                                       + quantity.toUtf8() + ",100.00\n");
+    const QStringList lines = Import(file).ErrorMessage.split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines.at(1), kept + QChar(0x2026));
+    EXPECT_TRUE(lines.at(1).isValidUtf16());
+}
+
 TEST_F(SgbImporterTest, RowsOfAWindows1252FileThatDifferOnlyInAccentsAreBothStored)
 {
     const QString file = WriteFile("accents.csv",
