@@ -207,6 +207,63 @@ TEST_F(SgbImporterTest, TenBadRowsAreCountedAndTheFirstEightDescribed)
     EXPECT_EQ(Single("SELECT external_id FROM transactions"), "X-11");
 }
 
+TEST_F(SgbImporterTest, BlankLinesAreNotReadButKeepTheirRowNumbers)
+{
+    // Blank lines before the header are not rows at all: the header is row 1.
+    const QString file = WriteFile("blank_rows.csv",
+                                   "\r\n"
+                                   "Date,Type,Metal,Quantity,Total,ID\r\n"
+                                   "2024-06-01,Buy,Gold,1,2800.00,B-1\r\n"
+                                   "\r\n"
+                                   " \t \r\n"
+                                   "2024-06-02,Transfer,Gold,1,100.00,X-1\r\n");
+    const TVTRImportResult result = Import(file);
+    ExpectCounters(result, {2, 1, 0, 1});
+    EXPECT_EQ(result.ErrorMessage,
+              QStringLiteral("First rejected rows:\r\nRow 5: Transaction type is not recognized: "
+                             "Transfer\r\n"));
+}
+
+TEST_F(SgbImporterTest, BothPassesShareTheEightLinesConversionFirst)
+{
+    // The sales stand first in the file, and no holding covers them.
+    QByteArray content("Date,Type,Metal,Quantity,Total,ID\n"
+                       "2024-06-03,Sell,Gold,1,2900.00,S-2\n"
+                       "2024-06-02,Sell,Silver,1,30.00,S-1\n");
+    QString expected = QStringLiteral("First rejected rows:\r\n");
+    for (int row = 4; row <= 10; ++row) {
+        content += "2024-06-01,Transfer,Gold,1,100.00,X-" + QByteArray::number(row) + "\n";
+        expected
+            += QStringLiteral("Row %1: Transaction type is not recognized: Transfer\r\n").arg(row);
+    }
+    expected += QStringLiteral("2024-06-02 SILVER: The sale exceeds the available silver holding "
+                               "of 0.00000000 fine oz.\r\n");
+
+    const TVTRImportResult result = Import(WriteFile("both_passes.csv", content));
+    ExpectCounters(result, {9, 0, 0, 9});
+    EXPECT_EQ(result.ErrorMessage, expected);
+}
+
+TEST_F(SgbImporterTest, WithoutATypeColumnTheDescriptionNamesTheType)
+{
+    const QString file = WriteFile("description_only.csv",
+                                   "Date,Description,Quantity,Total,ID\n"
+                                   "2024-02-01,Bought 1 oz Gold Maple,1,2700.00,D-2\n"
+                                   "2024-01-31,E-transfer deposit,,5000.00,D-1\n");
+    ExpectCounters(Import(file), {2, 2, 0, 0});
+    const QList<TVTRTransaction> ledger = Ledger();
+    ASSERT_EQ(ledger.size(), 2);
+    EXPECT_EQ(ledger.at(0).TransactionType, QStringLiteral("CONTRIBUTION"));
+    EXPECT_EQ(ledger.at(0).AssetCode, QStringLiteral("CASH"));
+    EXPECT_EQ(ledger.at(0).OriginalAmount, 5000);
+    EXPECT_EQ(ledger.at(0).Description, QStringLiteral("E-transfer deposit"));
+    EXPECT_EQ(ledger.at(1).TransactionType, QStringLiteral("BUY"));
+    EXPECT_EQ(ledger.at(1).AssetCode, QStringLiteral("GOLD"));
+    EXPECT_EQ(ledger.at(1).FineOunces, 1);
+    EXPECT_EQ(ledger.at(1).OriginalAmount, 2700);
+    EXPECT_EQ(ledger.at(1).Description, QStringLiteral("Bought 1 oz Gold Maple"));
+}
+
 TEST_F(SgbImporterTest, AYearTypedWrongIsRejectedByItsRowNumber)
 {
     // A date the ledger cannot hold would otherwise be refused there, described by a date
@@ -377,6 +434,9 @@ TEST_F(SgbImporterTest, FileProblemsAreRefusedBeforeAnythingIsStored)
         {"a header alone", DataFile("header_without_rows.csv"), tooShort},
         {"no date column", DataFile("unknown_format.csv"),
          unrecognised + QStringLiteral("When, What, Qty")},
+        {"a type column but no date column",
+         WriteFile("no_date.csv", "When,Type,Qty\n2024-01-01,Buy,1\n"),
+         unrecognised + QStringLiteral("When, Type, Qty")},
         {"neither type nor description",
          WriteFile("no_type.csv",
                    "\xEF\xBB\xBF\xEF\xBB\xBF Trade Date , Metal,Qty,Total\n"
