@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/scoped_time_zone.h"
+
 #include "support/qt_printers.h"
 
 #include "core/clock.h"
@@ -64,33 +66,7 @@ inline QString DataFile(const char *AName)
     return QStringLiteral(VANTRELL_TEST_DATA_DIR "/import/") + QString::fromUtf8(AName);
 }
 
-// Sets TZ for its lifetime, so local-time conversions give the same result everywhere.
-class TScopedTimeZone
-{
-public:
-    explicit TScopedTimeZone(const char *AZone)
-        : FPrevious(qgetenv("TZ"))
-        , FHadPrevious(qEnvironmentVariableIsSet("TZ"))
-    {
-        qputenv("TZ", AZone);
-        tzset();
-    }
-    ~TScopedTimeZone()
-    {
-        if (FHadPrevious)
-            qputenv("TZ", FPrevious);
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
-
-    TScopedTimeZone(const TScopedTimeZone &) = delete;
-    TScopedTimeZone &operator=(const TScopedTimeZone &) = delete;
-
-private:
-    QByteArray FPrevious;
-    bool FHadPrevious;
-};
+using TScopedTimeZone = TVTRScopedTimeZone;
 
 // A fresh database with its seeded active portfolio, today 17 July 2026, both repositories
 // on its connection and an importer that reads the en-CA notation.

@@ -1,4 +1,5 @@
 #include "ledger_fixture.h"
+#include "support/scoped_time_zone.h"
 
 #include <QByteArray>
 
@@ -403,30 +404,6 @@ TEST_F(TransactionRepositoryTest, LoadsNewestFirstWithEveryField)
     EXPECT_EQ(cash.CashEffectCAD, -20);
 }
 
-// Sets TZ for its lifetime, so dates can be read under time zones on both sides of UTC.
-class TScopedTimeZone
-{
-public:
-    explicit TScopedTimeZone(const char *AZone)
-        : FPrevious(qgetenv("TZ"))
-        , FHadPrevious(qEnvironmentVariableIsSet("TZ"))
-    {
-        qputenv("TZ", AZone);
-        tzset();
-    }
-    ~TScopedTimeZone()
-    {
-        if (FHadPrevious)
-            qputenv("TZ", FPrevious);
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
-
-private:
-    QByteArray FPrevious;
-    bool FHadPrevious;
-};
 
 TEST_F(TransactionRepositoryTest, DatesReadAsTheCalendarDateTheyName)
 {
@@ -444,7 +421,7 @@ TEST_F(TransactionRepositoryTest, DatesReadAsTheCalendarDateTheyName)
 
     for (const char *zone : {"UTC", "America/Vancouver", "Pacific/Kiritimati", "Asia/Kolkata"}) {
         SCOPED_TRACE(zone);
-        const TScopedTimeZone timeZone(zone);
+        const test::TVTRScopedTimeZone timeZone(zone);
         EXPECT_EQ(Repository().GetFirstTransactionDate(), Day(2024, 1, 5));
         const QList<TVTRTransaction> items = Repository().LoadTransactions();
         ASSERT_EQ(items.size(), 3);
