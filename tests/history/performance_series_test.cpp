@@ -207,6 +207,77 @@ TEST_F(PerformanceSeriesTest, TheQualifierFollowsTheServicesFlags)
     }
 }
 
+// Three months are three blocks per metal: the load is cached only when every block was,
+// complete only when every block was, and waits for the backfill when any block does,
+// whichever block of which metal said so. A load that met the backfill is due again at
+// once; one that was only incomplete is not.
+TEST_F(PerformanceSeriesTest, TheFlagsCombineEveryBlockOfBothMetals)
+{
+    const QDate blocks[] = {QDate(2024, 2, 9), QDate(2024, 3, 11), QDate(2024, 4, 11)};
+    const TDailyStatus fromSource {false, true, false};
+    const TDailyStatus incomplete {true, false, false};
+    const TDailyStatus filling {true, true, true};
+    struct TFlags
+    {
+        bool AllCacheHit;
+        bool Complete;
+        bool BackfillPending;
+    };
+    struct TCase
+    {
+        const char *Name;
+        QMap<QDate, TDailyStatus> Gold;
+        QMap<QDate, TDailyStatus> Silver;
+        TFlags Expected;
+        const char *Qualifier;
+    };
+    // clang-format off
+    const TCase cases[] = {
+        {"every block cached and complete", {}, {}, {true, true, false}, "cached"},
+        {"the middle gold block from the source", {{blocks[1], fromSource}}, {},
+         {false, true, false}, "cache updated"},
+        {"the first silver block from the source", {}, {{blocks[0], fromSource}},
+         {false, true, false}, "cache updated"},
+        {"only the first gold block incomplete", {{blocks[0], incomplete}}, {},
+         {true, false, false}, "hourly backfill in progress"},
+        {"only the middle silver block incomplete", {}, {{blocks[1], incomplete}},
+         {true, false, false}, "hourly backfill in progress"},
+        {"only the first gold block still being filled", {{blocks[0], filling}}, {},
+         {true, true, true}, "hourly backfill in progress"},
+        {"the last silver block filling, a gold block from the source",
+         {{blocks[1], fromSource}}, {{blocks[2], filling}},
+         {false, true, true}, "hourly backfill in progress"},
+    };
+    // clang-format on
+    AddLedger();
+    FService.SetBars(QStringLiteral("XAU"),
+                     WeekdayBars(QDate(2024, 2, 9), QDate(2024, 5, 9), 3200));
+    FService.SetBars(QStringLiteral("XAG"), WeekdayBars(QDate(2024, 2, 9), QDate(2024, 5, 9), 41));
+    FSeries->SetSelectedRange(TVTRPerformanceRange::prThreeMonths);
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        FService.SetBlockStatuses(QStringLiteral("XAU"), c.Gold);
+        FService.SetBlockStatuses(QStringLiteral("XAG"), c.Silver);
+        FService.ClearRequests();
+        FSeries->LoadDailyPerformance(true);
+
+        std::vector<QDate> starts;
+        for (const auto &request : FService.DailyRequests())
+            starts.push_back(request.From);
+        EXPECT_EQ(starts,
+                  (std::vector<QDate> {blocks[0], blocks[1], blocks[2], blocks[0], blocks[1],
+                                       blocks[2]}));
+        EXPECT_TRUE(FSeries->PerformanceLoaded());
+        EXPECT_EQ(FSeries->LastPerformanceAllCacheHit(), c.Expected.AllCacheHit);
+        EXPECT_EQ(FSeries->LastPerformanceComplete(), c.Expected.Complete);
+        EXPECT_EQ(FSeries->LastPerformanceBackfillPending(), c.Expected.BackfillPending);
+        EXPECT_EQ(FView.Status.section(QStringLiteral(" | "), 2, 2),
+                  QString::fromLatin1(c.Qualifier));
+        EXPECT_EQ(FSeries->ReloadDue(), c.Expected.BackfillPending);
+    }
+    EXPECT_TRUE(FDialogs.Shown().empty());
+}
+
 TEST_F(PerformanceSeriesTest, PairingSurvivesUnsortedAndDuplicatedBarsAndSkipsUnusableDays)
 {
     AddLedger();
