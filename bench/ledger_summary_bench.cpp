@@ -1,4 +1,5 @@
 #include "core/clock.h"
+#include "ledger/ledger_replay.h"
 #include "ledger/portfolio_summary.h"
 #include "ledger/transaction_repository.h"
 #include "storage/schema.h"
@@ -13,6 +14,7 @@
 
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -156,20 +158,9 @@ void DailySeriesSingleReplay(benchmark::State &AState)
         std::vector<TVTRLedgerEntry> entries;
         repository.ReadLedgerEntries(
             std::nullopt, [&](const TVTRLedgerEntry &AEntry) { entries.push_back(AEntry); });
-        TVTRPortfolioSummary running;
-        std::size_t next = 0;
-        int year = 0;
+        TVTRLedgerReplay replay(std::move(entries));
         for (int day = 0; day < SeriesDays; ++day) {
-            const TVTRYearToDate period = YearToDateOf(first + day);
-            const int dayYear = DateTimeToDate(first + day).year();
-            if (dayYear != year) {
-                running.RealizedGainYtdCAD = 0;
-                running.RealizedDisposalCountYtd = 0;
-                year = dayYear;
-            }
-            while (next < entries.size() && entries[next].TransactionDate <= first + day)
-                ReplayLedgerEntry(running, entries[next++], period);
-            TVTRPortfolioSummary valued = running;
+            TVTRPortfolioSummary valued = replay.AdvanceTo(first + day);
             ValuePortfolioSummary(valued, 2500, 31, 1.36, QStringLiteral("CAD"));
             benchmark::DoNotOptimize(valued);
         }

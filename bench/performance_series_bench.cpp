@@ -22,6 +22,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <string>
 #include <thread>
 
 namespace {
@@ -99,7 +100,8 @@ private:
     SQLite::Database FConnection;
 };
 
-// The local market data service on loopback, counting the requests it answers.
+// The local market data service on loopback, counting the requests it answers. When it
+// could not be started, Failure() says why and a benchmark skips with that message.
 class TLocalService
 {
 public:
@@ -112,17 +114,35 @@ public:
             FRequests.fetch_add(1);
         });
         FPort = FServer.bind_to_any_port("127.0.0.1");
-        FThread = std::thread([this] { FServer.listen_after_bind(); });
-        while (!FServer.is_running())
+        if (FPort <= 0) {
+            FFailure = "The local market data service could not bind to 127.0.0.1.";
+            return;
+        }
+        FThread = std::thread([this] {
+            FServer.listen_after_bind();
+            FEnded = true;
+        });
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!FServer.is_running() && !FEnded && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (!FServer.is_running())
+            FFailure = FEnded ? "The local market data service stopped as soon as it started."
+                              : "The local market data service did not start within 10 seconds.";
     }
 
     ~TLocalService()
     {
+        if (!FThread.joinable())
+            return;
+        // stop() only reaches a loop that runs, so one that starts late is waited for.
+        while (!FServer.is_running() && !FEnded)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         FServer.stop();
         FThread.join();
     }
 
+    // Empty while the service is serving.
+    const std::string &Failure() const { return FFailure; }
     QString Origin() const { return QStringLiteral("http://127.0.0.1:%1").arg(FPort); }
     int Requests() const { return FRequests.load(); }
 
@@ -130,7 +150,9 @@ private:
     service::TVTRMarketService FService;
     httplib::Server FServer;
     std::atomic<int> FRequests {0};
+    std::atomic<bool> FEnded {false};
     int FPort = 0;
+    std::string FFailure;
     std::thread FThread;
 };
 
@@ -172,6 +194,10 @@ void LoadAllHistoryTenYears(benchmark::State &AState)
 {
     TTenYearLedger ledger;
     TLocalService local;
+    if (!local.Failure().empty()) {
+        AState.SkipWithError(local.Failure().c_str());
+        return;
+    }
     const TVTRFixedClock clock(QDateTime(LastDay.addDays(1), QTime(9, 0)));
     const TVTRMarketClient client(clock, local.Origin());
     TVTRTransactionRepository transactions(&ledger.Connection(), clock);
@@ -206,6 +232,10 @@ void BuildTenYearSeries(benchmark::State &AState)
     const bool perDay = AState.range(0) != 0;
     TTenYearLedger ledger;
     TLocalService local;
+    if (!local.Failure().empty()) {
+        AState.SkipWithError(local.Failure().c_str());
+        return;
+    }
     const TVTRFixedClock clock(QDateTime(LastDay.addDays(1), QTime(9, 0)));
     const TVTRMarketClient client(clock, local.Origin());
     const TVTRTransactionRepository transactions(&ledger.Connection(), clock);

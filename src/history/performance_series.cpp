@@ -2,6 +2,7 @@
 
 #include "core/errors.h"
 #include "history/weekly_close.h"
+#include "ledger/ledger_replay.h"
 #include "ledger/portfolio_summary.h"
 
 #include <QDate>
@@ -128,24 +129,11 @@ TVTRPerformanceSeriesBuild BuildPerformancePoints(const TVTRTransactionRepositor
         static_cast<TDateTime>(pairs.back().Day),
         [&](const TVTRLedgerEntry &AEntry) { entries.push_back(AEntry); });
 
-    TVTRPortfolioSummary running;
-    std::size_t next = 0;
-    int year = 0;
+    TVTRLedgerReplay replay(std::move(entries));
     build.Points.reserve(static_cast<qsizetype>(pairs.size()));
     for (const TPair &pair : pairs) {
         const TDateTime day = static_cast<TDateTime>(pair.Day);
-        // The year-to-date figures of an as-of summary count only the day's own year.
-        const TVTRYearToDate period = YearToDateOf(day);
-        const int dayYear = DateTimeToDate(day).year();
-        if (dayYear != year) {
-            running.RealizedGainYtdCAD = 0;
-            running.RealizedDisposalCountYtd = 0;
-            year = dayYear;
-        }
-        while (next < entries.size() && entries[next].TransactionDate <= day)
-            ReplayLedgerEntry(running, entries[next++], period);
-
-        TVTRPortfolioSummary summary = running;
+        TVTRPortfolioSummary summary = replay.AdvanceTo(day);
         ValuePortfolioSummary(summary, pair.Gold->ClosePrice, pair.Silver->ClosePrice,
                               pair.Gold->USDCADRate, ABaseCurrency);
         ++build.Valuations;

@@ -59,8 +59,12 @@ enum class TVTRLedgerAsset { Other, Gold, Silver };
 // A stored transaction as the replay needs it, with its codes already classified.
 struct TVTRLedgerEntry
 {
-    // The calendar date (a whole number).
+    // The calendar date (a whole number): the day the year-to-date figures count the row on.
     TDateTime TransactionDate = 0;
+    // The first day whose as-of summary includes the row (a whole number). The as-of summary
+    // compares the stored text with the day's "yyyy-mm-dd", so this is TransactionDate for a
+    // plain date and the day after it for a date stored with a time part.
+    TDateTime FirstAsOfDate = 0;
     TVTRLedgerKind Kind = TVTRLedgerKind::Other;
     // Other for cash and for any asset that is not a metal.
     TVTRLedgerAsset Asset = TVTRLedgerAsset::Other;

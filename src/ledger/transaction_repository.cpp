@@ -6,6 +6,7 @@
 
 #include <QDate>
 
+#include <cmath>
 #include <optional>
 #include <string_view>
 
@@ -100,6 +101,36 @@ std::string_view ColumnText(const SQLite::Column &AColumn)
 {
     const char *text = AColumn.getText("");
     return {text, static_cast<std::size_t>(AColumn.getBytes())};
+}
+
+std::string_view Latin1View(const QByteArray &AText)
+{
+    return {AText.constData(), static_cast<std::size_t>(AText.size())};
+}
+
+// The first day whose as-of summary includes a row stored as AText, which reads as
+// ACalendarDate. That summary keeps the rows whose text is not above the day's
+// "yyyy-mm-dd" in the engine's byte order (which std::string_view shares), so a date
+// followed by a time joins a day late and text with leading blanks sorts before every day.
+TDateTime FirstAsOfDateOf(std::string_view AText, TDateTime ACalendarDate)
+{
+    // Ten bytes that read as a date are that date's own text: the row of almost every call.
+    if (AText.size() == 10)
+        return ACalendarDate;
+    const QByteArray own = FormatIsoDate(ACalendarDate).toLatin1();
+    if (AText.substr(0, own.size()) == Latin1View(own))
+        return ACalendarDate + 1;
+    TDateTime low = 1;
+    // One past the last day: no day includes the row.
+    TDateTime high = LastStorableDate() + 1;
+    while (low < high) {
+        const TDateTime middle = std::floor((low + high) / 2);
+        if (Latin1View(FormatIsoDate(middle).toLatin1()) >= AText)
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    return low;
 }
 
 } // namespace
@@ -359,7 +390,9 @@ void TVTRTransactionRepository::ReadLedgerEntries(
     SQLite::Statement &statement = query.Statement();
     TVTRLedgerEntry entry;
     while (query.Next()) {
-        entry.TransactionDate = ReadStoredDate(statement.getColumn(0));
+        const SQLite::Column date = statement.getColumn(0);
+        entry.TransactionDate = ReadStoredDate(date);
+        entry.FirstAsOfDate = FirstAsOfDateOf(ColumnText(date), entry.TransactionDate);
         entry.Kind = LedgerKindOf(ColumnText(statement.getColumn(1)));
         entry.Asset = LedgerAssetOf(ColumnText(statement.getColumn(2)));
         entry.FineOunces = statement.getColumn(3).getDouble();

@@ -81,10 +81,10 @@ public:
                                               double AUsdCadRate, const QString &ADisplayCurrency,
                                               TDateTime AAsOfDate) const;
 
-    // Hands every ledger row of the active portfolio to AVisit in replay order (oldest date
-    // first, then in the order stored), with one query; with AUpToDate only the rows dated
-    // on or before that calendar date. A stored date that is not ISO 8601 text throws
-    // EVTRDatabaseError.
+    // Hands every ledger row of the active portfolio to AVisit in replay order (by stored
+    // date text, then in the order stored), with one query; with AUpToDate only the rows
+    // that CalculateSummaryAsOf of that day includes. A stored date that is not ISO 8601
+    // text throws EVTRDatabaseError.
     void ReadLedgerEntries(std::optional<TDateTime> AUpToDate,
                            const std::function<void(const TVTRLedgerEntry &)> &AVisit) const;
 

@@ -3,12 +3,19 @@
 #include "core/palette.h"
 #include "history/charts.h"
 
+#include <QFontMetrics>
 #include <QImage>
 #include <QLocale>
+#include <QPaintDevice>
+#include <QPaintEngine>
 #include <QPainter>
+#include <QTextItem>
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cmath>
+#include <ostream>
 #include <vector>
 
 namespace vtr {
@@ -43,6 +50,124 @@ template<typename F> QImage Painted(QSize ASize, F &&APaint)
     QPainter painter(&image);
     APaint(painter, QRect(QPoint(0, 0), ASize));
     return image;
+}
+
+// One text a painter drew: its cell's top-left corner (as the painters place texts), its
+// colour and its weight.
+struct TDrawnText
+{
+    QString Text;
+    QPoint At;
+    QColor Color;
+    bool Bold = false;
+
+    bool operator==(const TDrawnText &) const = default;
+};
+
+void PrintTo(const TDrawnText &AText, std::ostream *AStream)
+{
+    *AStream << '"' << AText.Text.toStdString() << "\" at (" << AText.At.x() << ", " << AText.At.y()
+             << ") " << AText.Color.name().toStdString() << (AText.Bold ? " bold" : "");
+}
+
+// A paint device that draws nothing and records every text painted on it, so that a test
+// reads what a chart says and where, instead of decoding glyphs from pixels.
+class TTextRecorder final : public QPaintDevice
+{
+public:
+    explicit TTextRecorder(QSize ASize)
+        : FSize(ASize)
+    {
+        FEngine.Device = this;
+    }
+
+    QPaintEngine *paintEngine() const override { return &FEngine; }
+    const std::vector<TDrawnText> &Texts() const { return FEngine.Texts; }
+    // The width of AText in the charts' regular font on this device.
+    int WidthOf(const QString &AText) const
+    {
+        return QFontMetrics(ThemeFont(8, TVTRFontStyle::Regular), this).horizontalAdvance(AText);
+    }
+
+protected:
+    int metric(PaintDeviceMetric AMetric) const override
+    {
+        switch (AMetric) {
+        case PdmWidth:
+            return FSize.width();
+        case PdmHeight:
+            return FSize.height();
+        case PdmWidthMM:
+            return FSize.width() * 254 / 960;
+        case PdmHeightMM:
+            return FSize.height() * 254 / 960;
+        case PdmNumColors:
+            return INT_MAX;
+        case PdmDepth:
+            return 32;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY:
+            return 96;
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return static_cast<int>(devicePixelRatioFScale());
+        }
+        return 0;
+    }
+
+private:
+    class TEngine final : public QPaintEngine
+    {
+    public:
+        TEngine()
+            : QPaintEngine(QPaintEngine::AllFeatures)
+        { }
+        bool begin(QPaintDevice *) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState &AState) override
+        {
+            if (AState.state() & DirtyPen)
+                FPen = AState.pen();
+            if (AState.state() & DirtyTransform)
+                FTransform = AState.transform();
+        }
+        void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override { }
+        void drawPath(const QPainterPath &) override { }
+        void drawPolygon(const QPointF *, int, PolygonDrawMode) override { }
+        void drawTextItem(const QPointF &ABaseline, const QTextItem &AItem) override
+        {
+            const QPointF baseline = FTransform.map(ABaseline);
+            const int ascent = QFontMetrics(AItem.font(), Device).ascent();
+            Texts.push_back({AItem.text(),
+                             QPoint(static_cast<int>(std::lround(baseline.x())),
+                                    static_cast<int>(std::lround(baseline.y())) - ascent),
+                             FPen.color(), AItem.font().bold()});
+        }
+        Type type() const override { return User; }
+
+        const QPaintDevice *Device = nullptr;
+        std::vector<TDrawnText> Texts;
+
+    private:
+        QPen FPen;
+        QTransform FTransform;
+    };
+
+    QSize FSize;
+    mutable TEngine FEngine;
+};
+
+template<typename F> std::vector<TDrawnText> TextsPainted(QSize ASize, F &&APaint)
+{
+    TTextRecorder recorder(ASize);
+    {
+        QPainter painter(&recorder);
+        APaint(painter, QRect(QPoint(0, 0), ASize));
+    }
+    return recorder.Texts();
 }
 
 QImage Portfolio(QSize ASize, const TVTRPerformancePoints &APoints)
@@ -164,6 +289,69 @@ TEST(PortfolioChartTest, DotsMarkEveryPointUpTo90AndOnlyTheEndsBeyond)
     }
 }
 
+TEST(PortfolioChartTest, FiveGridLinesRunAcrossThePlotAtQuarterSteps)
+{
+    // Plot 60..382 by 34..272: quarter steps of 59.5 pixels, rounded half away from zero.
+    const QImage image = Portfolio(QSize(400, 300), {Point(0, 1000, 500), Point(1, 1000, 500)});
+    const std::vector<int> grid = {34, 94, 153, 213, 272};
+    for (const int y : grid) {
+        SCOPED_TRACE(y);
+        EXPECT_EQ(PixelsOf(image, ThemeBorderColor(), QRect(60, y, 323, 1)).size(), 323u);
+        EXPECT_FALSE(Is(image, 59, y, ThemeBorderColor()));
+        EXPECT_FALSE(Is(image, 383, y, ThemeBorderColor()));
+    }
+    std::vector<int> rows;
+    for (int y = 25; y < 277; ++y)
+        if (!PixelsOf(image, ThemeBorderColor(), QRect(60, y, 323, 1)).empty())
+            rows.push_back(y);
+    EXPECT_EQ(rows, grid);
+}
+
+TEST(PortfolioChartTest, TheLegendSquaresSitAtTheirCaptions)
+{
+    const QImage image = Portfolio(QSize(400, 300), {Point(0, 1000, 500), Point(1, 1000, 500)});
+    const QRect band(0, 0, 400, 25);
+    const auto bounds = [&](const QColor &AColor) {
+        QRect rect;
+        for (const QPoint &pixel : PixelsOf(image, AColor, band))
+            rect |= QRect(pixel, QSize(1, 1));
+        return rect;
+    };
+    const int captionWidth = QFontMetrics(ThemeFont(8, TVTRFontStyle::Regular), &image)
+                                 .horizontalAdvance(QStringLiteral("Portfolio value"));
+    EXPECT_EQ(PixelsOf(image, ThemeTealColor(), band).size(), 100u);
+    EXPECT_EQ(bounds(ThemeTealColor()), QRect(60, 8, 10, 10));
+    EXPECT_EQ(PixelsOf(image, ThemeAccentDarkColor(), band).size(), 100u);
+    EXPECT_EQ(bounds(ThemeAccentDarkColor()), QRect(60 + captionWidth + 22, 8, 10, 10));
+}
+
+TEST(PortfolioChartTest, TheTextsSayTheBoundsTheLegendAndTheDates)
+{
+    // Values from -1,000 to 1,500 with 8 % headroom: the axis runs from -1,200 to 1,700.
+    const QSize size(400, 300);
+    TTextRecorder device(size);
+    const std::vector<TDrawnText> texts
+        = TextsPainted(size, [](QPainter &APainter, const QRect &AArea) {
+              PaintPortfolioChart(APainter, AArea, {Point(0, 1500, -1000), Point(1, 1200, -1000)},
+                                  QStringLiteral("CAD"), Format);
+          });
+    const QColor muted = ThemeMutedTextColor();
+    const int netX = 60 + device.WidthOf(QStringLiteral("Portfolio value")) + 22 + 14;
+    const int lastDateX = 382 - device.WidthOf(QStringLiteral("Jan 2"));
+    const std::vector<TDrawnText> expected = {
+        {QStringLiteral("CA$1,700"), QPoint(4, 27), muted},
+        {QStringLiteral("CA$975"), QPoint(4, 87), muted},
+        {QStringLiteral("CA$250"), QPoint(4, 146), muted},
+        {QStringLiteral("CA$-475"), QPoint(4, 206), muted},
+        {QStringLiteral("CA$-1,200"), QPoint(4, 265), muted},
+        {QStringLiteral("Portfolio value"), QPoint(74, 5), muted},
+        {QStringLiteral("Net invested"), QPoint(netX, 5), muted},
+        {QStringLiteral("Jan 1"), QPoint(60, 277), muted},
+        {QStringLiteral("Jan 2"), QPoint(lastDateX, 277), muted},
+    };
+    EXPECT_EQ(texts, expected);
+}
+
 TEST(CandleChartTest, ADojiHasABodyTwoPixelsHigh)
 {
     // Plot 72..382 by 42..270; one bar centred at x 227 with a body of 12 (6 each side).
@@ -231,6 +419,127 @@ TEST(CandleChartTest, WithoutDrawableBarsTheMetalsInvitationIsDrawn)
                               {Candle(0, 1, 2, 0.5, 1.5)}, {}, QStringLiteral("CAD"), Format);
     });
     EXPECT_EQ(chosen, empty);
+}
+
+TEST(CandleChartTest, AFallingBarIsDrawnInTheNegativeColour)
+{
+    // Low 95 and high 115 give an axis from 93.4 to 116.6 over 42..270.
+    const QImage image = Candles(QSize(400, 300), {Candle(0, 110, 115, 95, 100)});
+    EXPECT_TRUE(PixelsOf(image, ThemePositiveColor(), image.rect()).empty());
+    const auto wick = PixelsOf(image, ThemeNegativeColor(), QRect(227, 0, 1, 300));
+    ASSERT_FALSE(wick.empty());
+    EXPECT_EQ(wick.front().y(), 58);
+    EXPECT_EQ(wick.back().y(), 254);
+    std::vector<int> bodyRows;
+    for (int y = 0; y < image.height(); ++y)
+        if (CountInRow(image, y, ThemeNegativeColor()) == 12)
+            bodyRows.push_back(y);
+    ASSERT_FALSE(bodyRows.empty());
+    EXPECT_EQ(bodyRows.front(), 107); // the open
+    EXPECT_EQ(bodyRows.back(), 205); // the close
+    EXPECT_EQ(bodyRows.size(), 205u - 107u + 1u);
+    EXPECT_EQ(PixelsOf(image, ThemeNegativeColor(), QRect(221, 150, 12, 1)).size(), 12u);
+}
+
+TEST(CandleChartTest, EachBarTakesTheMiddleOfItsSlot)
+{
+    // Plot 72..382: four slots of 77.5 pixels, centres rounded half away from zero; bodies
+    // 12 wide, 6 pixels left of the centre and 5 right of it.
+    TVTRDailyBars bars;
+    for (int k = 0; k < 4; ++k)
+        bars.append(Candle(k, 100, 120, 90, 110));
+    const QImage image = Candles(QSize(400, 300), bars);
+    const std::vector<int> centres = {111, 188, 266, 343};
+
+    std::vector<int> wicks;
+    for (const QPoint &pixel : PixelsOf(image, ThemePositiveColor(), QRect(0, 60, 400, 1)))
+        wicks.push_back(pixel.x());
+    EXPECT_EQ(wicks, centres);
+
+    std::vector<int> bodies;
+    for (const QPoint &pixel : PixelsOf(image, ThemePositiveColor(), QRect(0, 150, 400, 1)))
+        bodies.push_back(pixel.x());
+    std::vector<int> expected;
+    for (const int x : centres)
+        for (int b = x - 6; b <= x + 5; ++b)
+            expected.push_back(b);
+    EXPECT_EQ(bodies, expected);
+}
+
+TEST(CandleChartTest, EachCandleModeDrawsItsOwnMetalsBars)
+{
+    const TVTRDailyBars gold
+        = {Candle(0, 2000, 2100, 1950, 2050), Candle(1, 2050, 2060, 1990, 2000)};
+    const TVTRDailyBars silver = {Candle(0, 25, 26, 23, 24)};
+    const QSize size(400, 300);
+    const auto chart = [&](TVTRPerformanceChartMode AMode) {
+        return Painted(size, [&](QPainter &APainter, const QRect &AArea) {
+            PaintPerformanceChart(APainter, AArea, AMode, {Point(0, 1000, 900)}, gold, silver,
+                                  QStringLiteral("CAD"), Format);
+        });
+    };
+    EXPECT_EQ(chart(TVTRPerformanceChartMode::pcmGoldCandles), Candles(size, gold, "Gold"));
+    EXPECT_EQ(chart(TVTRPerformanceChartMode::pcmSilverCandles), Candles(size, silver, "Silver"));
+    EXPECT_EQ(chart(TVTRPerformanceChartMode::pcmPortfolio),
+              Portfolio(size, {Point(0, 1000, 900)}));
+}
+
+TEST(CandleChartTest, TheTextsSayTheBoundsTheTitleTheLatestBarAndTheDates)
+{
+    // Low 1,000 and high 1,250 with 8 % headroom: the axis runs from 980 to 1,270.
+    const QSize size(400, 300);
+    TTextRecorder device(size);
+    const std::vector<TDrawnText> texts
+        = TextsPainted(size, [](QPainter &APainter, const QRect &AArea) {
+              PaintCandleChart(APainter, AArea,
+                               {Candle(0, 1020, 1100, 1000, 1080),
+                                Candle(1, 1100, 1250, 1050, 1200), Candle(2, 0, 1300, 900, 1000)},
+                               QStringLiteral("Gold"), QStringLiteral("USD"), Format);
+          });
+    const QColor muted = ThemeMutedTextColor();
+    const std::vector<TDrawnText> expected = {
+        {QStringLiteral("US$1,270.00"), QPoint(4, 35), muted},
+        {QStringLiteral("US$1,197.50"), QPoint(4, 92), muted},
+        {QStringLiteral("US$1,125.00"), QPoint(4, 149), muted},
+        {QStringLiteral("US$1,052.50"), QPoint(4, 206), muted},
+        {QStringLiteral("US$980.00"), QPoint(4, 263), muted},
+        {QStringLiteral("Gold daily OHLC \u2014 USD"), QPoint(72, 8), ThemeTextColor(), true},
+        {QStringLiteral("Latest Jan 2  O US$1,100.00  H US$1,250.00  L US$1,050.00  C "
+                        "US$1,200.00"),
+         QPoint(72, 23), muted},
+        {QStringLiteral("Jan 1"), QPoint(72, 275), muted},
+        {QStringLiteral("Jan 2"), QPoint(382 - device.WidthOf(QStringLiteral("Jan 2")), 275),
+         muted},
+    };
+    EXPECT_EQ(texts, expected);
+}
+
+TEST(ChartTextTest, WithoutDataEachChartSaysWhatWillAppear)
+{
+    struct TCase
+    {
+        const char *Name;
+        TVTRPerformanceChartMode Mode;
+        QString Text;
+    };
+    const TCase cases[] = {
+        {"portfolio", TVTRPerformanceChartMode::pcmPortfolio,
+         QStringLiteral("Daily portfolio value and net invested capital will appear here.")},
+        {"gold", TVTRPerformanceChartMode::pcmGoldCandles,
+         QStringLiteral("Gold candlesticks will appear as the hourly backfill adds OHLC data.")},
+        {"silver", TVTRPerformanceChartMode::pcmSilverCandles,
+         QStringLiteral("Silver candlesticks will appear as the hourly backfill adds OHLC data.")},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const auto texts
+            = TextsPainted(QSize(400, 300), [&](QPainter &APainter, const QRect &AArea) {
+                  PaintPerformanceChart(APainter, AArea, c.Mode, {}, {Candle(0, 0, 2, 1, 1)}, {},
+                                        QStringLiteral("CAD"), Format);
+              });
+        EXPECT_EQ(texts,
+                  (std::vector<TDrawnText> {{c.Text, QPoint(18, 18), ThemeMutedTextColor()}}));
+    }
 }
 
 TEST(CandleChartTest, ThePriceAxisNeverGoesBelowZero)

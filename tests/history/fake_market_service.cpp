@@ -76,6 +76,13 @@ void TVTRFakeMarketService::SetDailyStatus(const QString &ASymbol, const TDailyS
     FDailyStatus.insert(ASymbol, AStatus);
 }
 
+void TVTRFakeMarketService::SetBlockStatuses(const QString &ASymbol,
+                                             const QMap<QDate, TDailyStatus> &AStatuses)
+{
+    const std::lock_guard lock(FLock);
+    FBlockStatuses.insert(ASymbol, AStatuses);
+}
+
 std::vector<QDate> TVTRFakeMarketService::WeeklyRequests() const
 {
     const std::lock_guard lock(FLock);
@@ -157,7 +164,8 @@ void TVTRFakeMarketService::AnswerDaily(const httplib::Request &ARequest,
                            ReadDate(ARequest, "from"), ReadDate(ARequest, "to"),
                            QString::fromStdString(ARequest.get_param_value("currency"))};
     FDailyRequests.push_back(request);
-    const TDailyStatus status = FDailyStatus.value(request.Symbol);
+    const TDailyStatus status = FBlockStatuses.value(request.Symbol)
+                                    .value(request.From, FDailyStatus.value(request.Symbol));
     if (status.Failing) {
         AResponse.status = 503;
         AResponse.set_content("Daily history offline", "text/plain");

@@ -81,6 +81,9 @@ public:
     void SetWeekly(const QDate &AFriday, const TWeekly &AWeekly);
     void SetBars(const QString &ASymbol, std::vector<TBar> ABars);
     void SetDailyStatus(const QString &ASymbol, const TDailyStatus &AStatus);
+    // Answers the requests of ASymbol that start on one of the days given with that day's
+    // status instead, replacing what an earlier call set for the symbol.
+    void SetBlockStatuses(const QString &ASymbol, const QMap<QDate, TDailyStatus> &AStatuses);
 
     // Fridays asked for, in order.
     std::vector<QDate> WeeklyRequests() const;
@@ -97,6 +100,7 @@ private:
     QMap<QDate, TWeekly> FWeekly;
     QMap<QString, std::vector<TBar>> FBars;
     QMap<QString, TDailyStatus> FDailyStatus;
+    QMap<QString, QMap<QDate, TDailyStatus>> FBlockStatuses;
     std::vector<QDate> FWeeklyRequests;
     std::vector<TDailyRequest> FDailyRequests;
     std::unique_ptr<TVTRServerThread> FThread;

@@ -207,6 +207,77 @@ TEST_F(PerformanceSeriesTest, TheQualifierFollowsTheServicesFlags)
     }
 }
 
+// Three months are three blocks per metal: the load is cached only when every block was,
+// complete only when every block was, and waits for the backfill when any block does,
+// whichever block of which metal said so. A load that met the backfill is due again at
+// once; one that was only incomplete is not.
+TEST_F(PerformanceSeriesTest, TheFlagsCombineEveryBlockOfBothMetals)
+{
+    const QDate blocks[] = {QDate(2024, 2, 9), QDate(2024, 3, 11), QDate(2024, 4, 11)};
+    const TDailyStatus fromSource {false, true, false};
+    const TDailyStatus incomplete {true, false, false};
+    const TDailyStatus filling {true, true, true};
+    struct TFlags
+    {
+        bool AllCacheHit;
+        bool Complete;
+        bool BackfillPending;
+    };
+    struct TCase
+    {
+        const char *Name;
+        QMap<QDate, TDailyStatus> Gold;
+        QMap<QDate, TDailyStatus> Silver;
+        TFlags Expected;
+        const char *Qualifier;
+    };
+    // clang-format off
+    const TCase cases[] = {
+        {"every block cached and complete", {}, {}, {true, true, false}, "cached"},
+        {"the middle gold block from the source", {{blocks[1], fromSource}}, {},
+         {false, true, false}, "cache updated"},
+        {"the first silver block from the source", {}, {{blocks[0], fromSource}},
+         {false, true, false}, "cache updated"},
+        {"only the first gold block incomplete", {{blocks[0], incomplete}}, {},
+         {true, false, false}, "hourly backfill in progress"},
+        {"only the middle silver block incomplete", {}, {{blocks[1], incomplete}},
+         {true, false, false}, "hourly backfill in progress"},
+        {"only the first gold block still being filled", {{blocks[0], filling}}, {},
+         {true, true, true}, "hourly backfill in progress"},
+        {"the last silver block filling, a gold block from the source",
+         {{blocks[1], fromSource}}, {{blocks[2], filling}},
+         {false, true, true}, "hourly backfill in progress"},
+    };
+    // clang-format on
+    AddLedger();
+    FService.SetBars(QStringLiteral("XAU"),
+                     WeekdayBars(QDate(2024, 2, 9), QDate(2024, 5, 9), 3200));
+    FService.SetBars(QStringLiteral("XAG"), WeekdayBars(QDate(2024, 2, 9), QDate(2024, 5, 9), 41));
+    FSeries->SetSelectedRange(TVTRPerformanceRange::prThreeMonths);
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        FService.SetBlockStatuses(QStringLiteral("XAU"), c.Gold);
+        FService.SetBlockStatuses(QStringLiteral("XAG"), c.Silver);
+        FService.ClearRequests();
+        FSeries->LoadDailyPerformance(true);
+
+        std::vector<QDate> starts;
+        for (const auto &request : FService.DailyRequests())
+            starts.push_back(request.From);
+        EXPECT_EQ(starts,
+                  (std::vector<QDate> {blocks[0], blocks[1], blocks[2], blocks[0], blocks[1],
+                                       blocks[2]}));
+        EXPECT_TRUE(FSeries->PerformanceLoaded());
+        EXPECT_EQ(FSeries->LastPerformanceAllCacheHit(), c.Expected.AllCacheHit);
+        EXPECT_EQ(FSeries->LastPerformanceComplete(), c.Expected.Complete);
+        EXPECT_EQ(FSeries->LastPerformanceBackfillPending(), c.Expected.BackfillPending);
+        EXPECT_EQ(FView.Status.section(QStringLiteral(" | "), 2, 2),
+                  QString::fromLatin1(c.Qualifier));
+        EXPECT_EQ(FSeries->ReloadDue(), c.Expected.BackfillPending);
+    }
+    EXPECT_TRUE(FDialogs.Shown().empty());
+}
+
 TEST_F(PerformanceSeriesTest, PairingSurvivesUnsortedAndDuplicatedBarsAndSkipsUnusableDays)
 {
     AddLedger();
@@ -394,32 +465,17 @@ TEST_F(PerformanceSeriesTest, ShowingThePageAgainReloadsAfterFifteenMinutes)
 }
 
 // The series replays the ledger once across all days; every point must be what the as-of
-// summary of its day gives, on a ledger with buys, sales, withdrawals, US-dollar rows,
-// several rows on one day and sales around 1 January.
+// summary of its day gives. The closes are weekday ones, so weekend and holiday rows are
+// caught up on the next close, the year ends between two closes, and rows stored with a
+// time part join one day after their date as the as-of summary has them.
 TEST_F(PerformanceSeriesTest, EveryPointEqualsTheAsOfSummaryOfItsDay)
 {
-    Add(Row(Day(2021, 12, 1), "CONTRIBUTION", "CASH", 0, 20000));
-    Add(Row(Day(2021, 12, 1), "BUY", "GOLD", 2, 4400));
-    Add(Row(Day(2021, 12, 6), "BUY", "SILVER", 150, 4950.5));
-    Add(Row(Day(2021, 12, 31), "SELL", "GOLD", 0.5, 1210));
-    Add(Row(Day(2022, 1, 1), "SELL", "SILVER", 20, 700));
-    Add(Row(Day(2022, 1, 3), "SELL", "GOLD", 0.25, 620.4));
-    TVTRTransaction usd = Row(Day(2022, 3, 15), "BUY", "GOLD", 1, 1900);
-    usd.TransactionCurrency = QStringLiteral("USD");
-    usd.CadPerUsdRate = 1.2675;
-    Add(usd);
-    Add(Row(Day(2022, 6, 30), "WITHDRAWAL", "CASH", 0, 2500));
-    Add(Row(Day(2022, 12, 30), "SELL", "SILVER", 30, 950));
-    Add(Row(Day(2023, 1, 2), "SELL", "GOLD", 1, 2600));
-    Add(Row(Day(2023, 1, 2), "BUY", "SILVER", 40, 1010));
-    Add(Row(Day(2023, 7, 4), "WITHDRAWAL", "CASH", 0, 30000)); // net invested below zero
-    Add(Row(Day(2023, 12, 29), "CONTRIBUTION", "CASH", 0, 750.25));
-    Add(Row(Day(2024, 1, 1), "SELL", "SILVER", 100, 3100));
+    test::AddReplayLedger(*FTransactions, Connection());
 
     TVTRDailyBars gold;
     TVTRDailyBars silver;
-    for (QDate day(2021, 11, 20); day <= QDate(2024, 2, 10); day = day.addDays(1)) {
-        const int n = static_cast<int>(QDate(2021, 11, 20).daysTo(day));
+    int n = 0;
+    for (const QDate &day : test::TradingDays(QDate(2023, 11, 20), QDate(2024, 3, 8))) {
         TVTRDailyBar g;
         g.BarDate = DateToDateTime(day);
         g.ClosePrice = 2300 + 17.25 * std::sin(n / 9.0) + n * 0.4;
@@ -428,6 +484,7 @@ TEST_F(PerformanceSeriesTest, EveryPointEqualsTheAsOfSummaryOfItsDay)
         TVTRDailyBar s = g;
         s.ClosePrice = 29 + std::cos(n / 5.0);
         silver.append(s);
+        ++n;
     }
 
     for (const QString &currency : {QStringLiteral("CAD"), QStringLiteral("USD")}) {
@@ -435,7 +492,7 @@ TEST_F(PerformanceSeriesTest, EveryPointEqualsTheAsOfSummaryOfItsDay)
         const TVTRPerformanceSeriesBuild build
             = BuildPerformancePoints(*FTransactions, gold, silver, currency);
         EXPECT_EQ(build.Valuations, gold.size());
-        EXPECT_EQ(DateTimeToDate(build.Points.first().PerformanceDate), QDate(2021, 12, 1));
+        EXPECT_EQ(DateTimeToDate(build.Points.first().PerformanceDate), QDate(2023, 12, 1));
         qsizetype next = 0;
         for (qsizetype i = 0; i < gold.size(); ++i) {
             const TVTRDailyBar &g = gold.at(i);

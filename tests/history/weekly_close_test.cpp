@@ -518,6 +518,30 @@ TEST_F(WeeklyCloseTest, AFailingRequestDefersThePassAndKeepsWhatWasSaved)
     EXPECT_EQ(RowCount(), 1);
 }
 
+TEST_F(WeeklyCloseTest, AFailureAfterAFridayWaitingForBackfillDefersForFiveMinutesOnly)
+{
+    Active();
+    FService.SetWeekly(QDate(2024, 5, 10), Answer(TWeeklyKind::Pending));
+    FService.SetWeekly(QDate(2024, 5, 3), Answer(TWeeklyKind::Failing));
+    FController->SyncWeeklyCloses(false);
+    EXPECT_EQ(FView.WeeklyTitle,
+              Title
+                  + QStringLiteral(
+                      "sync deferred: Vantrell API returned HTTP 503: Service under maintenance"));
+    EXPECT_EQ(Requests(), (std::vector<QDate> {QDate(2024, 5, 10), QDate(2024, 5, 3)}));
+    EXPECT_TRUE(FController->WeeklyBackfillPending());
+    EXPECT_EQ(RowCount(), 0);
+    EXPECT_TRUE(FDialogs.Shown().empty());
+
+    FService.ClearRequests();
+    FClock.Advance((4 * 60 + 59) * 1000);
+    FController->SyncWeeklyCloses(false);
+    EXPECT_TRUE(Requests().empty());
+    FClock.Advance(1000);
+    FController->SyncWeeklyCloses(false);
+    EXPECT_EQ(Requests(), (std::vector<QDate> {QDate(2024, 5, 10), QDate(2024, 5, 3)}));
+}
+
 TEST_F(WeeklyCloseTest, AnUnreachableServiceDefersWithTheTransportMessage)
 {
     Active();

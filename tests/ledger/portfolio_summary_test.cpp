@@ -1,60 +1,12 @@
 #include "ledger_fixture.h"
 
-#include <utility>
-#include <vector>
-
 namespace vtr {
 namespace {
 
 using test::Day;
 using test::ErrorOf;
+using test::ExpectSummary;
 using test::Row;
-
-std::vector<std::pair<const char *, double>> Fields(const TVTRPortfolioSummary &S)
-{
-    return {
-        {"GoldFineOunces", S.GoldFineOunces},
-        {"SilverFineOunces", S.SilverFineOunces},
-        {"GoldCostBaseCAD", S.GoldCostBaseCAD},
-        {"SilverCostBaseCAD", S.SilverCostBaseCAD},
-        {"CashBalanceCAD", S.CashBalanceCAD},
-        {"RealizedGainCAD", S.RealizedGainCAD},
-        {"RealizedGainYtdCAD", S.RealizedGainYtdCAD},
-        {"RealizedDisposalCountYtd", S.RealizedDisposalCountYtd},
-        {"ContributionsCAD", S.ContributionsCAD},
-        {"WithdrawalsCAD", S.WithdrawalsCAD},
-        {"NetContributionsCAD", S.NetContributionsCAD},
-        {"GoldMarketValue", S.GoldMarketValue},
-        {"SilverMarketValue", S.SilverMarketValue},
-        {"CashBalance", S.CashBalance},
-        {"GoldCostBase", S.GoldCostBase},
-        {"SilverCostBase", S.SilverCostBase},
-        {"RealizedGain", S.RealizedGain},
-        {"RealizedGainYtd", S.RealizedGainYtd},
-        {"Contributions", S.Contributions},
-        {"Withdrawals", S.Withdrawals},
-        {"NetContributions", S.NetContributions},
-        {"InvestmentGain", S.InvestmentGain},
-        {"InvestmentReturnPercent", S.InvestmentReturnPercent},
-        {"GoldUnrealizedGain", S.GoldUnrealizedGain},
-        {"SilverUnrealizedGain", S.SilverUnrealizedGain},
-        {"TotalMarketValue", S.TotalMarketValue},
-        {"TotalCostBase", S.TotalCostBase},
-        {"GoldAllocationPercent", S.GoldAllocationPercent},
-        {"SilverAllocationPercent", S.SilverAllocationPercent},
-        {"CashAllocationPercent", S.CashAllocationPercent},
-    };
-}
-
-// Every field, exactly: the calculation applies no rounding, so the expected values are
-// worked out with the same operations in the same order.
-void ExpectSummary(const TVTRPortfolioSummary &AActual, const TVTRPortfolioSummary &AExpected)
-{
-    const auto actual = Fields(AActual);
-    const auto expected = Fields(AExpected);
-    for (std::size_t i = 0; i < actual.size(); ++i)
-        EXPECT_EQ(actual[i].second, expected[i].second) << actual[i].first;
-}
 
 class PortfolioSummaryTest : public test::LedgerTest
 {
