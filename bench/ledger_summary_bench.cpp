@@ -2,13 +2,9 @@
 #include "ledger/ledger_replay.h"
 #include "ledger/portfolio_summary.h"
 #include "ledger/transaction_repository.h"
-#include "storage/schema.h"
-#include "storage/sql.h"
-
-#include <QTemporaryDir>
+#include "synthetic_ledger.h"
 
 #include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Statement.h>
 
 #include <benchmark/benchmark.h>
 
@@ -24,70 +20,18 @@ using namespace vtr;
 constexpr int FirstYear = 2019;
 constexpr int RowsPerDay = 2;
 
-// A database file with the real schema and a ledger of ARows rows, two per day from
-// 1 January 2019: weekly contributions, gold and silver purchases, now and then a sale or
-// a withdrawal.
+// A ledger of ARows rows, two per day from 1 January 2019.
 class TLedgerFile
 {
 public:
     explicit TLedgerFile(int ARows)
-        : FConnection(FFolder.filePath(QStringLiteral("ledger.db")).toStdString(),
-                      SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE)
-    {
-        ExecSql(FConnection, "PRAGMA journal_mode = WAL");
-        ExecSql(FConnection, "PRAGMA synchronous = NORMAL");
-        ExecSql(FConnection, "PRAGMA foreign_keys = ON");
-        CreateSchema(FConnection);
+        : FLedger(ARows, [](int ARow) { return QDate(FirstYear, 1, 1).addDays(ARow / RowsPerDay); })
+    { }
 
-        TVTRTransactionGuard transaction(FConnection);
-        SQLite::Statement insert(
-            FConnection,
-            "INSERT INTO transactions (portfolio_id, transaction_date, transaction_type, "
-            "asset_id, fine_ounces, transaction_currency, original_amount, amount_cad, "
-            "cash_effect_cad) SELECT 1, ?, ?, id, ?, 'CAD', ?, ?, ? FROM assets WHERE code = ?");
-        for (int i = 0; i < ARows; ++i) {
-            const QDate date = QDate(FirstYear, 1, 1).addDays(i / RowsPerDay);
-            const char *type = "BUY";
-            const char *asset = i % 2 ? "SILVER" : "GOLD";
-            double ounces = i % 2 ? 10 : 0.1;
-            double amount = i % 2 ? 320 + i % 7 : 250 + i % 11;
-            double effect = -amount;
-            if (i % 5 == 0) {
-                type = "CONTRIBUTION";
-                asset = "CASH";
-                ounces = 0;
-                amount = 700;
-                effect = amount;
-            } else if (i % 17 == 0) {
-                type = "SELL";
-                ounces /= 2;
-                amount = amount / 2 + 15;
-                effect = amount;
-            } else if (i % 97 == 0) {
-                type = "WITHDRAWAL";
-                asset = "CASH";
-                ounces = 0;
-                amount = 100;
-                effect = -amount;
-            }
-            insert.bind(1, date.toString(Qt::ISODate).toStdString());
-            insert.bind(2, type);
-            insert.bind(3, ounces);
-            insert.bind(4, amount);
-            insert.bind(5, amount);
-            insert.bind(6, effect);
-            insert.bind(7, asset);
-            insert.exec();
-            insert.reset();
-        }
-        transaction.Commit();
-    }
-
-    SQLite::Database *Connection() { return &FConnection; }
+    SQLite::Database *Connection() { return &FLedger.Connection(); }
 
 private:
-    QTemporaryDir FFolder;
-    SQLite::Database FConnection;
+    bench::TVTRSyntheticLedger FLedger;
 };
 
 // Building 100,000 rows takes longer than the measurement; each size is built once.

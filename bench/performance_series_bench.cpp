@@ -7,8 +7,7 @@
 #include "ledger/transaction_repository.h"
 #include "market/market_client.h"
 #include "market_service.h"
-#include "storage/schema.h"
-#include "storage/sql.h"
+#include "synthetic_ledger.h"
 
 #include <QTemporaryDir>
 
@@ -35,69 +34,20 @@ const QDate FirstDay(2018, 1, 1);
 const QDate LastDay(2027, 12, 31);
 constexpr int LedgerRows = 5000;
 
-// The real schema and a 5,000-row ledger spread evenly over the ten years: contributions,
-// gold and silver purchases, now and then a sale or a withdrawal.
+// A 5,000-row ledger spread evenly over the ten years.
 class TTenYearLedger
 {
 public:
     TTenYearLedger()
-        : FConnection(FFolder.filePath(QStringLiteral("ledger.db")).toStdString(),
-                      SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE)
-    {
-        ExecSql(FConnection, "PRAGMA journal_mode = WAL");
-        ExecSql(FConnection, "PRAGMA foreign_keys = ON");
-        CreateSchema(FConnection);
+        : FLedger(LedgerRows, [](int ARow) {
+            return FirstDay.addDays(ARow * (FirstDay.daysTo(LastDay) + 1) / LedgerRows);
+        })
+    { }
 
-        const qint64 days = FirstDay.daysTo(LastDay) + 1;
-        TVTRTransactionGuard transaction(FConnection);
-        SQLite::Statement insert(
-            FConnection,
-            "INSERT INTO transactions (portfolio_id, transaction_date, transaction_type, "
-            "asset_id, fine_ounces, transaction_currency, original_amount, amount_cad, "
-            "cash_effect_cad) SELECT 1, ?, ?, id, ?, 'CAD', ?, ?, ? FROM assets WHERE code = ?");
-        for (int i = 0; i < LedgerRows; ++i) {
-            const QDate date = FirstDay.addDays(i * days / LedgerRows);
-            const char *type = "BUY";
-            const char *asset = i % 2 ? "SILVER" : "GOLD";
-            double ounces = i % 2 ? 10 : 0.1;
-            double amount = i % 2 ? 320 + i % 7 : 250 + i % 11;
-            double effect = -amount;
-            if (i % 5 == 0) {
-                type = "CONTRIBUTION";
-                asset = "CASH";
-                ounces = 0;
-                amount = 700;
-                effect = amount;
-            } else if (i % 17 == 0) {
-                type = "SELL";
-                ounces /= 2;
-                amount = amount / 2 + 15;
-                effect = amount;
-            } else if (i % 97 == 0) {
-                type = "WITHDRAWAL";
-                asset = "CASH";
-                ounces = 0;
-                amount = 100;
-                effect = -amount;
-            }
-            insert.bind(1, date.toString(Qt::ISODate).toStdString());
-            insert.bind(2, type);
-            insert.bind(3, ounces);
-            insert.bind(4, amount);
-            insert.bind(5, amount);
-            insert.bind(6, effect);
-            insert.bind(7, asset);
-            insert.exec();
-            insert.reset();
-        }
-        transaction.Commit();
-    }
-
-    SQLite::Database &Connection() { return FConnection; }
+    SQLite::Database &Connection() { return FLedger.Connection(); }
 
 private:
-    QTemporaryDir FFolder;
-    SQLite::Database FConnection;
+    bench::TVTRSyntheticLedger FLedger;
 };
 
 // The local market data service on loopback, counting the requests it answers. When it

@@ -139,20 +139,12 @@ QString CleanTimestampText(const QString &AText)
 // find it by.
 bool TryReadFixedTimestamp(const QString &AText, TDateTime &AValue)
 {
-    if (AText.size() < 10 || AText.at(4) != QLatin1Char('-') || AText.at(7) != QLatin1Char('-'))
-        return false;
-    int year = 0;
-    int month = 0;
-    int day = 0;
-    if (!ReadDigits(AText, 0, 4, year) || !ReadDigits(AText, 5, 2, month)
-        || !ReadDigits(AText, 8, 2, day))
-        return false;
-    const QDate date(year, month, day);
-    if (!date.isValid())
+    TDateTime day = 0;
+    if (AText.size() < 10 || !TryParseIsoDate(AText.left(10), day))
         return false;
     if (AText.size() == 10) {
-        AValue = DateToDateTime(date);
-        return AValue > 0;
+        AValue = day;
+        return true;
     }
     if (AText.size() < 19)
         return false;
@@ -180,7 +172,7 @@ bool TryReadFixedTimestamp(const QString &AText, TDateTime &AValue)
     const QTime time(hour, minute, second, milliseconds);
     if (!time.isValid())
         return false;
-    AValue = DateToDateTime(date) + time.msecsSinceStartOfDay() / MillisecondsPerDay;
+    AValue = day + time.msecsSinceStartOfDay() / MillisecondsPerDay;
     return AValue > 0;
 }
 

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <SQLiteCpp/Database.h>
+
+#include <functional>
+
+namespace vtr::bench {
+
+// A database file in a temporary folder with the real schema and a generated ledger of the
+// seeded portfolio: weekly-style contributions, gold and silver purchases and, now and
+// then, a sale or a withdrawal. ADateOf gives the date of row i (rows in date order).
+class TVTRSyntheticLedger
+{
+public:
+    TVTRSyntheticLedger(int ARows, const std::function<QDate(int)> &ADateOf);
+
+    SQLite::Database &Connection() { return FConnection; }
+
+private:
+    QTemporaryDir FFolder;
+    SQLite::Database FConnection;
+};
+
+} // namespace vtr::bench
