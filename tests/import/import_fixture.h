@@ -12,6 +12,7 @@
 #include "storage/database.h"
 #include "storage/sql.h"
 #include "support/temp_app_data.h"
+#include "support/test_values.h"
 
 #include <QDir>
 
@@ -24,21 +25,6 @@
 #include <string>
 
 namespace vtr::test {
-
-template<typename F> QString ErrorOf(F &&AAction)
-{
-    try {
-        AAction();
-    } catch (const EVTRError &error) {
-        return error.Message();
-    }
-    return {};
-}
-
-inline TDateTime Day(int AYear, int AMonth, int ADay)
-{
-    return DateToDateTime(QDate(AYear, AMonth, ADay));
-}
 
 inline TDateTime At(int AYear, int AMonth, int ADay, int AHour, int AMinute, int ASecond = 0,
                     int AMillisecond = 0)

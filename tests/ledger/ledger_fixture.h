@@ -8,6 +8,7 @@
 #include "storage/database.h"
 #include "storage/sql.h"
 #include "support/temp_app_data.h"
+#include "support/test_values.h"
 
 #include <SQLiteCpp/Statement.h>
 
@@ -18,21 +19,6 @@
 #include <vector>
 
 namespace vtr::test {
-
-template<typename F> QString ErrorOf(F &&AAction)
-{
-    try {
-        AAction();
-    } catch (const EVTRError &error) {
-        return error.Message();
-    }
-    return {};
-}
-
-inline TDateTime Day(int AYear, int AMonth, int ADay)
-{
-    return DateToDateTime(QDate(AYear, AMonth, ADay));
-}
 
 // A valid CAD row; callers change what a case is about.
 inline TVTRTransaction Row(TDateTime ADate, const char *AType, const char *AAsset, double AOunces,

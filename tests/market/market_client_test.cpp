@@ -2,6 +2,7 @@
 
 #include "market/market_errors.h"
 #include "support/qt_printers.h"
+#include "support/test_values.h"
 #include "test_server.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,8 @@
 
 namespace vtr {
 namespace {
+
+using test::ErrorOf;
 
 using test::TVTRScriptedServer;
 
@@ -60,17 +63,6 @@ protected:
     TVTRFixedClock FClock {QDateTime(QDate(2026, 7, 17), QTime(14, 3, 22))};
     TVTRScriptedServer FServer;
     TVTRMarketClient FClient {FClock, FServer.Origin(), 5000, 5000};
-
-    // The message of the error AAction throws; empty when it returns.
-    static QString ErrorOf(const std::function<void()> &AAction)
-    {
-        try {
-            AAction();
-        } catch (const EVTRError &error) {
-            return error.Message();
-        }
-        return {};
-    }
 
     TVTRDailyBars DailyBars(TVTRDailyBarsStatus &AStatus)
     {
@@ -558,8 +550,8 @@ TEST_F(MarketClientTest, DailyBarsStatusDefaults)
     }
 }
 
-const std::string DeeplyNested = "{\"ok\": true, \"data\": " + std::string(5000, '[')
-                                 + std::string(5000, ']') + "}";
+const std::string DeeplyNested
+    = "{\"ok\": true, \"data\": " + std::string(5000, '[') + std::string(5000, ']') + "}";
 
 TEST_F(MarketClientTest, DailyBarFailuresInOrder)
 {

@@ -4,6 +4,7 @@
 #include "market/market_client.h"
 #include "market/market_errors.h"
 #include "support/qt_printers.h"
+#include "support/test_values.h"
 #include "test_server.h"
 
 #include <QProcess>
@@ -63,15 +64,7 @@ private:
     std::unique_ptr<TVTRMarketClient> FClient;
 };
 
-QString ErrorOf(const std::function<void()> &AAction)
-{
-    try {
-        AAction();
-    } catch (const EVTRError &error) {
-        return error.Message();
-    }
-    return {};
-}
+using test::ErrorOf;
 
 TVTRDailyBars Bars(const TVTRMarketClient &AClient, const char *ASymbol, TDateTime AFrom,
                    TDateTime ATo, const char *ACurrency, TVTRDailyBarsStatus &AStatus)

@@ -9,6 +9,7 @@
 #include "storage/database.h"
 #include "storage/sql.h"
 #include "support/temp_app_data.h"
+#include "support/test_values.h"
 
 #include <SQLiteCpp/Statement.h>
 
@@ -18,21 +19,6 @@
 #include <string>
 
 namespace vtr::test {
-
-template<typename F> QString ErrorOf(F &&AAction)
-{
-    try {
-        AAction();
-    } catch (const EVTRError &error) {
-        return error.Message();
-    }
-    return {};
-}
-
-inline TDateTime Day(int AYear, int AMonth, int ADay)
-{
-    return DateToDateTime(QDate(AYear, AMonth, ADay));
-}
 
 // A calculated CAD plan of 17 July 2026 as the engine would hand it over; callers change
 // the buys and the contribution a case is about.

@@ -5,6 +5,7 @@
 #include "storage/policy_settings.h"
 #include "storage/sql.h"
 #include "support/temp_app_data.h"
+#include "support/test_values.h"
 
 #include <SQLiteCpp/Statement.h>
 
@@ -17,15 +18,7 @@
 namespace vtr {
 namespace {
 
-template<typename F> QString ErrorOf(F &&AAction)
-{
-    try {
-        AAction();
-    } catch (const EVTRError &error) {
-        return error.Message();
-    }
-    return {};
-}
+using test::ErrorOf;
 
 // The seeded policy: valid as it stands.
 TVTRPolicySettings SeedPolicy()
