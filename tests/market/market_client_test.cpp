@@ -19,6 +19,7 @@ namespace vtr {
 namespace {
 
 using test::ErrorOf;
+using test::UnusedLoopbackPort;
 
 using test::TVTRScriptedServer;
 
@@ -649,24 +650,10 @@ TEST_F(MarketClientTest, BodyIsReadAsUtf8WhateverTheDeclaredCharset)
     EXPECT_TRUE(name.contains(QChar::ReplacementCharacter)) << name.toStdString();
 }
 
-// A port on 127.0.0.1 that nothing listens on.
-int ClosedPort()
-{
-    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(socket, reinterpret_cast<sockaddr *>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    ::getsockname(socket, reinterpret_cast<sockaddr *>(&address), &length);
-    ::close(socket);
-    return ntohs(address.sin_port);
-}
-
 TEST_F(MarketClientTest, TransportFailuresKeepTheHttpLayersMessage)
 {
-    const TVTRMarketClient refused(FClock, QStringLiteral("http://127.0.0.1:%1").arg(ClosedPort()),
-                                   2000, 2000);
+    const TVTRMarketClient refused(
+        FClock, QStringLiteral("http://127.0.0.1:%1").arg(UnusedLoopbackPort()), 2000, 2000);
     try {
         refused.FetchApiHealth();
         ADD_FAILURE() << "no error";

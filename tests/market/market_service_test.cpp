@@ -65,6 +65,7 @@ private:
 };
 
 using test::ErrorOf;
+using test::UnusedLoopbackPort;
 
 TVTRDailyBars Bars(const TVTRMarketClient &AClient, const char *ASymbol, TDateTime AFrom,
                    TDateTime ATo, const char *ACurrency, TVTRDailyBarsStatus &AStatus)
@@ -299,22 +300,9 @@ TEST(MarketServiceTest, DelayOutlastsAShortResponseTimeOut)
     }
 }
 
-int FreePort()
-{
-    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(socket, reinterpret_cast<sockaddr *>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    ::getsockname(socket, reinterpret_cast<sockaddr *>(&address), &length);
-    ::close(socket);
-    return ntohs(address.sin_port);
-}
-
 TEST(MarketServiceProcessTest, TheExecutableServesThePlanner)
 {
-    const int port = FreePort();
+    const int port = UnusedLoopbackPort();
     QProcess process;
     process.setProgram(QStringLiteral(VANTRELL_MARKET_SERVICE_PATH));
     process.setArguments({QStringLiteral("--port"), QString::number(port), QStringLiteral("--seed"),

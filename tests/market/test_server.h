@@ -15,6 +15,9 @@
 
 namespace vtr::test {
 
+// A port on 127.0.0.1 that nothing listens on right now (the system's pick, released again).
+int UnusedLoopbackPort();
+
 // Runs an httplib server on 127.0.0.1 at a port the system picks, on a thread of its own,
 // from construction until destruction. Routes are registered before the server starts.
 class TVTRServerThread
