@@ -4,6 +4,7 @@
 #include "support/widget_pixels.h"
 
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QFrame>
 #include <QLabel>
 #include <QWidget>
@@ -43,7 +44,7 @@ TEST(ThemeTest, PaletteHoldsTheTwelveColours)
     }
 }
 
-TEST(ThemeTest, FontFamiliesAreInstalledAndTheMonospacedOneIsFixedPitch)
+TEST(ThemeTest, FontFamiliesAreInstalledAndTheMonospacedOneHasEvenWidths)
 {
     // Where the preferred faces are missing (as on a build machine) the fallbacks must be
     // real installed families, not aliases the font database does not know.
@@ -51,7 +52,12 @@ TEST(ThemeTest, FontFamiliesAreInstalledAndTheMonospacedOneIsFixedPitch)
     const QString mono = ThemeMonospaceFontFamily();
     EXPECT_TRUE(QFontDatabase::hasFamily(sans)) << sans.toStdString();
     EXPECT_TRUE(QFontDatabase::hasFamily(mono)) << mono.toStdString();
-    EXPECT_TRUE(QFontDatabase::isFixedPitch(mono)) << mono.toStdString();
+    // Judged by the glyphs drawn: some monospaced families (Noto Sans Mono) carry a few wide
+    // symbols, so the font database does not call them fixed pitch.
+    const QFontMetricsF metrics(ThemeMonospaceFont(9));
+    EXPECT_EQ(metrics.horizontalAdvance(QLatin1Char('i')),
+              metrics.horizontalAdvance(QLatin1Char('W')))
+        << mono.toStdString();
     EXPECT_EQ(QFontDatabase::hasFamily(QStringLiteral("Segoe UI")),
               sans == QStringLiteral("Segoe UI"));
     EXPECT_EQ(QFontDatabase::hasFamily(QStringLiteral("Consolas")),
