@@ -117,6 +117,20 @@ QString NormalizedOrigin(const QString &AOrigin)
     return origin;
 }
 
+// One quote of the current-price answer: AMember's AValueKey and its "updatedAt" time
+// (ADefaultTime when the answer gives none). A member that is not an object leaves the
+// quote absent; a value of 0 or less is present but unusable.
+void ReadQuote(const QJsonValue &AData, const char *AMember, const char *AValueKey,
+               TDateTime ADefaultTime, bool &AHas, double &AValue, TDateTime &ATime)
+{
+    const QJsonValue quote = AData[QLatin1String(AMember)];
+    if (!quote.isObject())
+        return;
+    AValue = JsonNumber(quote, AValueKey);
+    ATime = ParseApiTimestamp(JsonText(quote, "updatedAt"), ADefaultTime);
+    AHas = AValue > 0;
+}
+
 } // namespace
 
 QString ApiOriginFromEnvironment()
@@ -245,27 +259,12 @@ TVTRMarketSnapshot TVTRMarketClient::FetchCurrentPrices(const QString &ACurrency
         snapshot.QuoteCurrency = currency;
     snapshot.RetrievedUTC = ParseApiTimestamp(JsonText(data, "fetchedUtc"), FClock.NowUtc());
 
-    const QJsonValue gold = data[QLatin1String("gold")];
-    if (gold.isObject()) {
-        snapshot.GoldPrice = JsonNumber(gold, "price");
-        snapshot.GoldQuoteUTC
-            = ParseApiTimestamp(JsonText(gold, "updatedAt"), snapshot.RetrievedUTC);
-        snapshot.HasGoldPrice = snapshot.GoldPrice > 0;
-    }
-    const QJsonValue silver = data[QLatin1String("silver")];
-    if (silver.isObject()) {
-        snapshot.SilverPrice = JsonNumber(silver, "price");
-        snapshot.SilverQuoteUTC
-            = ParseApiTimestamp(JsonText(silver, "updatedAt"), snapshot.RetrievedUTC);
-        snapshot.HasSilverPrice = snapshot.SilverPrice > 0;
-    }
-    const QJsonValue fx = data[QLatin1String("fx")];
-    if (fx.isObject()) {
-        snapshot.USDCADRate = JsonNumber(fx, "usdCad");
-        snapshot.USDCADRateDate
-            = ParseApiTimestamp(JsonText(fx, "updatedAt"), snapshot.RetrievedUTC);
-        snapshot.HasUSDCADRate = snapshot.USDCADRate > 0;
-    }
+    ReadQuote(data, "gold", "price", snapshot.RetrievedUTC, snapshot.HasGoldPrice,
+              snapshot.GoldPrice, snapshot.GoldQuoteUTC);
+    ReadQuote(data, "silver", "price", snapshot.RetrievedUTC, snapshot.HasSilverPrice,
+              snapshot.SilverPrice, snapshot.SilverQuoteUTC);
+    ReadQuote(data, "fx", "usdCad", snapshot.RetrievedUTC, snapshot.HasUSDCADRate,
+              snapshot.USDCADRate, snapshot.USDCADRateDate);
     if (!snapshot.HasAnyData())
         Fail("The current-price response contains no usable market data.");
     return snapshot;
