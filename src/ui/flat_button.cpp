@@ -1,49 +1,84 @@
 #include "ui/flat_button.h"
 
-#include <QMouseEvent>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QPainter>
 
 namespace vtr {
 
+namespace {
+
+// Space between the caption and the edges when the caption is not centred.
+constexpr int CaptionPadding = 4;
+
+} // namespace
+
 TVTRFlatButton::TVTRFlatButton(const QString &ACaption, QWidget *AParent)
-    : QLabel(AParent)
+    : QAbstractButton(AParent)
 {
-    // A caption such as "R&D" or "<b>" is shown as typed.
-    setTextFormat(Qt::PlainText);
     setText(ACaption);
-    setAlignment(Qt::AlignCenter);
+    // Styled like a panel: the theme sets the Window and WindowText roles, not Button.
+    setBackgroundRole(QPalette::Window);
+    setForegroundRole(QPalette::WindowText);
+    // A panel fills whatever cell or geometry it is given, unlike a push button's fixed
+    // height.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
 }
 
-void TVTRFlatButton::mousePressEvent(QMouseEvent *AEvent)
+void TVTRFlatButton::setAlignment(Qt::Alignment AAlignment)
 {
-    if (AEvent->button() != Qt::LeftButton) {
-        QLabel::mousePressEvent(AEvent);
+    FAlignment = AAlignment;
+    update();
+}
+
+QSize TVTRFlatButton::sizeHint() const
+{
+    const QFontMetrics metrics = fontMetrics();
+    return QSize(metrics.horizontalAdvance(text()) + 4 * CaptionPadding,
+                 metrics.height() + 2 * CaptionPadding);
+}
+
+void TVTRFlatButton::paintEvent(QPaintEvent *)
+{
+    // The background, when the style asks for one, is filled by the widget itself
+    // (autoFillBackground); here only the caption and the keyboard focus frame.
+    QPainter painter(this);
+    const QRect area = rect().adjusted(CaptionPadding, 0, -CaptionPadding, 0);
+    painter.setPen(palette().color(QPalette::WindowText));
+    painter.setFont(font());
+    // Plain text: "&" is a character, never a mnemonic marker.
+    painter.drawText(area, int(FAlignment) | Qt::TextSingleLine, text());
+    if (hasFocus() && FShowFocusFrame) {
+        QPen pen(palette().color(QPalette::WindowText));
+        pen.setStyle(Qt::DotLine);
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(rect().adjusted(2, 2, -3, -3));
+    }
+}
+
+void TVTRFlatButton::keyPressEvent(QKeyEvent *AEvent)
+{
+    // Space is a button's own key; Return and Enter fire it too, as users of flat
+    // buttons expect.
+    if ((AEvent->key() == Qt::Key_Return || AEvent->key() == Qt::Key_Enter)
+        && AEvent->modifiers() == Qt::NoModifier) {
+        if (isEnabled())
+            click();
+        AEvent->accept();
         return;
     }
-    FPressed = isEnabled();
-    AEvent->accept();
+    QAbstractButton::keyPressEvent(AEvent);
 }
 
-void TVTRFlatButton::mouseReleaseEvent(QMouseEvent *AEvent)
+void TVTRFlatButton::focusInEvent(QFocusEvent *AEvent)
 {
-    if (AEvent->button() != Qt::LeftButton) {
-        QLabel::mouseReleaseEvent(AEvent);
-        return;
-    }
-    const bool wasPressed = FPressed;
-    FPressed = false;
-    AEvent->accept();
-    // Sliding off the button before letting go cancels the click, as with any button.
-    if (wasPressed && isEnabled() && rect().contains(AEvent->position().toPoint()))
-        emit clicked();
-}
-
-void TVTRFlatButton::changeEvent(QEvent *AEvent)
-{
-    // A button disabled between press and release must not fire on a later release.
-    if (AEvent->type() == QEvent::EnabledChange && !isEnabled())
-        FPressed = false;
-    QLabel::changeEvent(AEvent);
+    FShowFocusFrame = AEvent->reason() == Qt::TabFocusReason
+        || AEvent->reason() == Qt::BacktabFocusReason
+        || AEvent->reason() == Qt::ShortcutFocusReason;
+    QAbstractButton::focusInEvent(AEvent);
 }
 
 } // namespace vtr

@@ -1,14 +1,20 @@
 #pragma once
 
-#include <QLabel>
+#include <QAbstractButton>
 
 namespace vtr {
 
 // A flat panel used as a button: its caption is the button text (centred unless the
-// caller aligns it otherwise), it shows a hand cursor and has no hover colour. A click is
-// a left-button press and release both inside the panel; a disabled button ignores
-// clicks. The look comes from StyleActionButton, StyleNavButton or StyleLabel.
-class TVTRFlatButton : public QLabel
+// caller aligns it otherwise), drawn as plain text in the palette's WindowText colour on
+// the palette's Window colour when the background is filled; it shows a hand cursor and
+// has no hover colour. The look comes from StyleActionButton, StyleNavButton or
+// StyleLabel, which set every colour group, so a disabled button keeps its colours; a
+// disabled button ignores clicks and keys.
+//
+// It is a real button for the keyboard and assistive tools: it takes focus by Tab (a
+// focus frame shows only then, never after a mouse click), fires on Space, Return and
+// Enter, and its accessible name is its caption.
+class TVTRFlatButton : public QAbstractButton
 {
     Q_OBJECT
 
@@ -19,17 +25,21 @@ public:
     int Tag() const { return FTag; }
     void SetTag(int ATag) { FTag = ATag; }
 
-signals:
-    void clicked();
+    Qt::Alignment alignment() const { return FAlignment; }
+    void setAlignment(Qt::Alignment AAlignment);
+
+    QSize sizeHint() const override;
 
 protected:
-    void mousePressEvent(QMouseEvent *AEvent) override;
-    void mouseReleaseEvent(QMouseEvent *AEvent) override;
-    void changeEvent(QEvent *AEvent) override;
+    void paintEvent(QPaintEvent *AEvent) override;
+    void keyPressEvent(QKeyEvent *AEvent) override;
+    void focusInEvent(QFocusEvent *AEvent) override;
 
 private:
     int FTag = 0;
-    bool FPressed = false;
+    Qt::Alignment FAlignment = Qt::AlignCenter;
+    // Only a focus that came from the keyboard is drawn.
+    bool FShowFocusFrame = false;
 };
 
 } // namespace vtr

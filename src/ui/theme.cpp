@@ -47,7 +47,7 @@ void StyleCardPanel(QWidget *APanel)
     APanel->setFont(font);
 }
 
-void StyleLabel(QLabel *ALabel, int ASize, TVTRFontStyle AStyle, const QColor &AColor)
+void StyleLabel(QWidget *ALabel, int ASize, TVTRFontStyle AStyle, const QColor &AColor)
 {
     ALabel->setFont(ThemeFont(ASize, AStyle));
     ALabel->setAutoFillBackground(false);

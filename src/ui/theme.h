@@ -17,9 +17,9 @@ namespace vtr {
 // Borderless, opaque card in ThemeCardColor with the theme family in ThemeTextColor;
 // the point size stays inherited.
 void StyleCardPanel(QWidget *APanel);
-// Stops the label inheriting its parent's font: theme family at ASize points in AStyle,
-// text in AColor, transparent background.
-void StyleLabel(QLabel *ALabel, int ASize, TVTRFontStyle AStyle, const QColor &AColor);
+// Stops the label (or a flat button that reads as a link) inheriting its parent's font:
+// theme family at ASize points in AStyle, text in AColor, transparent background.
+void StyleLabel(QWidget *ALabel, int ASize, TVTRFontStyle AStyle, const QColor &AColor);
 // Opaque, borderless navigation button, 10 pt bold, hand cursor; ThemeSelectedColor when
 // ASelected, else ThemeCardColor. Called again whenever the selection changes.
 void StyleNavButton(QWidget *APanel, bool ASelected);

@@ -28,11 +28,11 @@ protected:
         return FWindow->AboutCalls.back().Diagnostics;
     }
 
-    QLabel *AboutLink() const
+    TVTRFlatButton *AboutLink() const
     {
-        for (QLabel *label : FWindow->findChildren<QLabel *>())
-            if (label->text() == QStringLiteral("ABOUT / DIAGNOSTICS"))
-                return label;
+        for (TVTRFlatButton *link : FWindow->findChildren<TVTRFlatButton *>())
+            if (link->text() == QStringLiteral("ABOUT / DIAGNOSTICS"))
+                return link;
         return nullptr;
     }
 

@@ -9,6 +9,7 @@
 #include "support/qt_printers.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_app_data.h"
+#include "ui/flat_button.h"
 
 #include <QLabel>
 #include <QLocale>
@@ -81,9 +82,24 @@ protected:
         return *FWindow;
     }
 
+    QWidget *Widget(const QString &AName) const { return FWindow->findChild<QWidget *>(AName); }
     QLabel *Label(const QString &AName) const { return FWindow->findChild<QLabel *>(AName); }
-    QString Text(const QString &AName) const { return Label(AName)->text(); }
-    QString Hint(const QString &AName) const { return Label(AName)->toolTip(); }
+    TVTRFlatButton *Button(const QString &AName) const
+    {
+        return FWindow->findChild<TVTRFlatButton *>(AName);
+    }
+    // The caption of a label or a button.
+    QString Text(const QString &AName) const { return WidgetText(Widget(AName)); }
+    QString Hint(const QString &AName) const { return Widget(AName)->toolTip(); }
+
+    static QString WidgetText(const QWidget *AWidget)
+    {
+        if (const auto *label = qobject_cast<const QLabel *>(AWidget))
+            return label->text();
+        if (const auto *button = qobject_cast<const QAbstractButton *>(AWidget))
+            return button->text();
+        return QString();
+    }
 
     // The four quote cells and the status text, left to right.
     QStringList MarketBar() const

@@ -27,7 +27,7 @@ protected:
 
     void ClickRefresh()
     {
-        QTest::mouseClick(Label(QStringLiteral("RefreshMarketButton")), Qt::LeftButton);
+        QTest::mouseClick(Button(QStringLiteral("RefreshMarketButton")), Qt::LeftButton);
     }
 
     TVTRMarketSnapshot Cached(const QString &ACurrency) const
@@ -64,7 +64,7 @@ TEST_F(MarketRefreshTest, EmptyCacheAndUnreachableServiceKeepTheResetTexts)
     EXPECT_FALSE(hint.isEmpty());
     EXPECT_TRUE(
         LogMessages().contains(QStringLiteral("[WARN] Live market refresh failed: ") + hint));
-    QLabel *button = Label(QStringLiteral("RefreshMarketButton"));
+    TVTRFlatButton *button = Button(QStringLiteral("RefreshMarketButton"));
     EXPECT_TRUE(button->isEnabled());
     EXPECT_EQ(button->cursor().shape(), Qt::PointingHandCursor);
     EXPECT_TRUE(FDialogs.Shown().empty());
@@ -153,7 +153,7 @@ TEST_F(MarketRefreshTest, OnlyOneRequestRunsAtATime)
     FService.Hold(PricesPath);
     ClickRefresh();
     ClickRefresh();
-    QLabel *button = Label(QStringLiteral("RefreshMarketButton"));
+    TVTRFlatButton *button = Button(QStringLiteral("RefreshMarketButton"));
     EXPECT_EQ(button->text(), QStringLiteral("WAIT"));
     EXPECT_FALSE(button->isEnabled());
     EXPECT_EQ(button->cursor().shape(), Qt::ArrowCursor);

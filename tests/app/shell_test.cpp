@@ -67,11 +67,12 @@ protected:
         return names;
     }
 
-    QLabel *VisibleLabel(const QString &AText) const
+    // A visible label or button showing AText.
+    QWidget *VisibleLabel(const QString &AText) const
     {
-        for (QLabel *label : FWindow->findChildren<QLabel *>())
-            if (label->text() == AText && label->isVisible())
-                return label;
+        for (QWidget *widget : FWindow->findChildren<QWidget *>())
+            if (WidgetText(widget) == AText && widget->isVisible())
+                return widget;
         return nullptr;
     }
 
@@ -142,8 +143,8 @@ TEST_F(ShellTest, WeeklyPlanAndTransactionsPagesCarryTheirHeaders)
     for (const TRow &row : rows) {
         SCOPED_TRACE(row.Title.toStdString());
         FWindow->ShowPage(row.Index);
-        QLabel *title = VisibleLabel(row.Title);
-        QLabel *subtitle = VisibleLabel(row.Subtitle);
+        QWidget *title = VisibleLabel(row.Title);
+        QWidget *subtitle = VisibleLabel(row.Subtitle);
         ASSERT_NE(title, nullptr);
         ASSERT_NE(subtitle, nullptr);
         // The page area starts below the 58-pixel market bar, right of the 210-pixel rail.
@@ -172,7 +173,7 @@ TEST_F(ShellTest, MarketBarSpansTheWidthAboveTheRailAndThePages)
     ASSERT_TRUE(WaitForMarketRefresh());
     for (const TRow &row : rows) {
         SCOPED_TRACE(row.Name.toStdString());
-        QLabel *cell = Label(row.Name);
+        QWidget *cell = Widget(row.Name);
         ASSERT_NE(cell, nullptr);
         EXPECT_TRUE(cell->isVisible());
         EXPECT_EQ(GeometryInWindow(cell), row.Geometry);
@@ -215,7 +216,7 @@ TEST_F(ShellTest, RailHoldsLogoButtonsStatusLineAndAboutLink)
     };
     for (const TRow &row : rows) {
         SCOPED_TRACE(row.Text.toStdString());
-        QLabel *label = VisibleLabel(row.Text);
+        QWidget *label = VisibleLabel(row.Text);
         ASSERT_NE(label, nullptr);
         EXPECT_EQ(GeometryInWindow(label).topLeft(), row.Position);
         EXPECT_EQ(label->palette().color(QPalette::WindowText), row.Color);

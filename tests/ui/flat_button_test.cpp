@@ -1,7 +1,12 @@
 #include "ui/flat_button.h"
 
+#include "ui/theme.h"
+
 #include "support/qt_printers.h"
 
+#include <QAccessible>
+#include <QImage>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -79,9 +84,74 @@ TEST(FlatButtonTest, ShowsItsCaptionAsTypedCentredUnderAHandCursor)
 {
     TVTRFlatButton button(QStringLiteral("R&D <b>SAVE</b>"));
     EXPECT_EQ(button.text(), QStringLiteral("R&D <b>SAVE</b>"));
-    EXPECT_EQ(button.textFormat(), Qt::PlainText);
     EXPECT_EQ(button.alignment(), Qt::AlignCenter);
     EXPECT_EQ(button.cursor().shape(), Qt::PointingHandCursor);
+}
+
+TEST(FlatButtonTest, KeyboardUsersReachAndFireIt)
+{
+    struct TRow
+    {
+        const char *Name;
+        Qt::Key Key;
+        bool Enabled;
+        int Clicks;
+    };
+    const TRow rows[] = {
+        {"space", Qt::Key_Space, true, 1},
+        {"return", Qt::Key_Return, true, 1},
+        {"enter", Qt::Key_Enter, true, 1},
+        {"a letter", Qt::Key_A, true, 0},
+        {"space on a disabled button", Qt::Key_Space, false, 0},
+        {"return on a disabled button", Qt::Key_Return, false, 0},
+    };
+    for (const TRow &row : rows) {
+        SCOPED_TRACE(row.Name);
+        QWidget window;
+        auto *edit = new QLineEdit(&window);
+        auto *button = new TVTRFlatButton(QStringLiteral("SAVE"), &window);
+        button->setGeometry(0, 40, 120, 40);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        window.activateWindow();
+        edit->setFocus();
+        // Tab moves from the edit box to the button, as to any push button.
+        QTest::keyClick(edit, Qt::Key_Tab);
+        EXPECT_TRUE(button->hasFocus());
+        button->setEnabled(row.Enabled);
+        QSignalSpy clicks(button, &TVTRFlatButton::clicked);
+        QTest::keyClick(button, row.Key);
+        EXPECT_EQ(clicks.count(), row.Clicks);
+    }
+}
+
+TEST(FlatButtonTest, AssistiveToolsSeeAButtonNamedByItsCaption)
+{
+    TVTRFlatButton button(QStringLiteral("IMPORT SGB CSV"));
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(&button);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->role(), QAccessible::Button);
+    EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("IMPORT SGB CSV"));
+    button.setText(QStringLiteral("WAIT"));
+    EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("WAIT"));
+}
+
+TEST(FlatButtonTest, DrawsItsCaptionInTheTextColourOnItsBackgroundAlsoWhenDisabled)
+{
+    TVTRFlatButton button(QStringLiteral("MMMMMMMM"));
+    button.resize(200, 40);
+    button.setFont(ThemeFont(14, TVTRFontStyle::Bold));
+    StyleActionButton(&button);
+    for (bool enabled : {true, false}) {
+        SCOPED_TRACE(enabled ? "enabled" : "disabled");
+        button.setEnabled(enabled);
+        const QImage image = button.grab().toImage();
+        EXPECT_EQ(image.pixelColor(2, 2), ThemeAccentColor());
+        bool textDrawn = false;
+        for (int x = 0; x < image.width() && !textDrawn; ++x)
+            textDrawn = image.pixelColor(x, image.height() / 2) == ThemeTextColor();
+        EXPECT_TRUE(textDrawn);
+    }
 }
 
 } // namespace
