@@ -234,7 +234,8 @@ QString TVTRDatabase::CreateDailyBackup()
     const QDir folder(FBackupDirectory);
     const QDateTime now = FClock.Now();
 
-    // What an interrupted backup left behind is never a backup; it only takes space.
+    // What an interrupted backup left behind (with the engine's journal beside it) is never
+    // a backup; it only takes space.
     // One that cannot be deleted now is tried again at the next start.
     for (const QString &leftover :
          folder.entryList({BackupPrefix + QStringLiteral("*.db") + UnfinishedSuffix}, QDir::Files))
