@@ -59,9 +59,10 @@ public:
     // Current gold, silver and USD/CAD quotes; ACurrency "CAD" or "USD" (any case,
     // blanks ignored). At least one of the three Has flags is set in the result, and its
     // QuoteCurrency is always the requested code: an answer in another currency throws
-    // "The Vantrell API answered in <code> instead of <requested>.". Prices outside 0.01 to
-    // 1,000,000 and rates outside 0.1 to 10 are unreadable numbers (as in every call), and
-    // a fetch or quote time more than a day after the clock's now makes the answer invalid.
+    // "The Vantrell API answered in <code> instead of <requested>.". A price above 0 but
+    // outside 0.01 to 1,000,000, or a rate above 0 but outside 0.1 to 10, is an unreadable
+    // number (so in every call), and a fetch or quote time more than a day after the
+    // clock's now makes the answer invalid.
     TVTRMarketSnapshot FetchCurrentPrices(const QString &ACurrency) const;
 
     // The closes of the Friday AWeekEnding (a local date; a time part is ignored), which

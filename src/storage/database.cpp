@@ -94,6 +94,9 @@ void CopyDatabaseFile(SQLite::Database &AConnection, const QString &AFrom, const
     };
     const auto sourceName = name(AFrom);
     const auto targetName = name(ATo);
+    // Without a name the layer would open a temporary file instead.
+    if (!sourceName || !targetName)
+        fail(SQLITE_NOMEM, 0);
 
     TVTREngineFile source(vfs);
     TVTREngineFile target(vfs);
@@ -234,11 +237,12 @@ QString TVTRDatabase::CreateDailyBackup()
     const QDir folder(FBackupDirectory);
     const QDateTime now = FClock.Now();
 
-    // What an interrupted backup left behind (with the engine's journal beside it) is never
-    // a backup; it only takes space.
-    // One that cannot be deleted now is tried again at the next start.
-    for (const QString &leftover :
-         folder.entryList({BackupPrefix + QStringLiteral("*.db") + UnfinishedSuffix}, QDir::Files))
+    // What an interrupted backup left behind, with the engine's journal beside it, is never
+    // a backup and only takes space. One that cannot be deleted now is tried again at the
+    // next start.
+    const QString leftovers
+        = BackupPrefix + QStringLiteral("*.db") + UnfinishedSuffix + QLatin1Char('*');
+    for (const QString &leftover : folder.entryList({leftovers}, QDir::Files))
         QFile::remove(JoinPath(FBackupDirectory, leftover));
 
     const QStringList today = folder.entryList(
