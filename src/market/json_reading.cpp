@@ -57,6 +57,23 @@ bool TryReadNumber(const QString &AText, double &AValue)
     return true;
 }
 
+bool TryReadNumber(const QString &AText, TVTRPlausibleRange ARange, double &AValue)
+{
+    if (!TryReadNumber(AText, AValue))
+        return false;
+    if (AValue > 0 && (AValue < ARange.Low || AValue > ARange.High)) {
+        AValue = 0;
+        return false;
+    }
+    return true;
+}
+
+[[noreturn]] void FailNumber(const char *AKey)
+{
+    throw EVTRMarketDataError(QStringLiteral("The Vantrell API field \"%1\" is not a valid number.")
+                                  .arg(QString::fromLatin1(AKey)));
+}
+
 int IntegerOrZero(QStringView AText)
 {
     bool ok = false;
@@ -75,9 +92,7 @@ double JsonNumber(const QJsonValue &AObject, const char *AKey)
 {
     double value = 0;
     if (!TryReadNumber(JsonText(AObject, AKey), value))
-        throw EVTRMarketDataError(
-            QStringLiteral("The Vantrell API field \"%1\" is not a valid number.")
-                .arg(QString::fromLatin1(AKey)));
+        FailNumber(AKey);
     return value;
 }
 
@@ -85,6 +100,21 @@ double JsonOptionalNumber(const QJsonValue &AObject, const char *AKey)
 {
     double value = 0;
     TryReadNumber(JsonText(AObject, AKey), value);
+    return value;
+}
+
+double JsonNumber(const QJsonValue &AObject, const char *AKey, TVTRPlausibleRange ARange)
+{
+    double value = 0;
+    if (!TryReadNumber(JsonText(AObject, AKey), ARange, value))
+        FailNumber(AKey);
+    return value;
+}
+
+double JsonOptionalNumber(const QJsonValue &AObject, const char *AKey, TVTRPlausibleRange ARange)
+{
+    double value = 0;
+    TryReadNumber(JsonText(AObject, AKey), ARange, value);
     return value;
 }
 

@@ -25,6 +25,27 @@ double JsonNumber(const QJsonValue &AObject, const char *AKey);
 // As JsonNumber, but 0 instead of the error.
 double JsonOptionalNumber(const QJsonValue &AObject, const char *AKey);
 
+// The values a price or rate can take. A value above 0 outside them is a broken answer,
+// not a market move; values of 0 or less are left to the caller, which treats them as
+// missing.
+struct TVTRPlausibleRange
+{
+    double Low = 0;
+    double High = 0;
+};
+// A metal price per troy ounce, in CAD or USD.
+inline constexpr TVTRPlausibleRange PlausiblePrice {0.01, 1000000};
+// CAD per 1 USD.
+inline constexpr TVTRPlausibleRange PlausibleUsdCadRate {0.1, 10};
+
+// As JsonNumber; a value above 0 that lies outside ARange throws the same error as an
+// unreadable one.
+double JsonNumber(const QJsonValue &AObject, const char *AKey, TVTRPlausibleRange ARange);
+
+// As JsonOptionalNumber; a value above 0 that lies outside ARange gives 0 like an
+// unreadable one.
+double JsonOptionalNumber(const QJsonValue &AObject, const char *AKey, TVTRPlausibleRange ARange);
+
 // True for the text forms "true" and "1" (blanks trimmed, letter case ignored); false for
 // everything else, including an absent member, "yes" and 0.
 bool JsonFlag(const QJsonValue &AObject, const char *AKey);

@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QUrl>
 
 #include <curl/curl.h>
 
@@ -119,16 +120,62 @@ QString NormalizedOrigin(const QString &AOrigin)
 
 // One quote of the current-price answer: AMember's AValueKey and its "updatedAt" time
 // (ADefaultTime when the answer gives none). A member that is not an object leaves the
-// quote absent; a value of 0 or less is present but unusable.
+// quote absent; a value of 0 or less is present but unusable, one above 0 outside ARange
+// is unreadable.
 void ReadQuote(const QJsonValue &AData, const char *AMember, const char *AValueKey,
-               TDateTime ADefaultTime, bool &AHas, double &AValue, TDateTime &ATime)
+               TVTRPlausibleRange ARange, TDateTime ADefaultTime, bool &AHas, double &AValue,
+               TDateTime &ATime)
 {
     const QJsonValue quote = AData[QLatin1String(AMember)];
     if (!quote.isObject())
         return;
-    AValue = JsonNumber(quote, AValueKey);
+    AValue = JsonNumber(quote, AValueKey, ARange);
     ATime = ParseApiTimestamp(JsonText(quote, "updatedAt"), ADefaultTime);
     AHas = AValue > 0;
+}
+
+// The service's clock may run a little ahead of ours, but not by more than a day: a time
+// beyond that is a broken answer, and stored it would outrank every later genuine quote.
+bool IsTooFarAhead(TDateTime AUtc, const IVTRClock &AClock)
+{
+    return AUtc > AClock.NowUtc() + 1;
+}
+
+// A code the service sent, fit for a one-line message: unprintable characters as "\\u"
+// and four hex digits, and at most a few characters before an ellipsis.
+QString ShownCode(const QString &ACode)
+{
+    constexpr int MaxShown = 8;
+    const QList<uint> points = ACode.toUcs4();
+    QString shown;
+    for (qsizetype i = 0; i < points.size() && i < MaxShown; ++i) {
+        const char32_t point = points[i];
+        if (QChar::isPrint(point))
+            shown += QString::fromUcs4(&point, 1);
+        else
+            shown += QStringLiteral("\\u%1").arg(uint(point), 4, 16, QLatin1Char('0'));
+    }
+    if (points.size() > MaxShown)
+        shown += QChar(0x2026);
+    return shown;
+}
+
+// Same scheme, host and port; a port left out is the scheme's own.
+bool IsSameOrigin(const QUrl &ALeft, const QUrl &ARight)
+{
+    const auto defaultPort = [](const QUrl &AUrl) {
+        return AUrl.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443 : 80;
+    };
+    return ALeft.scheme().compare(ARight.scheme(), Qt::CaseInsensitive) == 0
+        && ALeft.host().compare(ARight.host(), Qt::CaseInsensitive) == 0
+        && ALeft.port(defaultPort(ALeft)) == ARight.port(defaultPort(ARight));
+}
+
+// Long enough to recognise a redirect target, short enough for one line.
+QString ShownUrl(const QString &AUrl)
+{
+    constexpr int MaxShown = 200;
+    return AUrl.size() <= MaxShown ? AUrl : AUrl.left(MaxShown) + QChar(0x2026);
 }
 
 } // namespace
@@ -147,7 +194,6 @@ TVTRMarketClient::TVTRMarketClient(const IVTRClock &AClock, const QString &AOrig
                                    int AConnectTimeoutMs, int AResponseTimeoutMs)
     : FClock(AClock)
     , FApiBaseUrl(NormalizedOrigin(AOrigin) + QLatin1String(ApiBasePath))
-    , FSecure(FApiBaseUrl.startsWith(QLatin1String("https:"), Qt::CaseInsensitive))
     , FConnectTimeoutMs(AConnectTimeoutMs)
     , FResponseTimeoutMs(AResponseTimeoutMs)
 { }
@@ -186,29 +232,47 @@ QString TVTRMarketClient::ApiGet(const QString &AUrl) const
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
     curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(ApiMaxResponseBytes));
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    SetOption(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    SetOption(curl, CURLOPT_MAXREDIRS, 5L);
-    // A redirect never downgrades a secure origin to plain HTTP.
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, FSecure ? "https" : "http,https");
+    // Redirects are followed here, one by one, so that none leads away from the service's
+    // own origin: another host's prices must never be taken for the service's.
+    SetOption(curl, CURLOPT_FOLLOWLOCATION, 0L);
     SetOption(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     SetOption(curl, CURLOPT_SSL_VERIFYHOST, 2L);
 
-    transfer.Started = TSteadyClock::now();
-    const CURLcode result = curl_easy_perform(curl);
-    if (result != CURLE_OK) {
-        if (transfer.TimedOut)
-            throw EVTRHttpError(
-                QStringLiteral("Operation timed out after %1 milliseconds with %2 bytes received")
-                    .arg(transfer.ElapsedMs)
-                    .arg(transfer.Body.size()));
-        if (transfer.TooLarge || result == CURLE_FILESIZE_EXCEEDED)
-            throw EVTRHttpError(QString::fromUtf8(curl_easy_strerror(CURLE_FILESIZE_EXCEEDED)));
-        throw EVTRHttpError(
-            QString::fromUtf8(errorText[0] ? errorText : curl_easy_strerror(result)));
-    }
-
+    const QUrl origin(FApiBaseUrl);
     long status = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    for (int redirects = 0;; ++redirects) {
+        transfer.Body.clear();
+        transfer.Started = TSteadyClock::now();
+        const CURLcode result = curl_easy_perform(curl);
+        if (result != CURLE_OK) {
+            if (transfer.TimedOut)
+                throw EVTRHttpError(
+                    QStringLiteral(
+                        "Operation timed out after %1 milliseconds with %2 bytes received")
+                        .arg(transfer.ElapsedMs)
+                        .arg(transfer.Body.size()));
+            if (transfer.TooLarge || result == CURLE_FILESIZE_EXCEEDED)
+                throw EVTRHttpError(QString::fromUtf8(curl_easy_strerror(CURLE_FILESIZE_EXCEEDED)));
+            throw EVTRHttpError(
+                QString::fromUtf8(errorText[0] ? errorText : curl_easy_strerror(result)));
+        }
+        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+        const char *location = nullptr;
+        if (status < 300 || status > 399
+            || curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &location) != CURLE_OK || !location)
+            break;
+        const QString next = QString::fromUtf8(location);
+        if (!IsSameOrigin(QUrl(next), origin))
+            throw EVTRMarketDataError(QStringLiteral("The Vantrell API redirected the request to "
+                                                     "another origin (%1); the redirect was not "
+                                                     "followed.")
+                                          .arg(ShownUrl(next)));
+        if (redirects == ApiMaxRedirects)
+            throw EVTRHttpError(
+                QStringLiteral("Maximum (%1) redirects followed").arg(ApiMaxRedirects));
+        // libcurl copies the text, so the next round may reuse the buffer.
+        curl_easy_setopt(curl, CURLOPT_URL, next.toUtf8().constData());
+    }
     // Whatever charset the response declares, the service speaks UTF-8.
     const QString body = QString::fromUtf8(transfer.Body);
     if (status >= 200 && status <= 299)
@@ -257,14 +321,23 @@ TVTRMarketSnapshot TVTRMarketClient::FetchCurrentPrices(const QString &ACurrency
     snapshot.QuoteCurrency = JsonText(data, "currency").trimmed().toUpper();
     if (snapshot.QuoteCurrency.isEmpty())
         snapshot.QuoteCurrency = currency;
+    // Quotes in another currency than asked for are of no use to the caller, and taken as
+    // they are they would be stored and shown as the wrong currency's.
+    if (snapshot.QuoteCurrency != currency)
+        throw EVTRMarketDataError(QStringLiteral("The Vantrell API answered in %1 instead of %2.")
+                                      .arg(ShownCode(snapshot.QuoteCurrency), currency));
     snapshot.RetrievedUTC = ParseApiTimestamp(JsonText(data, "fetchedUtc"), FClock.NowUtc());
 
-    ReadQuote(data, "gold", "price", snapshot.RetrievedUTC, snapshot.HasGoldPrice,
+    ReadQuote(data, "gold", "price", PlausiblePrice, snapshot.RetrievedUTC, snapshot.HasGoldPrice,
               snapshot.GoldPrice, snapshot.GoldQuoteUTC);
-    ReadQuote(data, "silver", "price", snapshot.RetrievedUTC, snapshot.HasSilverPrice,
-              snapshot.SilverPrice, snapshot.SilverQuoteUTC);
-    ReadQuote(data, "fx", "usdCad", snapshot.RetrievedUTC, snapshot.HasUSDCADRate,
-              snapshot.USDCADRate, snapshot.USDCADRateDate);
+    ReadQuote(data, "silver", "price", PlausiblePrice, snapshot.RetrievedUTC,
+              snapshot.HasSilverPrice, snapshot.SilverPrice, snapshot.SilverQuoteUTC);
+    ReadQuote(data, "fx", "usdCad", PlausibleUsdCadRate, snapshot.RetrievedUTC,
+              snapshot.HasUSDCADRate, snapshot.USDCADRate, snapshot.USDCADRateDate);
+    if (IsTooFarAhead(snapshot.RetrievedUTC, FClock) || IsTooFarAhead(snapshot.GoldQuoteUTC, FClock)
+        || IsTooFarAhead(snapshot.SilverQuoteUTC, FClock)
+        || IsTooFarAhead(snapshot.USDCADRateDate, FClock))
+        Fail("The Vantrell API returned invalid current-price JSON.");
     if (!snapshot.HasAnyData())
         Fail("The current-price response contains no usable market data.");
     return snapshot;
@@ -312,13 +385,13 @@ TVTRWeeklyClose TVTRMarketClient::FetchWeeklyClose(TDateTime AWeekEnding,
     const QJsonValue fx = data[QLatin1String("fx")];
     if (!gold.isObject() || !silver.isObject() || !fx.isObject())
         Fail("The weekly-close response is incomplete.");
-    close.GoldUSDPrice = JsonNumber(gold, "usdClose");
-    close.GoldCADPrice = JsonNumber(gold, "cadClose");
+    close.GoldUSDPrice = JsonNumber(gold, "usdClose", PlausiblePrice);
+    close.GoldCADPrice = JsonNumber(gold, "cadClose", PlausiblePrice);
     close.GoldSourceDate = ParseApiDate(JsonText(gold, "sourceDate"));
-    close.SilverUSDPrice = JsonNumber(silver, "usdClose");
-    close.SilverCADPrice = JsonNumber(silver, "cadClose");
+    close.SilverUSDPrice = JsonNumber(silver, "usdClose", PlausiblePrice);
+    close.SilverCADPrice = JsonNumber(silver, "cadClose", PlausiblePrice);
     close.SilverSourceDate = ParseApiDate(JsonText(silver, "sourceDate"));
-    close.USDCADRate = JsonNumber(fx, "usdCad");
+    close.USDCADRate = JsonNumber(fx, "usdCad", PlausibleUsdCadRate);
     close.FxSourceDate = ParseApiDate(JsonText(fx, "sourceDate"));
 
     const bool inUsd = currency == QLatin1String("USD");
@@ -331,6 +404,8 @@ TVTRWeeklyClose TVTRMarketClient::FetchWeeklyClose(TDateTime AWeekEnding,
         close.FxProvider = JsonText(sources, "fx");
     }
     close.FetchedUTC = ParseApiTimestamp(JsonText(data, "fetchedUtc"), FClock.NowUtc());
+    if (IsTooFarAhead(close.FetchedUTC, FClock))
+        Fail("The Vantrell API returned invalid weekly-close JSON.");
     if (close.WeekEnding <= 0)
         close.WeekEnding = friday;
     if (close.GoldPrice <= 0 || close.SilverPrice <= 0 || close.USDCADRate <= 0)
@@ -382,19 +457,19 @@ TVTRDailyBars TVTRMarketClient::FetchDailyBars(const QString &ASymbol, TDateTime
             Fail("The daily-bar response contains an invalid row.");
         TVTRDailyBar bar;
         bar.BarDate = ParseApiDate(JsonText(row, "date"));
-        bar.OpenPrice = JsonNumber(row, "open");
-        bar.HighPrice = JsonNumber(row, "high");
-        bar.LowPrice = JsonNumber(row, "low");
-        bar.ClosePrice = JsonNumber(row, "close");
-        bar.OpenUSD = JsonOptionalNumber(row, "openUsd");
-        bar.HighUSD = JsonOptionalNumber(row, "highUsd");
-        bar.LowUSD = JsonOptionalNumber(row, "lowUsd");
-        bar.CloseUSD = JsonOptionalNumber(row, "closeUsd");
-        bar.OpenCAD = JsonOptionalNumber(row, "openCad");
-        bar.HighCAD = JsonOptionalNumber(row, "highCad");
-        bar.LowCAD = JsonOptionalNumber(row, "lowCad");
-        bar.CloseCAD = JsonOptionalNumber(row, "closeCad");
-        bar.USDCADRate = JsonOptionalNumber(row, "usdCad");
+        bar.OpenPrice = JsonNumber(row, "open", PlausiblePrice);
+        bar.HighPrice = JsonNumber(row, "high", PlausiblePrice);
+        bar.LowPrice = JsonNumber(row, "low", PlausiblePrice);
+        bar.ClosePrice = JsonNumber(row, "close", PlausiblePrice);
+        bar.OpenUSD = JsonOptionalNumber(row, "openUsd", PlausiblePrice);
+        bar.HighUSD = JsonOptionalNumber(row, "highUsd", PlausiblePrice);
+        bar.LowUSD = JsonOptionalNumber(row, "lowUsd", PlausiblePrice);
+        bar.CloseUSD = JsonOptionalNumber(row, "closeUsd", PlausiblePrice);
+        bar.OpenCAD = JsonOptionalNumber(row, "openCad", PlausiblePrice);
+        bar.HighCAD = JsonOptionalNumber(row, "highCad", PlausiblePrice);
+        bar.LowCAD = JsonOptionalNumber(row, "lowCad", PlausiblePrice);
+        bar.CloseCAD = JsonOptionalNumber(row, "closeCad", PlausiblePrice);
+        bar.USDCADRate = JsonOptionalNumber(row, "usdCad", PlausibleUsdCadRate);
         bar.FxSourceDate = ParseApiDate(JsonText(row, "fxSourceDate"));
         bar.MetalsProvider = JsonText(row, "metalsProvider");
         bar.FxProvider = JsonText(row, "fxProvider");

@@ -11,7 +11,8 @@
 // either returns a fully filled record or throws:
 //  - EVTRMarketDataError for a bad argument, an HTTP status outside 200-299 ("Vantrell API
 //    returned HTTP <code>: <body>", or "Vantrell API returned HTTP <code>." when the body
-//    is blank) and every answer that breaks the expected JSON layout;
+//    is blank), a redirect away from the configured origin (scheme, host and port; one
+//    within it is followed) and every answer that breaks the expected JSON layout;
 //  - EVTRHttpError when the request fails below HTTP (connection refused, time-out, TLS),
 //    with the HTTP layer's own message.
 // A client is immutable after construction, so its calls may run on any thread, several
@@ -26,6 +27,8 @@ inline constexpr const char *ApiOriginVariable = "VANTRELL_API_ORIGIN";
 inline constexpr int ApiConnectTimeoutMs = 10000;
 // Bounds the wait for the whole answer once connected.
 inline constexpr int ApiResponseTimeoutMs = 30000;
+// Redirects within the service's origin followed for one request; others are refused.
+inline constexpr int ApiMaxRedirects = 5;
 // Larger answers are refused rather than held in memory.
 inline constexpr qint64 ApiMaxResponseBytes = 64 * 1024 * 1024;
 
@@ -54,12 +57,18 @@ public:
     TVTRApiHealth FetchApiHealth() const;
 
     // Current gold, silver and USD/CAD quotes; ACurrency "CAD" or "USD" (any case,
-    // blanks ignored). At least one of the three Has flags is set in the result.
+    // blanks ignored). At least one of the three Has flags is set in the result, and its
+    // QuoteCurrency is always the requested code: an answer in another currency throws
+    // "The Vantrell API answered in <code> instead of <requested>.". A price above 0 but
+    // outside 0.01 to 1,000,000, or a rate above 0 but outside 0.1 to 10, is an unreadable
+    // number (so in every call), and a fetch or quote time more than a day after the
+    // clock's now makes the answer invalid.
     TVTRMarketSnapshot FetchCurrentPrices(const QString &ACurrency) const;
 
     // The closes of the Friday AWeekEnding (a local date; a time part is ignored), which
     // must not lie after today; ACurrency "CAD" or "USD". A close the service does not have
-    // yet is no failure: it comes back with Available false.
+    // yet is no failure: it comes back with Available false. A fetch time more than a day
+    // after the clock's now makes the answer invalid.
     TVTRWeeklyClose FetchWeeklyClose(TDateTime AWeekEnding, const QString &ACurrency) const;
 
     // The daily bars of ASymbol ("XAU" gold or "XAG" silver, any case) from AStartDate to
@@ -75,7 +84,6 @@ public:
 private:
     const IVTRClock &FClock;
     QString FApiBaseUrl;
-    bool FSecure = false;
     int FConnectTimeoutMs = ApiConnectTimeoutMs;
     int FResponseTimeoutMs = ApiResponseTimeoutMs;
 };

@@ -12,16 +12,139 @@
 
 #include <SQLiteCpp/Exception.h>
 
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <memory>
+#include <system_error>
+
 namespace vtr {
 
 namespace {
 
 const QString BackupPrefix = QStringLiteral("VantrellPlanner_");
+// A backup is written under its final name with this appended and renamed only once it is
+// complete, so an interrupted one never passes for a backup ("VantrellPlanner_*.db").
+const QString UnfinishedSuffix = QStringLiteral(".partial");
 
 void EnsureDirectory(const QString &APath)
 {
     if (!QDir().mkpath(APath))
         throw EVTRFileError(QStringLiteral("The folder %1 could not be created.").arg(APath));
+}
+
+// One file opened through the engine's file layer; closed on destruction.
+class TVTREngineFile
+{
+public:
+    explicit TVTREngineFile(sqlite3_vfs *AVfs)
+        : FMemory(new std::max_align_t[(AVfs->szOsFile + sizeof(std::max_align_t) - 1)
+                                       / sizeof(std::max_align_t)]())
+        , FFile(reinterpret_cast<sqlite3_file *>(FMemory.get()))
+    { }
+    ~TVTREngineFile()
+    {
+        // The layer may need closing even after a failed open.
+        if (FFile->pMethods)
+            FFile->pMethods->xClose(FFile);
+    }
+    TVTREngineFile(const TVTREngineFile &) = delete;
+    TVTREngineFile &operator=(const TVTREngineFile &) = delete;
+
+    sqlite3_file *Get() const { return FFile; }
+
+private:
+    std::unique_ptr<std::max_align_t[]> FMemory;
+    sqlite3_file *FFile;
+};
+
+// Why a copy step failed, for the backup status: a full disk says so; otherwise the
+// system's reason when there is one, else the engine's.
+QString CopyFailureReason(int AResult, int AErrno)
+{
+    if (AResult == SQLITE_FULL || AErrno == ENOSPC)
+        return QStringLiteral("the disk is full.");
+    if (AErrno != 0)
+        return QString::fromStdString(std::generic_category().message(AErrno));
+    return QString::fromUtf8(sqlite3_errstr(AResult));
+}
+
+// Copies the database file AFrom to the new file ATo (which must not exist) through the
+// connection's own file layer: the copy is synced to the disk before it counts, a full
+// disk is recognised on every platform, and opening the live file this way does not
+// drop the locks the connection holds on it. Throws EVTRFileError "The database could not
+// be copied to ATarget: <reason>".
+void CopyDatabaseFile(SQLite::Database &AConnection, const QString &AFrom, const QString &ATo,
+                      const QString &ATarget)
+{
+    sqlite3_vfs *vfs = nullptr;
+    sqlite3_file_control(AConnection.getHandle(), "main", SQLITE_FCNTL_VFS_POINTER, &vfs);
+    if (!vfs)
+        vfs = sqlite3_vfs_find(nullptr);
+    const auto fail = [&](int AResult, int AErrno) {
+        throw EVTRFileError(QStringLiteral("The database could not be copied to %1: %2")
+                                .arg(ATarget, CopyFailureReason(AResult, AErrno)));
+    };
+    const auto name = [](const QString &APath) {
+        // The layer expects names laid out as the engine itself passes them.
+        return std::unique_ptr<const char, void (*)(const char *)>(
+            sqlite3_create_filename(APath.toUtf8().constData(), "", "", 0, nullptr),
+            [](const char *AName) { sqlite3_free_filename(AName); });
+    };
+    const auto sourceName = name(AFrom);
+    const auto targetName = name(ATo);
+    // Without a name the layer would open a temporary file instead.
+    if (!sourceName || !targetName)
+        fail(SQLITE_NOMEM, 0);
+
+    TVTREngineFile source(vfs);
+    TVTREngineFile target(vfs);
+    int flags = 0;
+    errno = 0;
+    int result = vfs->xOpen(vfs, sourceName.get(), source.Get(),
+                            SQLITE_OPEN_MAIN_DB | SQLITE_OPEN_READONLY, &flags);
+    if (result != SQLITE_OK)
+        fail(result, errno);
+    errno = 0;
+    result = vfs->xOpen(vfs, targetName.get(), target.Get(),
+                        SQLITE_OPEN_TRANSIENT_DB | SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE
+                            | SQLITE_OPEN_EXCLUSIVE,
+                        &flags);
+    if (result != SQLITE_OK)
+        fail(result, errno);
+
+    sqlite3_int64 size = 0;
+    errno = 0;
+    result = source.Get()->pMethods->xFileSize(source.Get(), &size);
+    if (result != SQLITE_OK)
+        fail(result, errno);
+    constexpr sqlite3_int64 BlockSize = 1 << 20;
+    QByteArray block(BlockSize, Qt::Uninitialized);
+    for (sqlite3_int64 offset = 0; offset < size; offset += BlockSize) {
+        const int bytes = int(std::min(BlockSize, size - offset));
+        errno = 0;
+        result = source.Get()->pMethods->xRead(source.Get(), block.data(), bytes, offset);
+        if (result != SQLITE_OK)
+            fail(result, errno);
+        errno = 0;
+        result = target.Get()->pMethods->xWrite(target.Get(), block.constData(), bytes, offset);
+        if (result != SQLITE_OK)
+            fail(result, errno);
+    }
+    errno = 0;
+    result = target.Get()->pMethods->xSync(target.Get(), SQLITE_SYNC_NORMAL);
+    if (result != SQLITE_OK)
+        fail(result, errno);
+}
+
+// Gives the finished backup AUnfinished its final name ATarget.
+void PublishBackup(const QString &AUnfinished, const QString &ATarget)
+{
+    QFile file(AUnfinished);
+    if (!file.rename(ATarget))
+        throw EVTRFileError(QStringLiteral("The database could not be copied to %1: %2")
+                                .arg(ATarget, file.errorString()));
 }
 
 } // namespace
@@ -114,6 +237,14 @@ QString TVTRDatabase::CreateDailyBackup()
     const QDir folder(FBackupDirectory);
     const QDateTime now = FClock.Now();
 
+    // What an interrupted backup left behind, with the engine's journal beside it, is never
+    // a backup and only takes space. One that cannot be deleted now is tried again at the
+    // next start.
+    const QString leftovers
+        = BackupPrefix + QStringLiteral("*.db") + UnfinishedSuffix + QLatin1Char('*');
+    for (const QString &leftover : folder.entryList({leftovers}, QDir::Files))
+        QFile::remove(JoinPath(FBackupDirectory, leftover));
+
     const QStringList today = folder.entryList(
         {BackupPrefix + now.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("_*.db")},
         QDir::Files, QDir::Name);
@@ -128,22 +259,26 @@ QString TVTRDatabase::CreateDailyBackup()
     if (QFile::exists(target))
         QFile::remove(target);
 
-    QString quoted = target;
+    const QString unfinished = target + UnfinishedSuffix;
+    QString quoted = unfinished;
     quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
     try {
         ExecSql(
             *FConnection,
             (QStringLiteral("VACUUM INTO '") + quoted + QLatin1Char('\'')).toUtf8().constData());
+        PublishBackup(unfinished, target);
     } catch (const EVTRError &error) {
         LogWarn(QStringLiteral("VACUUM INTO backup failed; using checkpointed file copy. ")
                 + error.Message());
-        if (QFile::exists(target))
-            QFile::remove(target);
+        QFile::remove(unfinished);
         ExecSql(*FConnection, "PRAGMA wal_checkpoint(FULL)");
-        QFile source(FDatabasePath);
-        if (!source.copy(target))
-            throw EVTRFileError(QStringLiteral("The database could not be copied to %1: %2")
-                                    .arg(target, source.errorString()));
+        try {
+            CopyDatabaseFile(*FConnection, FDatabasePath, unfinished, target);
+            PublishBackup(unfinished, target);
+        } catch (const EVTRError &) {
+            QFile::remove(unfinished);
+            throw;
+        }
     }
 
     PruneBackups(BackupRetentionCount);

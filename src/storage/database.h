@@ -21,7 +21,8 @@ class TVTRDatabase
 public:
     // Resolves the paths and creates the data folder (with missing parents); throws
     // EVTRFileError when it cannot be created. The connection stays closed until
-    // Initialize. AClock decides "today" for the daily backup and must outlive this.
+    // Initialize. AClock decides "today" for the daily backup and "now" for the cache; it
+    // must outlive this.
     explicit TVTRDatabase(const IVTRClock &AClock);
     ~TVTRDatabase();
 
@@ -86,9 +87,10 @@ public:
     void SaveMarketSnapshot(const TVTRMarketSnapshot &ASnapshot);
     // Fills ASnapshot from the cached prices of AQuoteCurrency ("CAD" or "USD", any case,
     // blanks ignored) and the newest cached rate by rate date, whatever the currency;
-    // RetrievedUTC becomes the latest fetch time among the rows used. True when anything
-    // was found. Throws EVTRError "Market quote currency must be CAD or USD." for any
-    // other currency, and EVTRDatabaseError.
+    // RetrievedUTC becomes the latest fetch time among the rows used. A row dated more than
+    // a day after the clock's now (a rate date, quote or fetch time) is passed over, so the
+    // newest row not in the future wins. True when anything was found. Throws EVTRError "Market
+    // quote currency must be CAD or USD." for any other currency, and EVTRDatabaseError.
     bool TryLoadMarketSnapshot(const QString &AQuoteCurrency, TVTRMarketSnapshot &ASnapshot) const;
 
     static constexpr int BackupRetentionCount = 10;

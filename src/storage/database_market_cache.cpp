@@ -76,6 +76,11 @@ bool TVTRDatabase::TryLoadMarketSnapshot(const QString &AQuoteCurrency,
         throw EVTRError(QStringLiteral("Market quote currency must be CAD or USD."));
     ASnapshot.QuoteCurrency = currency;
 
+    // Nothing the service answers may lie more than a day ahead of the clock; a row dated
+    // beyond that came from a broken answer and would otherwise outrank every genuine
+    // later one for good.
+    const TDateTime latestUtc = FClock.NowUtc() + 1;
+
     SQLite::Database &connection = Connection();
     TVTRQuery prices(connection,
                      "SELECT   symbol,  price,  quote_utc,  retrieved_utc FROM market_price_cache "
@@ -85,6 +90,9 @@ bool TVTRDatabase::TryLoadMarketSnapshot(const QString &AQuoteCurrency,
         const QString symbol = prices.Text("symbol").toUpper();
         const double price = prices.Double("price");
         const TDateTime quoteUtc = StoredUtc(prices.Text("quote_utc"));
+        const TDateTime retrievedUtc = StoredUtc(prices.Text("retrieved_utc"));
+        if (quoteUtc > latestUtc || retrievedUtc > latestUtc)
+            continue;
         if (symbol == QLatin1String("XAU")) {
             ASnapshot.HasGoldPrice = true;
             ASnapshot.GoldPrice = price;
@@ -96,15 +104,18 @@ bool TVTRDatabase::TryLoadMarketSnapshot(const QString &AQuoteCurrency,
             if (quoteUtc > 0)
                 ASnapshot.SilverQuoteUTC = quoteUtc;
         }
-        ASnapshot.RetrievedUTC
-            = std::max(ASnapshot.RetrievedUTC, StoredUtc(prices.Text("retrieved_utc")));
+        ASnapshot.RetrievedUTC = std::max(ASnapshot.RetrievedUTC, retrievedUtc);
     }
 
-    TVTRQuery rate(connection,
-                   "SELECT   rate_date,  rate,  retrieved_utc FROM exchange_rates WHERE "
-                   "from_currency = 'USD' AND to_currency = 'CAD' AND source = :source ORDER BY "
-                   "rate_date DESC LIMIT 1");
-    rate.Bind(":source", CacheSource);
+    TVTRQuery rate(
+        connection,
+        "SELECT   rate_date,  rate,  retrieved_utc FROM exchange_rates WHERE "
+        "from_currency = 'USD' AND to_currency = 'CAD' AND source = :source AND rate_date "
+        "<= :latest_rate_date AND retrieved_utc <= :latest_utc ORDER BY rate_date DESC "
+        "LIMIT 1");
+    rate.Bind(":source", CacheSource)
+        .Bind(":latest_rate_date", FormatIsoDate(latestUtc))
+        .Bind(":latest_utc", FormatIsoUtc(latestUtc));
     if (rate.Next()) {
         ASnapshot.HasUSDCADRate = true;
         ASnapshot.USDCADRate = rate.Double("rate");

@@ -206,6 +206,50 @@ TEST_F(MarketRefreshTest, CurrencyChangeDuringARequestDiscardsTheOldAnswerAndAsk
     EXPECT_EQ(FService.RequestCount(PricesPath), 2);
 }
 
+TEST_F(MarketRefreshTest, AnswerInAnotherCurrencyIsAFailedRefreshNotANewRequest)
+{
+    StartWindow();
+    ASSERT_TRUE(WaitForMarketRefresh());
+    struct TRow
+    {
+        const char *Name;
+        std::string Currency;
+        QString Message;
+    };
+    const TRow rows[] = {
+        {"the other base currency", "USD",
+         QStringLiteral("The Vantrell API answered in USD instead of CAD.")},
+        {"a hidden NUL", "CAD\\u0000",
+         QStringLiteral("The Vantrell API answered in CAD\\u0000 instead of CAD.")},
+        {"a page of text", std::string(100000, 'E'),
+         QStringLiteral("The Vantrell API answered in EEEEEEEE\u2026 instead of CAD.")},
+    };
+    for (const TRow &row : rows) {
+        SCOPED_TRACE(row.Name);
+        FService.SetAnswer(PricesPath + "?currency=CAD", 200,
+                           TVTRScriptedMarketService::PricesBody(
+                               row.Currency, "2026-07-17T13:05:00Z", 2400, 29.5, 1.37));
+        const int before = FService.RequestCount(PricesPath);
+        ClickRefresh();
+        // A request that is asked again at once never gets here.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return Text(QStringLiteral("MarketStatus"))
+                    == QStringLiteral("Refresh failed - using cached data")
+                    && Text(QStringLiteral("RefreshMarketButton")) == QStringLiteral("REFRESH");
+            },
+            10000));
+        EXPECT_EQ(Hint(QStringLiteral("MarketStatus")), row.Message);
+        EXPECT_EQ(FService.RequestCount(PricesPath), before + 1);
+        EXPECT_TRUE(LogMessages().contains(QStringLiteral("[WARN] Live market refresh failed: ")
+                                           + row.Message));
+        EXPECT_TRUE(Label(QStringLiteral("RefreshMarketButton"))->isEnabled());
+        EXPECT_EQ(Text(QStringLiteral("GoldTicker")),
+                  QStringLiteral("GOLD ") + Dash + QStringLiteral(" CAD"));
+        EXPECT_EQ(CachedPriceRows("CAD") + CachedPriceRows("USD"), 0);
+    }
+}
+
 TEST_F(MarketRefreshTest, FailedCacheWriteIsLoggedAndTheAnswerIsNotShown)
 {
     SetPrices("2026-07-17T13:05:00Z", 3300, 40, 1.37);

@@ -5,10 +5,15 @@
 #include "support/test_values.h"
 #include "test_server.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <future>
+#include <mutex>
 #include <optional>
 
 #include <netinet/in.h>
@@ -331,6 +336,124 @@ TEST_F(MarketClientTest, CurrentPriceFailuresInOrder)
         EXPECT_EQ(ErrorOf([&] { FClient.FetchCurrentPrices(QStringLiteral("CAD")); }),
                   row.Expected);
     }
+}
+
+TEST_F(MarketClientTest, AnswerInAnotherCurrencyIsRefused)
+{
+    struct TRow
+    {
+        const char *Name;
+        QString Currency;
+        QString Expected;
+    };
+    const TRow rows[] = {
+        {"the other base currency", QStringLiteral("USD"),
+         QStringLiteral("The Vantrell API answered in USD instead of CAD.")},
+        {"a currency the planner never asks for", QStringLiteral("eur"),
+         QStringLiteral("The Vantrell API answered in EUR instead of CAD.")},
+        {"a hidden NUL after the right code", QStringLiteral("CAD") + QChar(u'\0'),
+         QStringLiteral("The Vantrell API answered in CAD\\u0000 instead of CAD.")},
+        {"a text as long as a page", QString(100000, QLatin1Char('X')),
+         QStringLiteral("The Vantrell API answered in XXXXXXXX\u2026 instead of CAD.")},
+        {"same code, other case and blanks", QStringLiteral(" cad "), QString()},
+    };
+    for (const TRow &row : rows) {
+        SCOPED_TRACE(row.Name);
+        QJsonObject data {{QStringLiteral("currency"), row.Currency},
+                          {QStringLiteral("gold"), QJsonObject {{QStringLiteral("price"), 4500}}}};
+        const QJsonObject root {{QStringLiteral("ok"), true}, {QStringLiteral("data"), data}};
+        FServer.SetAnswer(200, QJsonDocument(root).toJson().toStdString());
+        EXPECT_EQ(ErrorOf([&] { FClient.FetchCurrentPrices(QStringLiteral("CAD")); }),
+                  row.Expected);
+    }
+}
+
+TEST_F(MarketClientTest, TimesMoreThanADayAheadMakeTheAnswerInvalid)
+{
+    // The clock reads 2026-07-17 14:03:22 local time; a day ahead in UTC is the limit.
+    const QString ahead = FormatIsoUtc(FClock.NowUtc() + 1.01);
+    const QString justWithin = FormatIsoUtc(FClock.NowUtc() + 0.99);
+    const auto body = [](const QString &AFetched, const QString &AGold, const QString &AFx) {
+        return QStringLiteral(R"({"ok": true, "data": {"fetchedUtc": "%1",
+            "gold": {"price": 4500, "updatedAt": "%2"}, "fx": {"usdCad": 1.37, "updatedAt": "%3"}}})")
+            .arg(AFetched, AGold, AFx)
+            .toStdString();
+    };
+    const QString invalid = QStringLiteral("The Vantrell API returned invalid current-price JSON.");
+    struct TRow
+    {
+        const char *Name;
+        std::string Body;
+        QString Expected;
+    };
+    const TRow rows[] = {
+        {"fetched at the end of time", body("9999-12-31T23:59:59Z", "", ""), invalid},
+        {"fetched just over a day ahead", body(ahead, "", ""), invalid},
+        {"gold quoted ahead", body("2026-07-17T18:00:00Z", ahead, ""), invalid},
+        {"rate dated ahead", body("2026-07-17T18:00:00Z", "", "9999-12-31T00:00:00Z"), invalid},
+        {"a clock running a little fast", body(justWithin, justWithin, justWithin), QString()},
+    };
+    for (const TRow &row : rows) {
+        SCOPED_TRACE(row.Name);
+        FServer.SetAnswer(200, row.Body);
+        EXPECT_EQ(ErrorOf([&] { FClient.FetchCurrentPrices(QStringLiteral("CAD")); }),
+                  row.Expected);
+    }
+
+    FServer.SetAnswer(
+        200,
+        QString::fromUtf8(WeeklyBody)
+            .replace(QStringLiteral("2026-07-11T02:00:00Z"), QStringLiteral("9999-12-31T23:59:59Z"))
+            .toStdString());
+    EXPECT_EQ(ErrorOf([&] { FClient.FetchWeeklyClose(Day(2026, 7, 10), QStringLiteral("USD")); }),
+              QStringLiteral("The Vantrell API returned invalid weekly-close JSON."));
+}
+
+TEST_F(MarketClientTest, ImplausiblePricesAndRatesAreInvalidNumbers)
+{
+    const auto current = [](const char *AGold, const char *AUsdCad) {
+        return QStringLiteral(R"({"ok": true, "data": {"gold": {"price": %1},
+            "silver": {"price": 40}, "fx": {"usdCad": %2}}})")
+            .arg(QLatin1String(AGold), QLatin1String(AUsdCad))
+            .toStdString();
+    };
+    const QString price = QStringLiteral("The Vantrell API field \"price\" is not a valid number.");
+    const QString rate = QStringLiteral("The Vantrell API field \"usdCad\" is not a valid number.");
+    struct TRow
+    {
+        const char *Name;
+        std::string Body;
+        QString Expected;
+    };
+    const TRow rows[] = {
+        {"largest double", current("1e308", "1.37"), price},
+        {"smallest double", current("5e-324", "1.37"), price},
+        {"just over a million", current("1000000.01", "1.37"), price},
+        {"under a cent", current("0.009", "1.37"), price},
+        {"price in a string", current("\"1e308\"", "1.37"), price},
+        {"rate of ten and a bit", current("4500", "10.01"), rate},
+        {"rate under a tenth", current("4500", "0.099"), rate},
+        {"rate absurdly large", current("4500", "1e300"), rate},
+        {"the edges still read", current("1000000", "10"), QString()},
+        {"the lower edges still read", current("0.01", "0.1"), QString()},
+    };
+    for (const TRow &row : rows) {
+        SCOPED_TRACE(row.Name);
+        FServer.SetAnswer(200, row.Body);
+        EXPECT_EQ(ErrorOf([&] { FClient.FetchCurrentPrices(QStringLiteral("CAD")); }),
+                  row.Expected);
+    }
+
+    // The weekly close and the daily bars read their prices by the same rule.
+    FServer.SetAnswer(200, R"({"ok": true, "data": {"gold": {"usdClose": 1e308, "cadClose": 4500},
+        "silver": {"usdClose": 37, "cadClose": 50}, "fx": {"usdCad": 1.37}}})");
+    EXPECT_EQ(ErrorOf([&] { FClient.FetchWeeklyClose(Day(2026, 7, 10), QStringLiteral("CAD")); }),
+              QStringLiteral("The Vantrell API field \"usdClose\" is not a valid number."));
+    FServer.SetAnswer(200, R"({"ok": true, "data": [{"date": "2024-03-01", "open": 2600,
+        "high": 2650, "low": 5e-324, "close": 2640}]})");
+    TVTRDailyBarsStatus status;
+    EXPECT_EQ(ErrorOf([&] { DailyBars(status); }),
+              QStringLiteral("The Vantrell API field \"low\" is not a valid number."));
 }
 
 TEST_F(MarketClientTest, WeeklyCloseReadsEveryField)
@@ -692,6 +815,75 @@ TEST_F(MarketClientTest, SeveralCallsAtOnce)
         EXPECT_DOUBLE_EQ(snapshot.USDCADRate, 1.3725);
     }
     EXPECT_EQ(FServer.RequestCount(), 8u);
+}
+
+TEST(MarketClientRedirectTest, RedirectsAreFollowedOnlyWithinTheConfiguredOrigin)
+{
+    // Another server on the same host, at another port, with prices of its own.
+    httplib::Server elsewhere;
+    std::atomic<int> elsewhereRequests {0};
+    elsewhere.Get(".*", [&](const httplib::Request &, httplib::Response &AResponse) {
+        ++elsewhereRequests;
+        AResponse.set_content(CurrentBody, "application/json");
+    });
+    const test::TVTRServerThread elsewhereThread(elsewhere);
+
+    // The service sends every current-price request on to ALocation.
+    std::mutex lock;
+    std::string location;
+    httplib::Server service;
+    service.Get(".*", [&](const httplib::Request &ARequest, httplib::Response &AResponse) {
+        if (ARequest.path.ends_with("/current-prices")) {
+            const std::lock_guard guard(lock);
+            AResponse.status = 302;
+            AResponse.set_header("Location", location);
+            return;
+        }
+        AResponse.set_content(CurrentBody, "application/json");
+    });
+    const test::TVTRServerThread serviceThread(service);
+
+    const TVTRFixedClock clock(QDateTime(QDate(2026, 7, 17), QTime(14, 3, 22)));
+    const TVTRMarketClient client(clock, serviceThread.Origin(), 5000, 5000);
+    const QString moved = BasePath + QStringLiteral("/moved");
+    const QString port = QString::number(serviceThread.Port());
+    const auto refused = [](const QString &ATarget) {
+        return QStringLiteral("The Vantrell API redirected the request to another origin (%1); "
+                              "the redirect was not followed.")
+            .arg(ATarget);
+    };
+    struct TRow
+    {
+        const char *Name;
+        QString Location;
+        QString Expected;
+    };
+    const TRow rows[] = {
+        {"a path on the same origin", moved, QString()},
+        {"the same origin written out", serviceThread.Origin() + moved, QString()},
+        {"the same host at another port", elsewhereThread.Origin() + moved,
+         refused(elsewhereThread.Origin() + moved)},
+        {"another name for the host", QStringLiteral("http://localhost:") + port + moved,
+         refused(QStringLiteral("http://localhost:") + port + moved)},
+        {"another scheme", QStringLiteral("https://127.0.0.1:") + port + moved,
+         refused(QStringLiteral("https://127.0.0.1:") + port + moved)},
+        {"a loop within the origin", BasePath + QStringLiteral("/current-prices"),
+         QStringLiteral("Maximum (5) redirects followed")},
+    };
+    for (const TRow &row : rows) {
+        SCOPED_TRACE(row.Name);
+        {
+            const std::lock_guard guard(lock);
+            location = row.Location.toStdString();
+        }
+        TVTRMarketSnapshot snapshot;
+        EXPECT_EQ(ErrorOf([&] { snapshot = client.FetchCurrentPrices(QStringLiteral("CAD")); }),
+                  row.Expected);
+        if (row.Expected.isEmpty()) {
+            EXPECT_DOUBLE_EQ(snapshot.GoldPrice, 4512.34);
+        }
+    }
+    EXPECT_EQ(elsewhereRequests.load(), 0);
 }
 
 TEST(MarketClientOriginTest, OriginComesFromTheEnvironment)

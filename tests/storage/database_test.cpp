@@ -15,8 +15,82 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <map>
+
 namespace vtr {
 namespace {
+
+// While it lives, the engine's file layer treats writes to files in the backup folder as
+// AFault says; every other file works as usual.
+class TVTRBackupDiskFault
+{
+public:
+    enum class TFault {
+        // Every write fails as on a full disk.
+        DiskFull,
+        // The process dies on the second write, as when the planner is killed mid-backup.
+        KilledMidWrite,
+    };
+
+    explicit TVTRBackupDiskFault(TFault AFault)
+        : FReal(sqlite3_vfs_find(nullptr))
+        , FVfs(*FReal)
+    {
+        Active = this;
+        Fault = AFault;
+        FVfs.zName = "vantrell_backup_disk_fault";
+        FVfs.pNext = nullptr;
+        FVfs.xOpen = &Open;
+        sqlite3_vfs_register(&FVfs, 1);
+    }
+    ~TVTRBackupDiskFault()
+    {
+        sqlite3_vfs_unregister(&FVfs);
+        Active = nullptr;
+    }
+    TVTRBackupDiskFault(const TVTRBackupDiskFault &) = delete;
+    TVTRBackupDiskFault &operator=(const TVTRBackupDiskFault &) = delete;
+
+private:
+    static int Open(sqlite3_vfs *, const char *AName, sqlite3_file *AFile, int AFlags,
+                    int *AOutFlags)
+    {
+        const int result = Active->FReal->xOpen(Active->FReal, AName, AFile, AFlags, AOutFlags);
+        if (result == SQLITE_OK && AName && AFile->pMethods
+            && QString::fromUtf8(AName).contains(QStringLiteral("/Backups/"))) {
+            // The file keeps its own methods but for writing.
+            auto [entry, added] = Active->FMethods.try_emplace(AFile->pMethods, *AFile->pMethods);
+            if (added) {
+                Active->FRealWrites[&entry->second] = entry->second.xWrite;
+                entry->second.xWrite = &Write;
+            }
+            AFile->pMethods = &entry->second;
+        }
+        return result;
+    }
+
+    static int Write(sqlite3_file *AFile, const void *AData, int ABytes, sqlite3_int64 AOffset)
+    {
+        if (Fault == TFault::DiskFull)
+            return SQLITE_FULL;
+        if (++Writes > 1)
+            _exit(9);
+        return Active->FRealWrites.at(AFile->pMethods)(AFile, AData, ABytes, AOffset);
+    }
+
+    static inline TVTRBackupDiskFault *Active = nullptr;
+    static inline TFault Fault = TFault::DiskFull;
+    static inline int Writes = 0;
+
+    sqlite3_vfs *FReal;
+    sqlite3_vfs FVfs;
+    std::map<const sqlite3_io_methods *, sqlite3_io_methods> FMethods;
+    std::map<const sqlite3_io_methods *, int (*)(sqlite3_file *, const void *, int, sqlite3_int64)>
+        FRealWrites;
+};
 
 class DatabaseTest : public test::AppDataTest
 {
@@ -203,6 +277,52 @@ TEST_F(DatabaseTest, FailedBackupIsReportedButStartContinues)
         QStringLiteral("[WARN] VACUUM INTO backup failed; using checkpointed file copy. ")));
     EXPECT_TRUE(log.contains(QStringLiteral(
         "[ERROR] Automatic SQLite backup: EVTRFileError - The database could not be copied to ")));
+}
+
+TEST_F(DatabaseTest, InterruptedBackupNeverCountsAsTodaysBackup)
+{
+    Start();
+    GTEST_FLAG_SET(death_test_style, "fast");
+    EXPECT_EXIT(
+        {
+            const TVTRBackupDiskFault killed(TVTRBackupDiskFault::TFault::KilledMidWrite);
+            Start();
+        },
+        ::testing::ExitedWithCode(9), "");
+    // The half-written file is there, but not as a backup.
+    EXPECT_FALSE(QDir(AppBackupDirectory()).entryList(QDir::Files).isEmpty());
+    EXPECT_EQ(Backups(), QStringList());
+
+    const TStart next = Start();
+    EXPECT_EQ(next.BackupStatus, QStringLiteral("Backup created successfully."));
+    const QString name = QStringLiteral("VantrellPlanner_20260717_140322.db");
+    EXPECT_EQ(next.LastBackupPath, JoinPath(AppBackupDirectory(), name));
+    // What the interrupted backup left behind is gone.
+    EXPECT_EQ(QDir(AppBackupDirectory()).entryList(QDir::Files), QStringList {name});
+    SQLite::Database copy(next.LastBackupPath.toStdString(), SQLite::OPEN_READONLY);
+    EXPECT_EQ(CountUserTables(copy), 11);
+}
+
+TEST_F(DatabaseTest, BackupOnAFullDiskSaysSo)
+{
+    Start();
+    TStart start;
+    {
+        const TVTRBackupDiskFault full(TVTRBackupDiskFault::TFault::DiskFull);
+        start = Start();
+    }
+    const QString message
+        = QStringLiteral("The database could not be copied to %1: the disk is full.")
+              .arg(JoinPath(AppBackupDirectory(),
+                            QStringLiteral("VantrellPlanner_20260717_140322.db")));
+    EXPECT_EQ(start.BackupStatus, QStringLiteral("Automatic backup failed: ") + message);
+    EXPECT_EQ(start.LastBackupPath, QString());
+    EXPECT_EQ(QDir(AppBackupDirectory()).entryList(QDir::Files), QStringList());
+    const QString log = LogText();
+    EXPECT_TRUE(log.contains(QStringLiteral("[WARN] VACUUM INTO backup failed; using checkpointed "
+                                            "file copy. database or disk is full")));
+    EXPECT_TRUE(log.contains(QStringLiteral("[ERROR] Automatic SQLite backup: EVTRFileError - ")
+                             + message));
 }
 
 TEST_F(DatabaseTest, BackupFolderThatCannotBeCreatedIsABackupFailure)

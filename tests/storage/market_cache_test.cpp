@@ -201,6 +201,43 @@ TEST_F(MarketCacheTest, RatesAccumulatePerDateAndTheNewestDateWins)
     EXPECT_EQ(FormatIsoUtc(loaded.RetrievedUTC), QStringLiteral("2026-07-17T14:03:22.045Z"));
 }
 
+TEST_F(MarketCacheTest, RowsDatedInTheFutureArePassedOver)
+{
+    // What a broken answer once left in the cache: a rate and a gold price dated far ahead.
+    TVTRMarketSnapshot poisoned = FullSnapshot();
+    poisoned.HasSilverPrice = false;
+    poisoned.GoldPrice = 1;
+    poisoned.USDCADRate = 1.37;
+    poisoned.GoldQuoteUTC = Utc("9999-12-31T23:59:59Z");
+    poisoned.USDCADRateDate = Utc("9999-12-31T23:59:59Z");
+    poisoned.RetrievedUTC = Utc("9999-12-31T23:59:59Z");
+    FDatabase.SaveMarketSnapshot(poisoned);
+    // The clock reads 17 July: a rate dated the 18th is within a day, one of the 19th not.
+    TVTRMarketSnapshot rate = FullSnapshot();
+    rate.HasGoldPrice = false;
+    rate.HasSilverPrice = false;
+    rate.USDCADRate = 1.3699;
+    rate.USDCADRateDate = Utc("2026-07-19T01:00:00Z");
+    FDatabase.SaveMarketSnapshot(rate);
+    rate.USDCADRate = 1.37131;
+    rate.USDCADRateDate = Utc("2026-07-18T01:00:00Z");
+    FDatabase.SaveMarketSnapshot(rate);
+    FDatabase.SaveMarketSnapshot(FullSnapshot());
+
+    const TVTRMarketSnapshot loaded = Load(QStringLiteral("CAD"));
+    EXPECT_DOUBLE_EQ(loaded.USDCADRate, 1.37131);
+    EXPECT_EQ(FormatIsoDate(loaded.USDCADRateDate), QStringLiteral("2026-07-18"));
+    // The genuine gold row replaced the poisoned one; a poisoned row on its own is ignored.
+    EXPECT_DOUBLE_EQ(loaded.GoldPrice, 4512.34);
+    EXPECT_EQ(FormatIsoUtc(loaded.RetrievedUTC), QStringLiteral("2026-07-17T14:03:22.045Z"));
+    poisoned.QuoteCurrency = QStringLiteral("USD");
+    FDatabase.SaveMarketSnapshot(poisoned);
+    const TVTRMarketSnapshot usd = Load(QStringLiteral("USD"));
+    EXPECT_FALSE(usd.HasGoldPrice);
+    EXPECT_DOUBLE_EQ(usd.USDCADRate, 1.37131);
+    EXPECT_EQ(FormatIsoUtc(usd.RetrievedUTC), QStringLiteral("2026-07-17T14:03:22.045Z"));
+}
+
 TEST_F(MarketCacheTest, FetchTimeIsTheLatestAmongTheRowsUsed)
 {
     TVTRMarketSnapshot snapshot = FullSnapshot();
