@@ -116,7 +116,7 @@ protected:
 
 TEST_F(PolicyPageTest, TheStartShowsTheStoredPolicyWithoutTrailingZeros)
 {
-    ClickNav(QStringLiteral("Policy"));
+    // Filled at start, before the page is first opened.
     EXPECT_EQ(Box(QStringLiteral("EdtPolicyVersion"))->text(), QStringLiteral("1.0"));
     EXPECT_EQ(BoxTexts(), SeedTexts);
     EXPECT_EQ(MethodCombo()->currentText(), QStringLiteral("Use new contributions"));

@@ -169,6 +169,15 @@ TEST_F(SettingsPageTest, OpeningThePageShowsTheStoredCurrency)
     EXPECT_TRUE(FDialogs.Shown().empty());
 }
 
+TEST_F(SettingsPageTest, TheStartSelectsTheStoredCurrency)
+{
+    FWindow->Database()->SetBaseCurrency(QStringLiteral("USD"));
+    FWindow.reset();
+    ASSERT_TRUE(FMailboxes.back()->WaitUntilIdle(std::chrono::seconds(30)));
+    StartWindow();
+    EXPECT_EQ(CurrencyCombo()->currentText(), QStringLiteral("USD"));
+}
+
 TEST_F(SettingsPageTest, AFailedChangeIsLoggedAndShown)
 {
     ClickNav(QStringLiteral("Portfolio Settings"));
