@@ -12,6 +12,8 @@
 #include "market/snapshot_merge.h"
 #include "ui/flat_button.h"
 #include "ui/page_builders.h"
+#include "ui/pages/policy_page.h"
+#include "ui/pages/settings_page.h"
 #include "ui/percent_grid_layout.h"
 #include "ui/theme.h"
 
@@ -80,6 +82,7 @@ TMainForm::TMainForm(const IVTRClock &AClock, std::shared_ptr<const TVTRMarketCl
     , FMarketClient(std::move(AMarketClient))
     , FFormat(AFormat)
     , FDialogs(ADialogs)
+    , FPageServices {FClock, FFormat, FDialogs, [this](const std::exception *AError) { ReportUncaughtError(&FDialogs, AError); }}
     , FJobMailbox(std::make_shared<TVTRJobMailbox>(this))
 {
     setWindowTitle(QLatin1String(ProductName));
@@ -106,6 +109,8 @@ TMainForm::TMainForm(const IVTRClock &AClock, std::shared_ptr<const TVTRMarketCl
     try {
         FDatabase->Initialize();
         BuildShell();
+        LoadPolicyIntoControls();
+        LoadBaseCurrencyIntoCombo();
         ResetMarketDisplay();
         UpdateWindowCaption();
         LoadCachedMarketSnapshot();
@@ -349,6 +354,29 @@ void TMainForm::BuildPages(QWidget *AParent)
     CreatePageHeader(FTransactionsPage, QStringLiteral("Transactions"),
                      QStringLiteral("Enter contributions and trades, or import Silver Gold Bull "
                                     "trade history."));
+    BuildPolicyPage();
+    BuildSettingsPage();
+}
+
+void TMainForm::BuildPolicyPage()
+{
+    FPolicyPageContent = new TVTRPolicyPage(
+        FPageServices, *FDatabase, [this] { UpdateWindowCaption(); }, FPolicyPage);
+    FillRemaining(FPolicyPage, FPolicyPageContent);
+}
+
+void TMainForm::BuildSettingsPage()
+{
+    FSettingsPageContent = new TVTRSettingsPage(
+        FPageServices, *FDatabase,
+        [this] {
+            ResetMarketDisplay();
+            UpdateWindowCaption();
+            LoadCachedMarketSnapshot();
+            RefreshMarketData();
+        },
+        FSettingsPage);
+    FillRemaining(FSettingsPage, FSettingsPageContent);
 }
 
 void TMainForm::ShowPage(int AIndex)
@@ -371,6 +399,12 @@ void TMainForm::RefreshPageData(int AIndex)
     case WeeklyPlanPageIndex:
         PassMarketSnapshotToWeeklyPlan();
         break;
+    case PolicyPageIndex:
+        LoadPolicyIntoControls();
+        break;
+    case SettingsPageIndex:
+        LoadBaseCurrencyIntoCombo();
+        break;
     default:
         break;
     }
@@ -385,6 +419,30 @@ void TMainForm::UpdateNavButtons(int AIndex)
 void TMainForm::NavButtonClick(const TVTRFlatButton &AButton)
 {
     RunAction([&] { ShowPage(AButton.Tag()); });
+}
+
+void TMainForm::LoadPolicyIntoControls()
+{
+    if (FPolicyPageContent)
+        FPolicyPageContent->LoadPolicyIntoControls();
+}
+
+void TMainForm::LoadBaseCurrencyIntoCombo()
+{
+    if (FSettingsPageContent)
+        FSettingsPageContent->LoadBaseCurrencyIntoCombo();
+}
+
+void TMainForm::SavePolicyFromControls()
+{
+    if (FPolicyPageContent)
+        FPolicyPageContent->SavePolicyFromControls();
+}
+
+void TMainForm::SaveBaseCurrency()
+{
+    if (FSettingsPageContent)
+        FSettingsPageContent->SaveBaseCurrency();
 }
 
 void TMainForm::UpdateWindowCaption()

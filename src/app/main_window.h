@@ -6,6 +6,7 @@
 #include "core/regional_format.h"
 #include "market/market_records.h"
 #include "storage/database.h"
+#include "ui/pages/page_services.h"
 
 #include <QMainWindow>
 
@@ -23,6 +24,8 @@ class TVTRDiagnosticsMessage;
 class TVTRFlatButton;
 class TVTRMarketClient;
 class TVTRMarketMessage;
+class TVTRPolicyPage;
+class TVTRSettingsPage;
 
 // The main window. Construction starts the log, opens and checks the database, builds
 // the window, shows the cached quotes and starts the live market refresh and the service
@@ -89,6 +92,18 @@ public:
     // out.
     QString BuildDiagnosticsReport() const;
 
+    // The Policy and Portfolio Settings pages; each does nothing before its page is built.
+    // Loading errors of the store come out unchanged; the two saves report their own.
+
+    // Fills the policy controls from the stored policy, discarding unsaved edits.
+    void LoadPolicyIntoControls();
+    // Selects the stored base currency in the Portfolio Settings page's combo.
+    void LoadBaseCurrencyIntoCombo();
+    // SAVE POLICY: stores the policy the controls describe.
+    void SavePolicyFromControls();
+    // SAVE SETTINGS: changes the base currency after the user confirms.
+    void SaveBaseCurrency();
+
 protected:
     void customEvent(QEvent *AEvent) override;
 
@@ -112,6 +127,8 @@ private:
     void BuildTopMarketBar(QWidget *AParent);
     void BuildNavigationPanel(QWidget *AParent);
     void BuildPages(QWidget *AParent);
+    void BuildPolicyPage();
+    void BuildSettingsPage();
     TVTRFlatButton *CreateNavButton(int AIndex, const QString &APageName);
     void CenterOnScreen();
 
@@ -135,6 +152,7 @@ private:
     std::shared_ptr<const TVTRMarketClient> FMarketClient;
     const TVTRRegionalFormat FFormat;
     IVTRDialogs &FDialogs;
+    TVTRPageServices FPageServices;
     std::shared_ptr<TVTRJobMailbox> FJobMailbox;
     std::unique_ptr<TVTRDatabase> FDatabase;
 
@@ -150,6 +168,8 @@ private:
     QWidget *FPerformancePage = nullptr;
     QWidget *FPolicyPage = nullptr;
     QWidget *FSettingsPage = nullptr;
+    TVTRPolicyPage *FPolicyPageContent = nullptr;
+    TVTRSettingsPage *FSettingsPageContent = nullptr;
     std::array<TVTRFlatButton *, PageCount> FNavButtons {};
     QLabel *FGoldTickerLabel = nullptr;
     QLabel *FSilverTickerLabel = nullptr;

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "storage/policy_form.h"
+#include "ui/pages/page_services.h"
+
+#include <QWidget>
+
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+
+namespace vtr {
+
+class TVTRDatabase;
+class TVTRFlatButton;
+
+// The Investment Policy page: the policy's details (version, weekly contribution,
+// rebalance method, routine-sales preference), the allocation bands of gold, silver and
+// opportunity cash with the cash floor, and SAVE POLICY. The page only turns texts into
+// numbers; the rules and their messages are the policy store's.
+//
+// ADatabase must outlive the page. APolicyStored runs right after a policy is stored and
+// logged, before the page confirms: it is where the window refreshes what shows the
+// policy (its caption, the Weekly Plan page); an error it throws fails the save like any
+// other. The page fills nothing until LoadPolicyIntoControls. UI thread only.
+class TVTRPolicyPage : public QWidget
+{
+    Q_OBJECT
+
+public:
+    TVTRPolicyPage(const TVTRPageServices &AServices, TVTRDatabase &ADatabase,
+                   std::function<void()> APolicyStored, QWidget *AParent = nullptr);
+
+    // Fills the controls from the stored policy, discarding unsaved edits. Errors of the
+    // store come out unchanged.
+    void LoadPolicyIntoControls();
+
+    // The click of SAVE POLICY: reads the boxes (the first that does not read stops the
+    // save with "<field> must contain a valid number."), stores the policy, logs
+    // "Investment policy saved as version <v>.", runs APolicyStored and confirms with
+    // "The investment policy was saved.". A failure is logged with the context "Saving
+    // investment policy" and shown in an error box; the controls stay as the user left
+    // them.
+    void SavePolicyFromControls();
+
+private:
+    void ShowForm(const TVTRPolicyForm &AForm);
+    TVTRPolicyForm ReadForm() const;
+
+    TVTRPageServices FServices;
+    TVTRDatabase &FDatabase;
+    std::function<void()> FPolicyStored;
+
+    // Widgets belong to the page; these are views of them.
+    QLineEdit *FEdtPolicyVersion = nullptr;
+    QLineEdit *FEdtWeeklyContribution = nullptr;
+    QComboBox *FComboRebalanceMethod = nullptr;
+    QCheckBox *FChkAvoidRoutineSales = nullptr;
+    QLineEdit *FEdtGoldMinimum = nullptr;
+    QLineEdit *FEdtGoldTarget = nullptr;
+    QLineEdit *FEdtGoldMaximum = nullptr;
+    QLineEdit *FEdtSilverMinimum = nullptr;
+    QLineEdit *FEdtSilverTarget = nullptr;
+    QLineEdit *FEdtSilverMaximum = nullptr;
+    QLineEdit *FEdtCashMinimum = nullptr;
+    QLineEdit *FEdtCashTarget = nullptr;
+    QLineEdit *FEdtCashMaximum = nullptr;
+    QLineEdit *FEdtCashAbsoluteMinimum = nullptr;
+    TVTRFlatButton *FSavePolicyButton = nullptr;
+};
+
+} // namespace vtr

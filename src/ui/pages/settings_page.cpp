@@ -1,0 +1,117 @@
+#include "ui/pages/settings_page.h"
+
+#include "core/errors.h"
+#include "core/log.h"
+#include "storage/base_currency_change.h"
+#include "storage/database.h"
+#include "ui/flat_button.h"
+#include "ui/page_builders.h"
+#include "ui/theme.h"
+
+#include <QComboBox>
+#include <QLabel>
+
+namespace vtr {
+
+namespace {
+
+constexpr int ContentHeight = 620;
+constexpr int CardStripHeight = 460;
+
+// A fixed line: the caption and its bold value.
+void CreateProviderLine(QWidget *ACard, const QString &ACaption, const QString &AValue, int ATop,
+                        int AValueWidth)
+{
+    CreateShellLabel(ACard, ACaption, 22, ATop, 200, 24, 10, TVTRFontStyle::Regular,
+                     ThemeTextColor());
+    CreateShellLabel(ACard, AValue, 250, ATop, AValueWidth, 24, 10, TVTRFontStyle::Bold,
+                     ThemeTextColor());
+}
+
+} // namespace
+
+TVTRSettingsPage::TVTRSettingsPage(const TVTRPageServices &AServices, TVTRDatabase &ADatabase,
+                                   std::function<void()> ACurrencyChanged, QWidget *AParent)
+    : QWidget(AParent)
+    , FServices(AServices)
+    , FDatabase(ADatabase)
+    , FCurrencyChanged(std::move(ACurrencyChanged))
+{
+    setObjectName(QStringLiteral("SettingsPage"));
+    QWidget *content = CreatePageScrollHost(this, ContentHeight);
+    CreatePageHeader(content, QStringLiteral("Portfolio Settings"),
+                     QStringLiteral("Control portfolio presentation currency and data providers."));
+    QWidget *strip = CreateSectionPanel(content, CardStripHeight, 28, 0, 28, 20);
+    auto *card = new QWidget(strip);
+    StyleCardPanel(card);
+    FillRemaining(strip, card);
+
+    CreateShellLabel(card, QStringLiteral("Portfolio Currency"), 22, 18, 400, 28, 13,
+                     TVTRFontStyle::Bold, ThemeTextColor());
+    CreateShellLabel(card, QStringLiteral("Base currency"), 22, 66, 200, 24, 10,
+                     TVTRFontStyle::Regular, ThemeTextColor());
+    FComboBaseCurrency = new QComboBox(card);
+    FComboBaseCurrency->setObjectName(QStringLiteral("ComboBaseCurrency"));
+    FComboBaseCurrency->setEditable(false);
+    FComboBaseCurrency->setFont(ThemeFont(10, TVTRFontStyle::Regular));
+    FComboBaseCurrency->addItems(BaseCurrencyItems());
+    FComboBaseCurrency->setGeometry(250, 62, 180, 28);
+
+    QLabel *note = CreateShellLabel(
+        card,
+        QStringLiteral("Changing the base currency changes how portfolio totals, gains, "
+                       "recommendations, and projections are displayed. Original transaction "
+                       "currencies and recorded transaction-date exchange rates will remain "
+                       "unchanged."),
+        22, 110, 720, 70, 9, TVTRFontStyle::Regular, ThemeMutedTextColor());
+    note->setWordWrap(true);
+    note->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    StretchWithParent(note, 22);
+
+    CreateProviderLine(card, QStringLiteral("Market price provider"),
+                       QStringLiteral("Vantrell API"), 216, 240);
+    CreateProviderLine(card, QStringLiteral("Exchange-rate provider"),
+                       QStringLiteral("Server-side Bank of Canada FX"), 254, 300);
+    CreateProviderLine(card, QStringLiteral("Canonical exchange rate"),
+                       QStringLiteral("Canadian dollars per 1 US dollar"), 292, 330);
+
+    FSaveSettingsButton = CreateActionButton(card, QStringLiteral("SAVE SETTINGS"), 22, 354, 180);
+    FSaveSettingsButton->setObjectName(QStringLiteral("SaveSettingsButton"));
+    connect(FSaveSettingsButton, &TVTRFlatButton::clicked, this, [this] { SaveBaseCurrency(); });
+}
+
+void TVTRSettingsPage::LoadBaseCurrencyIntoCombo()
+{
+    FComboBaseCurrency->setCurrentIndex(BaseCurrencyItemIndex(FDatabase.GetBaseCurrency()));
+}
+
+void TVTRSettingsPage::SaveBaseCurrency()
+{
+    RunUserAction(FServices, [this] {
+        try {
+            if (FComboBaseCurrency->currentIndex() < 0)
+                throw EVTRError(NoCurrencySelectedMessage());
+            const QString oldCurrency = FDatabase.GetBaseCurrency();
+            const QString newCurrency = FComboBaseCurrency->currentText();
+            if (IsSameCurrency(oldCurrency, newCurrency)) {
+                FServices.Dialogs.ShowInformation(CurrencyAlreadyInUseMessage(newCurrency));
+                return;
+            }
+            if (!FServices.Dialogs.Confirm(TVTRMessageKind::Warning,
+                                           CurrencyChangeQuestion(oldCurrency, newCurrency))) {
+                LoadBaseCurrencyIntoCombo();
+                return;
+            }
+            FDatabase.SetBaseCurrency(newCurrency);
+            LogInfo(CurrencyChangedLogLine(oldCurrency, newCurrency));
+            if (FCurrencyChanged)
+                FCurrencyChanged();
+            FServices.Dialogs.ShowInformation(CurrencyUpdatedMessage(newCurrency));
+        } catch (const std::exception &error) {
+            LogException(QStringLiteral("Changing portfolio currency"), error);
+            throw;
+        }
+    });
+}
+
+} // namespace vtr
