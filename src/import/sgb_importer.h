@@ -41,8 +41,8 @@ public:
     // line in ErrorMessage; the others are still imported. A row that another planner
     // stores while this import runs counts as skipped, like one stored before. Each row
     // costs about the same, sales included: the holdings are carried forward rather than
-    // summed again. ACadPerUsdRate (CAD per 1 USD)
-    // applies to every USD row; 0 when unknown, which rejects them.
+    // summed again. ACadPerUsdRate (CAD per 1 USD) applies to every USD row; 0 when
+    // unknown, which rejects them.
     //
     // File-level problems throw before anything is stored: EVTRError "A transaction
     // repository is required.", EVTRFileError "The selected CSV file does not exist." or
