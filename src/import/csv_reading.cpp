@@ -321,6 +321,33 @@ QString DecodeCsvText(QByteArrayView AContent)
     return strict.hasError() ? FromWindows1252(AContent) : text;
 }
 
+// A file whose byte-order mark names UTF-16 or UTF-32 (as spreadsheet programs save
+// "Unicode text") is decoded as that; every other file as DecodeCsvText reads it. The
+// four-byte marks are tested first: the UTF-32 little-endian mark begins with the UTF-16
+// one. Code units that are damaged or cut short at the end become U+FFFD.
+QString DecodeCsvFile(QByteArrayView AContent)
+{
+    const struct
+    {
+        QByteArrayView Mark;
+        QStringConverter::Encoding Encoding;
+    } unicodeMarks[] = {
+        {QByteArrayView("\xFF\xFE\x00\x00", 4), QStringConverter::Utf32LE},
+        {QByteArrayView("\x00\x00\xFE\xFF", 4), QStringConverter::Utf32BE},
+        {QByteArrayView("\xFF\xFE", 2), QStringConverter::Utf16LE},
+        {QByteArrayView("\xFE\xFF", 2), QStringConverter::Utf16BE},
+    };
+    for (const auto &unicode : unicodeMarks) {
+        if (AContent.startsWith(unicode.Mark)) {
+            QStringDecoder decoder(unicode.Encoding, QStringConverter::Flag::Stateless);
+            return decoder(AContent.sliced(unicode.Mark.size()));
+        }
+    }
+    const QByteArrayView utf8Mark("\xEF\xBB\xBF");
+    return DecodeCsvText(AContent.startsWith(utf8Mark) ? AContent.sliced(utf8Mark.size())
+                                                       : AContent);
+}
+
 bool ContainsAny(const QString &AText, std::initializer_list<const char *> AWords)
 {
     for (const char *word : AWords) {
@@ -334,9 +361,7 @@ bool ContainsAny(const QString &AText, std::initializer_list<const char *> AWord
 
 QStringList CsvTextToLines(const QByteArray &AContent)
 {
-    const QByteArrayView bom("\xEF\xBB\xBF");
-    const QByteArrayView content(AContent);
-    QString text = DecodeCsvText(content.startsWith(bom) ? content.sliced(bom.size()) : content);
+    QString text = DecodeCsvFile(AContent);
     // A NUL would cut the text short wherever it is handed on as a C string.
     text.replace(QChar(u'\0'), QChar(QChar::ReplacementCharacter));
 

@@ -31,9 +31,11 @@ struct TVTRSgbColumnMap
     qint32 DescriptionIndex = -1;
 };
 
-// The lines of a file's bytes: a UTF-8 byte-order mark at the start is dropped; the rest
-// is read as UTF-8 when it is valid UTF-8 and otherwise as Windows-1252, each byte a
-// character of its own, so rows that differ in any byte never read alike; NUL characters
+// The lines of a file's bytes: a file that starts with the byte-order mark of UTF-16 or
+// UTF-32 (either byte order) is decoded as that, damaged code units becoming U+FFFD;
+// otherwise a UTF-8 byte-order mark at the start is dropped and the rest is read as UTF-8
+// when it is valid UTF-8 and otherwise as Windows-1252, each byte a character of its own,
+// so rows that differ in any byte never read alike. In every case NUL characters
 // become U+FFFD; lines end at CR LF, LF or CR (also inside quotes, so a quoted value cannot
 // span lines). A break at the very end does not start another line. Lines that are blank
 // before the first other line are dropped, so the header comes first.

@@ -1,6 +1,7 @@
 #include "import/sgb_importer.h"
 
 #include "core/errors.h"
+#include "ledger/transaction_import_session.h"
 #include "ledger/transaction_repository.h"
 
 #include <QFileInfo>
@@ -184,15 +185,10 @@ TVTRImportResult TVTRSilverGoldBullImporter::ImportFile(TVTRTransactionRepositor
     SortByTradeOrder(candidates);
 
     const QString shortDate = FFormat.Locale().dateFormat(QLocale::ShortFormat);
+    TVTRTransactionImportSession session(*ARepository);
     for (const TVTRTransaction &candidate : candidates) {
         try {
-            // Checked before the ledger validates the row: a sale stored by an earlier
-            // import would now be measured against the holding it already reduced.
-            if (ARepository->ExternalTransactionExists(SgbSource, candidate.ExternalID)) {
-                ++result.RowsSkipped;
-                continue;
-            }
-            if (ARepository->AddTransaction(candidate) == 0) {
+            if (session.StoreTransaction(candidate) == 0) {
                 ++result.RowsSkipped;
                 continue;
             }

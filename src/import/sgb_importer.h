@@ -38,8 +38,11 @@ public:
     // them. Each stored row is committed on its own: a later failure, or the process
     // ending half-way, keeps the rows stored so far, and the next import skips them. A row
     // that cannot be converted or stored is counted as rejected, the first eight with a
-    // line in ErrorMessage; the others are still imported. ACadPerUsdRate (CAD per 1 USD)
-    // applies to every USD row; 0 when unknown, which rejects them.
+    // line in ErrorMessage; the others are still imported. A row that another planner
+    // stores while this import runs counts as skipped, like one stored before. Each row
+    // costs about the same, sales included: the holdings are carried forward rather than
+    // summed again. ACadPerUsdRate (CAD per 1 USD) applies to every USD row; 0 when
+    // unknown, which rejects them.
     //
     // File-level problems throw before anything is stored: EVTRError "A transaction
     // repository is required.", EVTRFileError "The selected CSV file does not exist." or

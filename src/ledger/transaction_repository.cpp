@@ -1,6 +1,7 @@
 #include "ledger/transaction_repository.h"
 
 #include "core/errors.h"
+#include "ledger/transaction_rules.h"
 #include "storage/active_portfolio.h"
 #include "storage/sql.h"
 
@@ -14,8 +15,6 @@ namespace vtr {
 
 namespace {
 
-constexpr double SaleTolerance = 0.00000001;
-
 SQLite::Database &RequireConnection(SQLite::Database *AConnection)
 {
     if (!AConnection)
@@ -23,38 +22,9 @@ SQLite::Database &RequireConnection(SQLite::Database *AConnection)
     return *AConnection;
 }
 
-// The codes every rule and every stored column use.
-struct TNormalisedCodes
-{
-    QString Type;
-    QString Asset;
-    QString Currency;
-};
-
-TNormalisedCodes Normalise(const TVTRTransaction &ATransaction)
-{
-    return {ATransaction.TransactionType.trimmed().toUpper(),
-            ATransaction.AssetCode.trimmed().toUpper(),
-            ATransaction.TransactionCurrency.trimmed().toUpper()};
-}
-
-// The largest date that still reads "yyyy-mm-dd"; a later one would be stored as text that
-// sorts before every real date and could never be read back.
-TDateTime LastStorableDate()
-{
-    return DateToDateTime(QDate(9999, 12, 31));
-}
-
 bool IsBeyondStorableDates(TDateTime AValue)
 {
     return AValue >= LastStorableDate() + 1;
-}
-
-// A value whose calendar day is 0 (a time on 30 December 1899) would be stored as a date
-// that reads back as "no date", so it counts as missing just like 0 itself.
-bool IsStorableDate(TDateTime AValue)
-{
-    return AValue >= 1 && !IsBeyondStorableDates(AValue);
 }
 
 bool ReadDigits(const char *AText, int ACount, int &AValue)
@@ -145,56 +115,14 @@ TVTRTransactionRepository::TVTRTransactionRepository(SQLite::Database *AConnecti
 
 void TVTRTransactionRepository::ValidateTransaction(const TVTRTransaction &ATransaction) const
 {
-    if (!IsStorableDate(ATransaction.TransactionDate))
-        throw EVTRError(QStringLiteral("A transaction date is required."));
-
-    const TNormalisedCodes codes = Normalise(ATransaction);
-    const bool buy = codes.Type == QLatin1String("BUY");
-    const bool sell = codes.Type == QLatin1String("SELL");
-    const bool cashMovement
-        = codes.Type == QLatin1String("CONTRIBUTION") || codes.Type == QLatin1String("WITHDRAWAL");
-    if (!buy && !sell && !cashMovement)
-        throw EVTRError(QStringLiteral("The transaction type is invalid."));
-    const bool usd = codes.Currency == QLatin1String("USD");
-    if (!usd && codes.Currency != QLatin1String("CAD"))
-        throw EVTRError(QStringLiteral("Transaction currency must be CAD or USD."));
-    // The comparisons ask whether a value is acceptable, so a NaN is refused too.
-    if (!(ATransaction.OriginalAmount > 0))
-        throw EVTRError(QStringLiteral("The transaction amount must be greater than zero."));
-    if (!(ATransaction.FeeAmount >= 0))
-        throw EVTRError(QStringLiteral("Fees cannot be negative."));
-    if (usd && !(ATransaction.CadPerUsdRate > 0))
-        throw EVTRError(
-            QStringLiteral("A CAD per USD exchange rate is required for USD transactions."));
-
-    if (cashMovement) {
-        if (codes.Asset != QLatin1String("CASH"))
-            throw EVTRError(
-                QStringLiteral("Contributions and withdrawals must use the Cash asset."));
-        return;
-    }
-    if (!IsMetalAsset(codes.Asset))
-        throw EVTRError(QStringLiteral("Buy and sell transactions must use Gold or Silver."));
-    if (!(ATransaction.FineOunces > 0))
-        throw EVTRError(
-            QStringLiteral("Fine ounces must be greater than zero for a metal transaction."));
-    if (!sell)
-        return;
-
-    const double holding = GetHoldingFineOunces(codes.Asset);
-    if (ATransaction.FineOunces > holding + SaleTolerance)
-        throw EVTRError(QStringLiteral("The sale exceeds the available %1 holding of %2 fine oz.")
-                            .arg(codes.Asset.toLower(),
-                                 FFormat.FormatFloat(QStringLiteral("0.00000000"), holding)));
+    ValidateTransactionRules(ATransaction, FFormat, [this](const QString &AAsset, double) {
+        return GetHoldingFineOunces(AAsset);
+    });
 }
 
 double TVTRTransactionRepository::GetHoldingFineOunces(const QString &AAssetCode) const
 {
-    TVTRQuery query(FConnection,
-                    "SELECT COALESCE(SUM(  CASE     WHEN t.transaction_type = 'BUY' THEN "
-                    "t.fine_ounces     WHEN t.transaction_type = 'SELL' THEN -t.fine_ounces     "
-                    "ELSE 0   END), 0) AS fine_ounces FROM transactions t JOIN assets a ON a.id = "
-                    "t.asset_id WHERE t.portfolio_id = :portfolio_id AND a.code = :asset_code");
+    TVTRQuery query(FConnection, HoldingFineOuncesSql);
     query.Bind(":portfolio_id", ActivePortfolioId(FConnection))
         .Bind(":asset_code", AAssetCode.trimmed().toUpper());
     return query.Next() ? query.Double("fine_ounces") : 0;
@@ -202,56 +130,22 @@ double TVTRTransactionRepository::GetHoldingFineOunces(const QString &AAssetCode
 
 qint64 TVTRTransactionRepository::AddTransaction(const TVTRTransaction &ATransaction)
 {
-    ValidateTransaction(ATransaction);
+    const TVTRTransactionCodes codes
+        = ValidateTransactionRules(ATransaction, FFormat, [this](const QString &AAsset, double) {
+              return GetHoldingFineOunces(AAsset);
+          });
 
-    const QString trimmedSource = ATransaction.Source.trimmed();
-    const QString source = trimmedSource.isEmpty() ? QStringLiteral("MANUAL") : trimmedSource;
-    const QString externalId = ATransaction.ExternalID.trimmed();
     // The row is stored under "MANUAL" when the source is empty, so that is the source the
     // duplicate check must look under, or a repeat would fail on the unique index instead.
-    if (!externalId.isEmpty() && ExternalTransactionExists(source, externalId))
+    const QString externalId = ATransaction.ExternalID.trimmed();
+    if (!externalId.isEmpty() && ExternalTransactionExists(StoredSource(ATransaction), externalId))
         return 0;
 
-    const TNormalisedCodes codes = Normalise(ATransaction);
-    const bool usd = codes.Currency == QLatin1String("USD");
-    const double amountCad = usd ? ATransaction.OriginalAmount * ATransaction.CadPerUsdRate
-                                 : ATransaction.OriginalAmount;
-    const bool cashOut
-        = codes.Type == QLatin1String("BUY") || codes.Type == QLatin1String("WITHDRAWAL");
-    const double cashEffectCad = cashOut ? -amountCad : amountCad;
-
-    TVTRQuery insert(
-        FConnection,
-        "INSERT INTO transactions (  portfolio_id,  transaction_date,  transaction_type,  "
-        "asset_id,  fine_ounces,  transaction_currency,  original_amount,  fee_amount,  "
-        "cad_per_usd_rate,  amount_cad,  cash_effect_cad,  source,  external_id,  description) "
-        "SELECT   :portfolio_id,  :transaction_date,  :transaction_type,  id,  :fine_ounces,  "
-        ":transaction_currency,  :original_amount,  :fee_amount,  :cad_per_usd_rate,  "
-        ":amount_cad,  :cash_effect_cad,  :source,  :external_id,  :description FROM assets "
-        "WHERE code = :asset_code");
-    insert.Bind(":portfolio_id", ActivePortfolioId(FConnection))
-        .Bind(":transaction_date", FormatIsoDate(ATransaction.TransactionDate))
-        .Bind(":transaction_type", codes.Type)
-        .Bind(":fine_ounces", ATransaction.FineOunces)
-        .Bind(":transaction_currency", codes.Currency)
-        .Bind(":original_amount", ATransaction.OriginalAmount)
-        .Bind(":fee_amount", ATransaction.FeeAmount)
-        .Bind(":cad_per_usd_rate",
-              usd ? std::optional<double>(ATransaction.CadPerUsdRate) : std::nullopt)
-        .Bind(":amount_cad", amountCad)
-        .Bind(":cash_effect_cad", cashEffectCad)
-        .Bind(":source", source)
-        .Bind(":description", ATransaction.Description.trimmed())
-        .Bind(":asset_code", codes.Asset);
-    if (externalId.isEmpty())
-        insert.BindNull(":external_id");
-    else
-        insert.Bind(":external_id", externalId);
+    TVTRQuery insert(FConnection, InsertTransactionSql);
+    BindTransactionInsert(insert.Statement(), ActivePortfolioId(FConnection), ATransaction, codes);
     if (insert.Execute() != 1)
         throw EVTRError(QStringLiteral("Asset %1 was not found.").arg(codes.Asset));
-
-    TVTRQuery lastId(FConnection, "SELECT last_insert_rowid() AS transaction_id");
-    return lastId.Next() ? lastId.Int64("transaction_id") : 0;
+    return FConnection.getLastInsertRowid();
 }
 
 bool TVTRTransactionRepository::ExternalTransactionExists(const QString &ASource,
@@ -260,9 +154,7 @@ bool TVTRTransactionRepository::ExternalTransactionExists(const QString &ASource
     const QString externalId = AExternalID.trimmed();
     if (externalId.isEmpty())
         return false;
-    TVTRQuery query(FConnection,
-                    "SELECT COUNT(*) AS duplicate_count FROM transactions WHERE portfolio_id = "
-                    ":portfolio_id AND source = :source AND external_id = :external_id");
+    TVTRQuery query(FConnection, DuplicateCountSql);
     query.Bind(":portfolio_id", ActivePortfolioId(FConnection))
         .Bind(":source", ASource.trimmed())
         .Bind(":external_id", externalId);

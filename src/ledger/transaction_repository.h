@@ -89,6 +89,9 @@ public:
                            const std::function<void(const TVTRLedgerEntry &)> &AVisit) const;
 
 private:
+    // Stores the rows of one import on this repository's connection and format.
+    friend class TVTRTransactionImportSession;
+
     TVTRPortfolioSummary Summarise(double AGoldPrice, double ASilverPrice, double AUsdCadRate,
                                    const QString &ADisplayCurrency, TDateTime AReferenceDate,
                                    std::optional<TDateTime> AUpToDate) const;

@@ -2,6 +2,8 @@
 
 #include "import/csv_reading.h"
 
+#include <QStringEncoder>
+
 #include <cmath>
 #include <limits>
 
@@ -78,6 +80,44 @@ TEST(CsvReading, FileTextBecomesLines)
         SCOPED_TRACE(row.Name);
         EXPECT_EQ(CsvTextToLines(row.Content), row.Lines);
     }
+}
+
+// AText in the given encoding, with its byte-order mark in front.
+QByteArray Encoded(const QString &AText, QStringConverter::Encoding AEncoding)
+{
+    QStringEncoder encoder(AEncoding, QStringConverter::Flag::WriteBom);
+    return encoder(AText);
+}
+
+TEST(CsvReading, UnicodeTextWithAByteOrderMarkIsDecoded)
+{
+    const QString text = Text("Date,Type,Description\r\n2024-01-02,Buy,Café € \U0001D11E\n");
+    const QStringList lines = {"Date,Type,Description", Text("2024-01-02,Buy,Café € \U0001D11E")};
+    const struct
+    {
+        const char *Name;
+        QStringConverter::Encoding Encoding;
+    } cases[] = {
+        {"UTF-16 little-endian", QStringConverter::Utf16LE},
+        {"UTF-16 big-endian", QStringConverter::Utf16BE},
+        {"UTF-32 little-endian", QStringConverter::Utf32LE},
+        {"UTF-32 big-endian", QStringConverter::Utf32BE},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.Name);
+        const QByteArray content = Encoded(text, row.Encoding);
+        EXPECT_EQ(CsvTextToLines(content), lines);
+        // A unit cut short at the end is one replacement character, not lost.
+        EXPECT_EQ(CsvTextToLines(content + '7'),
+                  lines + QStringList(QString(QChar(QChar::ReplacementCharacter))));
+    }
+    // The first mark tells the encoding; a second one stays out of the text.
+    EXPECT_EQ(CsvTextToLines(Encoded(QString(QChar(0xFEFF)) + "h\r\n1", QStringConverter::Utf16LE)),
+              QStringList({"h", "1"}));
+    // A NUL is replaced here too.
+    EXPECT_EQ(CsvTextToLines(
+                  Encoded(QStringLiteral("h\nA") + QChar(u'\0') + "B", QStringConverter::Utf16BE)),
+              QStringList({"h", "A" + QString(QChar(QChar::ReplacementCharacter)) + "B"}));
 }
 
 TEST(CsvReading, AFileThatCannotBeReadIsRefused)
