@@ -12,6 +12,7 @@
 #include "market/snapshot_merge.h"
 #include "ui/flat_button.h"
 #include "ui/page_builders.h"
+#include "ui/pages/weekly_plan_frame.h"
 #include "ui/percent_grid_layout.h"
 #include "ui/theme.h"
 
@@ -80,6 +81,10 @@ TMainForm::TMainForm(const IVTRClock &AClock, std::shared_ptr<const TVTRMarketCl
     , FMarketClient(std::move(AMarketClient))
     , FFormat(AFormat)
     , FDialogs(ADialogs)
+    , FPageServices {FClock, FFormat, FDialogs,
+                     [this](const std::exception *AError) {
+                         ReportUncaughtError(&FDialogs, AError);
+                     }}
     , FJobMailbox(std::make_shared<TVTRJobMailbox>(this))
 {
     setWindowTitle(QLatin1String(ProductName));
@@ -346,6 +351,11 @@ void TMainForm::BuildPages(QWidget *AParent)
     CreatePageHeader(FWeeklyPlanPage, QStringLiteral("Weekly Plan"),
                      QStringLiteral("Use the current portfolio, policy bands, contribution, and "
                                     "reference prices to calculate this week's purchase plan."));
+    FWeeklyPlanFrame
+        = TVTRWeeklyPlanFrame::CreateForDatabase(FWeeklyPlanPage, FDatabase.get(), FPageServices);
+    FillRemaining(FWeeklyPlanPage, FWeeklyPlanFrame);
+    connect(FWeeklyPlanFrame, &TVTRWeeklyPlanFrame::OnPortfolioChanged, this,
+            [this] { RunAction([this] { WeeklyPlanPortfolioChanged(); }); });
     CreatePageHeader(FTransactionsPage, QStringLiteral("Transactions"),
                      QStringLiteral("Enter contributions and trades, or import Silver Gold Bull "
                                     "trade history."));
@@ -370,6 +380,7 @@ void TMainForm::RefreshPageData(int AIndex)
         break;
     case WeeklyPlanPageIndex:
         PassMarketSnapshotToWeeklyPlan();
+        FWeeklyPlanFrame->RefreshData();
         break;
     default:
         break;
@@ -553,8 +564,13 @@ void TMainForm::RefreshDashboard()
 
 void TMainForm::PassMarketSnapshotToWeeklyPlan()
 {
-    // The Weekly Plan page component takes FCurrentMarketSnapshot here; it has no
-    // component yet.
+    if (FWeeklyPlanFrame)
+        FWeeklyPlanFrame->SetMarketSnapshot(FCurrentMarketSnapshot);
+}
+
+void TMainForm::WeeklyPlanPortfolioChanged()
+{
+    RefreshDashboard();
 }
 
 void TMainForm::BeginStartupDiagnostics()

@@ -6,6 +6,7 @@
 #include "core/regional_format.h"
 #include "market/market_records.h"
 #include "storage/database.h"
+#include "ui/pages/page_services.h"
 
 #include <QMainWindow>
 
@@ -23,6 +24,7 @@ class TVTRDiagnosticsMessage;
 class TVTRFlatButton;
 class TVTRMarketClient;
 class TVTRMarketMessage;
+class TVTRWeeklyPlanFrame;
 
 // The main window. Construction starts the log, opens and checks the database, builds
 // the window, shows the cached quotes and starts the live market refresh and the service
@@ -126,6 +128,8 @@ private:
     void SetMarketStatus(const QString &AText, const QString &AHint);
     void RefreshDashboard();
     void PassMarketSnapshotToWeeklyPlan();
+    // After the Weekly Plan page stored or removed a plan or imported a dealer CSV.
+    void WeeklyPlanPortfolioChanged();
 
     void HandleDiagnosticsMessage(const TVTRDiagnosticsMessage &AMessage);
     void SetReleaseStatus(const QString &AText, const QString &AHint);
@@ -135,6 +139,7 @@ private:
     std::shared_ptr<const TVTRMarketClient> FMarketClient;
     const TVTRRegionalFormat FFormat;
     IVTRDialogs &FDialogs;
+    TVTRPageServices FPageServices;
     std::shared_ptr<TVTRJobMailbox> FJobMailbox;
     std::unique_ptr<TVTRDatabase> FDatabase;
 
@@ -150,6 +155,7 @@ private:
     QWidget *FPerformancePage = nullptr;
     QWidget *FPolicyPage = nullptr;
     QWidget *FSettingsPage = nullptr;
+    TVTRWeeklyPlanFrame *FWeeklyPlanFrame = nullptr;
     std::array<TVTRFlatButton *, PageCount> FNavButtons {};
     QLabel *FGoldTickerLabel = nullptr;
     QLabel *FSilverTickerLabel = nullptr;
