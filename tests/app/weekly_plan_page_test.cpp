@@ -164,8 +164,8 @@ TEST_F(WeeklyPlanPageTest, FreshDatabaseCalculatesWithThePolicyContributionAndDe
 
     // Nothing held yet: the whole contribution is there to spend above the cash floor.
     const QStringList cards = Cards();
-    EXPECT_EQ(cards.mid(0, 3), QStringList({"CA$0.00  (0.0%)", "CA$0.00  (0.0%)",
-                                            "CA$0.00  (0.0%)"}));
+    EXPECT_EQ(cards.mid(0, 3),
+              QStringList({"CA$0.00  (0.0%)", "CA$0.00  (0.0%)", "CA$0.00  (0.0%)"}));
     double planned = 0;
     for (const QString &card : cards.mid(3)) {
         ASSERT_TRUE(card.startsWith(QStringLiteral("CA$"))) << card.toStdString();
@@ -173,7 +173,8 @@ TEST_F(WeeklyPlanPageTest, FreshDatabaseCalculatesWithThePolicyContributionAndDe
     }
     EXPECT_NEAR(planned, 200, 0.005);
     EXPECT_TRUE(Text(QStringLiteral("BuyGoldNote")).startsWith(QStringLiteral("Approximately ")));
-    EXPECT_TRUE(Text(QStringLiteral("ProjectedAllocation")).startsWith(QStringLiteral("Projected: Gold ")));
+    EXPECT_TRUE(
+        Text(QStringLiteral("ProjectedAllocation")).startsWith(QStringLiteral("Projected: Gold ")));
     EXPECT_FALSE(Memo(QStringLiteral("PlanExplanation"))->toPlainText().isEmpty());
     EXPECT_EQ(Text(QStringLiteral("PlanStatus")),
               "Using live spot prices in CAD with editable SGB premium assumptions included in "
@@ -218,7 +219,8 @@ TEST_F(WeeklyPlanPageTest, UsdWithoutARateShowsTheFailureInline)
     EXPECT_EQ(EditText(QStringLiteral("GoldPriceEdit")), "4000.00");
     EXPECT_EQ(EditText(QStringLiteral("GoldPremiumEdit")), "0.00");
     EXPECT_EQ(EditText(QStringLiteral("SilverPremiumEdit")), "0.00");
-    const QString message = QStringLiteral("A USD/CAD rate is required to calculate a USD weekly plan.");
+    const QString message
+        = QStringLiteral("A USD/CAD rate is required to calculate a USD weekly plan.");
     EXPECT_EQ(Text(QStringLiteral("PlanStatus")), message);
     EXPECT_EQ(Memo(QStringLiteral("PlanExplanation"))->toPlainText(), message);
     EXPECT_EQ(Cards(), QStringList(6, Dash));
@@ -236,9 +238,10 @@ TEST_F(WeeklyPlanPageTest, UncheckingLivePricesMakesTheSpotBoxesEditable)
     Start(4000, 50);
     OpenPage();
     Edit(QStringLiteral("GoldPriceEdit"))->setText(QStringLiteral("1"));
-    QTest::mouseClick(Widget(QStringLiteral("UseLivePricesCheck")), Qt::LeftButton,
-                      Qt::NoModifier, QPoint(8, 11));
-    ASSERT_FALSE(FWindow->findChild<QCheckBox *>(QStringLiteral("UseLivePricesCheck"))->isChecked());
+    QTest::mouseClick(Widget(QStringLiteral("UseLivePricesCheck")), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(8, 11));
+    ASSERT_FALSE(
+        FWindow->findChild<QCheckBox *>(QStringLiteral("UseLivePricesCheck"))->isChecked());
     EXPECT_EQ(EditText(QStringLiteral("GoldPriceEdit")), "4000.00");
     EXPECT_FALSE(Edit(QStringLiteral("GoldPriceEdit"))->isReadOnly());
     EXPECT_TRUE(Text(QStringLiteral("PlanStatus"))
@@ -272,8 +275,9 @@ TEST_F(WeeklyPlanPageTest, TheWholeRoutineCompletesThePlanFromTheDealerCsv)
     EXPECT_EQ(changed.count(), 1);
     // The buttons swap, and the waiting plan is selected and may be removed.
     EXPECT_EQ(ButtonStates(), std::vector<bool>({false, true, true}));
-    EXPECT_EQ(HistoryRow(0), QStringList({"2026-07-17", "CA$200.00", goldBuy, "-", "-", silverBuy,
-                                          "-", "-", "Awaiting SGB CSV"}));
+    EXPECT_EQ(HistoryRow(0),
+              QStringList({"2026-07-17", "CA$200.00", goldBuy, "-", "-", silverBuy, "-", "-",
+                           "Awaiting SGB CSV"}));
     ASSERT_EQ(StoredTransactions().size(), 1);
     EXPECT_EQ(StoredTransactions()[0].ExternalID, "WEEKLY_PLAN_1_CONTRIBUTION");
 
@@ -433,8 +437,9 @@ TEST_F(WeeklyPlanPageTest, ExportWritesEveryPlanAsCsv)
     FDialogs.QueueFile(path);
     Click(QStringLiteral("ExportHistoryButton"));
     EXPECT_EQ(FDialogs.FileDialogTitles(), QStringList({"Export weekly plan history"}));
-    EXPECT_EQ(FDialogs.Texts(), QStringList({QStringLiteral("Weekly plan history exported to:\r\n")
-                                             + QDir::toNativeSeparators(path)}));
+    EXPECT_EQ(FDialogs.Texts(),
+              QStringList({QStringLiteral("Weekly plan history exported to:\r\n")
+                           + QDir::toNativeSeparators(path)}));
     EXPECT_EQ(
         test::ReadFileBytes(path),
         QByteArray("\xEF\xBB\xBF"
@@ -465,6 +470,70 @@ TEST_F(WeeklyPlanPageTest, ExportWritesEveryPlanAsCsv)
     EXPECT_FALSE(QFile::exists(unwritable));
 }
 
+TEST_F(WeeklyPlanPageTest, SelectingAPlanShowsItsDetailsAndAllowsRemovingOnlyAWaitingOne)
+{
+    Start(4000, 50);
+    SQLite::Database &connection = FWindow->Database()->Connection();
+    TVTRWeeklyPlanRepository plans(&connection);
+    TVTRTransactionRepository transactions(&connection, FClock, FFormat);
+    TVTRWeeklyPlanInput input;
+    input.PlanDate = test::Day(2026, 7, 10);
+    input.BaseCurrency = QStringLiteral("CAD");
+    input.PlannedContribution = 200;
+    input.GoldPrice = 4000;
+    input.SilverPrice = 50;
+    TVTRWeeklyPlanResult result;
+    result.GoldBuyAmount = 200;
+    ImplementWeeklyPlan(connection, plans, transactions, input, result, 0);
+    CompleteWeeklyPlanAfterImport(connection, plans, 1, 190, 0, 0.05, 0);
+    input.PlanDate = test::Day(2026, 7, 17);
+    ImplementWeeklyPlan(connection, plans, transactions, input, result, 0);
+    OpenPage();
+
+    // The newest, waiting plan comes first and is selected.
+    EXPECT_EQ(History()->selectionModel()->selectedRows().value(0).row(), 0);
+    EXPECT_TRUE(Button(QStringLiteral("RemoveAwaitingButton"))->isEnabled());
+    EXPECT_EQ(Memo(QStringLiteral("PlanDetail"))->toPlainText().split('\n').value(3),
+              "Actual purchases are pending the updated Silver Gold Bull CSV.");
+
+    const QRect second = History()->visualRect(History()->model()->index(1, 0));
+    QTest::mouseClick(History()->viewport(), Qt::LeftButton, Qt::NoModifier, second.center());
+    EXPECT_EQ(Memo(QStringLiteral("PlanDetail"))->toPlainText().split('\n').value(3),
+              "Actual: Gold CA$190.00 (0.05000000 oz), variance CA$-10.00 / -5.0%  |  Silver "
+              "CA$0.00 (0.00000000 oz), variance CA$0.00 / n/a");
+    EXPECT_FALSE(Button(QStringLiteral("RemoveAwaitingButton"))->isEnabled());
+
+    History()->selectionModel()->clearSelection();
+    EXPECT_EQ(Memo(QStringLiteral("PlanDetail"))->toPlainText(),
+              "Select a weekly plan to review its calculation inputs and actual variance.");
+    // Forced on anyway, the button still refuses without a selection.
+    Button(QStringLiteral("RemoveAwaitingButton"))->setEnabled(true);
+    Click(QStringLiteral("RemoveAwaitingButton"));
+    EXPECT_EQ(FDialogs.Texts(), QStringList({"Select the awaiting weekly plan to remove."}));
+    EXPECT_EQ(StoredPlans().size(), 2);
+}
+
+TEST_F(WeeklyPlanPageTest, APageNeedsADatabaseAndWaitsToBePlaced)
+{
+    Start(4000, 50);
+    const TVTRPageServices services {FClock, FFormat, FDialogs, nullptr};
+    EXPECT_EQ(
+        test::ErrorOf([&] { TVTRWeeklyPlanFrame::CreateForDatabase(nullptr, nullptr, services); }),
+        "A database is required for the weekly plan.");
+
+    std::unique_ptr<TVTRWeeklyPlanFrame> loose(
+        TVTRWeeklyPlanFrame::CreateForDatabase(nullptr, FWindow->Database(), services));
+    loose->SetMarketSnapshot(FWindow->CurrentMarketSnapshot());
+    loose->RefreshData();
+    const auto box = [&](const char *AName) {
+        return loose->findChild<QLineEdit *>(QLatin1String(AName))->text();
+    };
+    EXPECT_EQ(box("GoldPriceEdit"), "4000.00");
+    EXPECT_EQ(box("ContributionEdit"), QString());
+    EXPECT_EQ(box("GoldPremiumEdit"), QString());
+    EXPECT_EQ(loose->findChild<QLabel *>(QStringLiteral("BuyGoldValue"))->text(), Dash);
+}
+
 TEST_F(WeeklyPlanPageTest, ThePageRunsByKeyboardAlone)
 {
     Start(4000, 50);
@@ -482,9 +551,9 @@ TEST_F(WeeklyPlanPageTest, ThePageRunsByKeyboardAlone)
         if (QApplication::focusWidget()->objectName() != reached.last())
             reached << QApplication::focusWidget()->objectName();
     }
-    const QStringList expected {"PlanDatePicker",      "ContributionEdit",   "UseLivePricesCheck",
+    const QStringList expected {"PlanDatePicker",      "ContributionEdit",    "UseLivePricesCheck",
                                 "CalculatePlanButton", "ImplementPlanButton", "GoldPriceEdit",
-                                "GoldPremiumEdit",     "SilverPriceEdit",    "SilverPremiumEdit"};
+                                "GoldPremiumEdit",     "SilverPriceEdit",     "SilverPremiumEdit"};
     EXPECT_EQ(reached.mid(0, expected.size()), expected);
     EXPECT_TRUE(reached.contains(QStringLiteral("ExportHistoryButton")));
     EXPECT_TRUE(reached.contains(QStringLiteral("PlanHistoryList")));
