@@ -328,17 +328,15 @@ void TVTRWeeklyPlanFrame::BuildHistoryCard(QWidget *AContent)
     FPlanHistoryList->header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     for (int column = 0; column < TVTRWeeklyPlanHistoryModel::ColumnCount; ++column)
         FPlanHistoryList->setColumnWidth(column, TVTRWeeklyPlanHistoryModel::ColumnWidth(column));
-    // Grid lines between the cells, and a selection that stays visible without focus.
+    // Grid lines between the cells, and a selection that stays visible without focus; a
+    // styled item no longer takes its selection colours from the palette, so they are named.
+    const QPalette palette = FPlanHistoryList->palette();
     FPlanHistoryList->setStyleSheet(
         QStringLiteral("QTreeView::item { border-right: 1px solid %1; border-bottom: 1px solid "
-                       "%1; }")
-            .arg(ThemeBorderColor().name()));
-    QPalette palette = FPlanHistoryList->palette();
-    palette.setColor(QPalette::Inactive, QPalette::Highlight,
-                     palette.color(QPalette::Active, QPalette::Highlight));
-    palette.setColor(QPalette::Inactive, QPalette::HighlightedText,
-                     palette.color(QPalette::Active, QPalette::HighlightedText));
-    FPlanHistoryList->setPalette(palette);
+                       "%1; } QTreeView::item:selected { background: %2; color: %3; }")
+            .arg(ThemeBorderColor().name(),
+                 palette.color(QPalette::Active, QPalette::Highlight).name(),
+                 palette.color(QPalette::Active, QPalette::HighlightedText).name()));
     FPlanHistoryList->setGeometry(20, 72, 1174, 205);
     StretchWithParent(FPlanHistoryList, 20);
 
