@@ -288,17 +288,32 @@ TEST_F(WeeklyPlanPageTest, TheWholeRoutineCompletesThePlanFromTheDealerCsv)
               "An implemented weekly plan is awaiting its updated Silver Gold Bull CSV.");
     EXPECT_EQ(ButtonStates(), std::vector<bool>({false, true, true}));
 
+    // A file the importer cannot read is an error box; a file without buys keeps waiting.
+    FDialogs.Clear();
+    FDialogs.QueueFile(QStringLiteral(VANTRELL_TEST_DATA_DIR "/import/unknown_format.csv"));
+    Click(QStringLiteral("ImportCsvButton"));
+    ASSERT_EQ(FDialogs.Shown().size(), 1u);
+    EXPECT_EQ(FDialogs.Shown()[0].Kind, TVTRMessageKind::Error);
+    FDialogs.Clear();
+    FDialogs.QueueFile(WriteCsv(QStringLiteral("deposit.csv"),
+                                DealerBuys.left(DealerBuys.indexOf("2026-07-17 10:05"))));
+    Click(QStringLiteral("ImportCsvButton"));
+    EXPECT_EQ(Text(QStringLiteral("PlanStatus")),
+              "No new SGB buys were found. The weekly plan is still awaiting CSV completion.");
+    EXPECT_EQ(ButtonStates(), std::vector<bool>({false, true, true}));
+    EXPECT_EQ(StoredPlans().first().Status, "AWAITING_CSV");
+
     FDialogs.Clear();
     FDialogs.QueueFile(WriteCsv(QStringLiteral("dealer.csv"), DealerBuys));
     Click(QStringLiteral("ImportCsvButton"));
-    EXPECT_EQ(FDialogs.FileDialogTitles(),
-              QStringList({"Select the updated Silver Gold Bull trade-history CSV"}));
+    EXPECT_EQ(FDialogs.FileDialogTitles().last(),
+              "Select the updated Silver Gold Bull trade-history CSV");
     const QString completed
         = QStringLiteral("Weekly plan #1 completed from the newly imported SGB transactions.");
     EXPECT_EQ(Text(QStringLiteral("PlanStatus")), completed);
     ASSERT_EQ(FDialogs.Shown().size(), 1u);
     EXPECT_TRUE(FDialogs.Shown()[0].Text.endsWith(QStringLiteral("\r\n\r\n") + completed));
-    EXPECT_EQ(changed.count(), 2);
+    EXPECT_EQ(changed.count(), 3);
     EXPECT_EQ(ButtonStates(), std::vector<bool>({true, false, false}));
 
     const TVTRWeeklyPlanRecord plan = StoredPlans().first();
