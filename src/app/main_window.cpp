@@ -14,6 +14,7 @@
 #include "ui/page_builders.h"
 #include "ui/pages/policy_page.h"
 #include "ui/pages/settings_page.h"
+#include "ui/pages/weekly_plan_frame.h"
 #include "ui/percent_grid_layout.h"
 #include "ui/theme.h"
 
@@ -82,7 +83,10 @@ TMainForm::TMainForm(const IVTRClock &AClock, std::shared_ptr<const TVTRMarketCl
     , FMarketClient(std::move(AMarketClient))
     , FFormat(AFormat)
     , FDialogs(ADialogs)
-    , FPageServices {FClock, FFormat, FDialogs, [this](const std::exception *AError) { ReportUncaughtError(&FDialogs, AError); }}
+    , FPageServices {FClock, FFormat, FDialogs,
+                     [this](const std::exception *AError) {
+                         ReportUncaughtError(&FDialogs, AError);
+                     }}
     , FJobMailbox(std::make_shared<TVTRJobMailbox>(this))
 {
     setWindowTitle(QLatin1String(ProductName));
@@ -351,6 +355,11 @@ void TMainForm::BuildPages(QWidget *AParent)
     CreatePageHeader(FWeeklyPlanPage, QStringLiteral("Weekly Plan"),
                      QStringLiteral("Use the current portfolio, policy bands, contribution, and "
                                     "reference prices to calculate this week's purchase plan."));
+    FWeeklyPlanFrame
+        = TVTRWeeklyPlanFrame::CreateForDatabase(FWeeklyPlanPage, FDatabase.get(), FPageServices);
+    FillRemaining(FWeeklyPlanPage, FWeeklyPlanFrame);
+    connect(FWeeklyPlanFrame, &TVTRWeeklyPlanFrame::OnPortfolioChanged, this,
+            [this] { RunAction([this] { WeeklyPlanPortfolioChanged(); }); });
     CreatePageHeader(FTransactionsPage, QStringLiteral("Transactions"),
                      QStringLiteral("Enter contributions and trades, or import Silver Gold Bull "
                                     "trade history."));
@@ -360,8 +369,14 @@ void TMainForm::BuildPages(QWidget *AParent)
 
 void TMainForm::BuildPolicyPage()
 {
+    // A saved policy changes the caption and the plan the Weekly Plan page calculates.
     FPolicyPageContent = new TVTRPolicyPage(
-        FPageServices, *FDatabase, [this] { UpdateWindowCaption(); }, FPolicyPage);
+        FPageServices, *FDatabase,
+        [this] {
+            UpdateWindowCaption();
+            FWeeklyPlanFrame->RefreshData();
+        },
+        FPolicyPage);
     FillRemaining(FPolicyPage, FPolicyPageContent);
 }
 
@@ -398,6 +413,7 @@ void TMainForm::RefreshPageData(int AIndex)
         break;
     case WeeklyPlanPageIndex:
         PassMarketSnapshotToWeeklyPlan();
+        FWeeklyPlanFrame->RefreshData();
         break;
     case PolicyPageIndex:
         LoadPolicyIntoControls();
@@ -611,8 +627,13 @@ void TMainForm::RefreshDashboard()
 
 void TMainForm::PassMarketSnapshotToWeeklyPlan()
 {
-    // The Weekly Plan page component takes FCurrentMarketSnapshot here; it has no
-    // component yet.
+    if (FWeeklyPlanFrame)
+        FWeeklyPlanFrame->SetMarketSnapshot(FCurrentMarketSnapshot);
+}
+
+void TMainForm::WeeklyPlanPortfolioChanged()
+{
+    RefreshDashboard();
 }
 
 void TMainForm::BeginStartupDiagnostics()

@@ -26,6 +26,7 @@ class TVTRMarketClient;
 class TVTRMarketMessage;
 class TVTRPolicyPage;
 class TVTRSettingsPage;
+class TVTRWeeklyPlanFrame;
 
 // The main window. Construction starts the log, opens and checks the database, builds
 // the window, shows the cached quotes and starts the live market refresh and the service
@@ -143,6 +144,8 @@ private:
     void SetMarketStatus(const QString &AText, const QString &AHint);
     void RefreshDashboard();
     void PassMarketSnapshotToWeeklyPlan();
+    // After the Weekly Plan page stored or removed a plan or imported a dealer CSV.
+    void WeeklyPlanPortfolioChanged();
 
     void HandleDiagnosticsMessage(const TVTRDiagnosticsMessage &AMessage);
     void SetReleaseStatus(const QString &AText, const QString &AHint);
@@ -170,6 +173,7 @@ private:
     QWidget *FSettingsPage = nullptr;
     TVTRPolicyPage *FPolicyPageContent = nullptr;
     TVTRSettingsPage *FSettingsPageContent = nullptr;
+    TVTRWeeklyPlanFrame *FWeeklyPlanFrame = nullptr;
     std::array<TVTRFlatButton *, PageCount> FNavButtons {};
     QLabel *FGoldTickerLabel = nullptr;
     QLabel *FSilverTickerLabel = nullptr;

@@ -1,0 +1,93 @@
+#include "planning/plan_export.h"
+
+#include "core/date_time.h"
+#include "core/errors.h"
+#include "core/regional_format.h"
+
+#include <QDir>
+#include <QSaveFile>
+
+namespace vtr {
+
+namespace {
+
+QString Quoted(const QString &AText)
+{
+    QString text = AText;
+    text.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+} // namespace
+
+QByteArray WeeklyPlanHistoryCsv(const QList<TVTRWeeklyPlanRecord> &APlans)
+{
+    const TVTRRegionalFormat fixed = TVTRRegionalFormat::Fixed();
+    const auto money
+        = [&](double AValue) { return fixed.FormatFloat(QStringLiteral("0.00"), AValue); };
+    const auto price
+        = [&](double AValue) { return fixed.FormatFloat(QStringLiteral("0.00########"), AValue); };
+    const auto ounces
+        = [&](double AValue) { return fixed.FormatFloat(QStringLiteral("0.00000000"), AValue); };
+    const auto percent
+        = [&](double AValue) { return fixed.FormatFloat(QStringLiteral("0.0000"), AValue); };
+    const QString lineEnd = QStringLiteral("\r\n");
+
+    QString text = QStringLiteral(
+                       "Plan ID,Plan Date,Status,Currency,Contribution,Gold Spot,Gold Premium,"
+                       "Silver Spot,Silver Premium,Recommended Gold,Actual Gold,Gold Variance,"
+                       "Recommended Silver,Actual Silver,Silver Variance,Cash Retained,Estimated "
+                       "Gold Oz,Actual Gold Oz,Estimated Silver Oz,Actual Silver Oz,Projected Gold "
+                       "%,Projected Silver %,Projected Cash %")
+        + lineEnd;
+    for (const TVTRWeeklyPlanRecord &plan : APlans) {
+        const QStringList fields {
+            QString::number(plan.ID),
+            Quoted(FormatIsoDate(plan.PlanDate)),
+            Quoted(WeeklyPlanStatusDisplayName(plan.Status)),
+            Quoted(plan.BaseCurrency),
+            money(plan.ContributionAmount),
+            price(plan.GoldSpotPrice),
+            price(plan.GoldPremiumPerOunce),
+            price(plan.SilverSpotPrice),
+            price(plan.SilverPremiumPerOunce),
+            money(plan.RecommendedGoldAmount),
+            money(plan.ActualGoldAmount),
+            money(plan.ActualGoldAmount - plan.RecommendedGoldAmount),
+            money(plan.RecommendedSilverAmount),
+            money(plan.ActualSilverAmount),
+            money(plan.ActualSilverAmount - plan.RecommendedSilverAmount),
+            money(plan.RecommendedCashRetained),
+            ounces(plan.EstimatedGoldFineOunces),
+            ounces(plan.ActualGoldFineOunces),
+            ounces(plan.EstimatedSilverFineOunces),
+            ounces(plan.ActualSilverFineOunces),
+            percent(plan.ProjectedGoldPercent),
+            percent(plan.ProjectedSilverPercent),
+            percent(plan.ProjectedCashPercent),
+        };
+        text += fields.join(QLatin1Char(',')) + lineEnd;
+    }
+    return QByteArrayLiteral("\xEF\xBB\xBF") + text.toUtf8();
+}
+
+void WriteWeeklyPlanHistoryCsv(const QString &AFileName, const QList<TVTRWeeklyPlanRecord> &APlans)
+{
+    const QByteArray bytes = WeeklyPlanHistoryCsv(APlans);
+    QSaveFile file(AFileName);
+    const auto fail = [&] {
+        throw EVTRFileError(
+            QStringLiteral("The weekly plan history could not be written to %1 (%2).")
+                .arg(QDir::toNativeSeparators(AFileName), file.errorString()));
+    };
+    if (!file.open(QIODevice::WriteOnly))
+        fail();
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        fail();
+    }
+    if (!file.commit())
+        fail();
+}
+
+} // namespace vtr

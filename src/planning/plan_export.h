@@ -1,0 +1,24 @@
+#pragma once
+
+#include "planning/weekly_plan_records.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+// The weekly plan history as a CSV file that reads the same on every machine: UTF-8 with a
+// byte-order mark, a fixed header line, one line per plan in the given order, numbers in
+// the fixed "en-CA" notation, texts in double quotes with inner quotes doubled, and CR LF
+// after every line, the last included.
+namespace vtr {
+
+// The whole file's bytes.
+QByteArray WeeklyPlanHistoryCsv(const QList<TVTRWeeklyPlanRecord> &APlans);
+
+// Writes WeeklyPlanHistoryCsv(APlans) to AFileName through a temporary file renamed over
+// it, so a failed write leaves an existing file as it was and no partial file behind.
+// Throws EVTRFileError "The weekly plan history could not be written to <file> (<reason>)."
+// when the file cannot be written.
+void WriteWeeklyPlanHistoryCsv(const QString &AFileName, const QList<TVTRWeeklyPlanRecord> &APlans);
+
+} // namespace vtr

@@ -1,0 +1,629 @@
+#include "ui/pages/weekly_plan_frame.h"
+
+#include "core/errors.h"
+#include "import/sgb_import_action.h"
+#include "planning/plan_calculation_text.h"
+#include "planning/plan_export.h"
+#include "planning/plan_history_model.h"
+#include "planning/plan_history_text.h"
+#include "planning/plan_lifecycle.h"
+#include "storage/database.h"
+#include "ui/flat_button.h"
+#include "ui/page_builders.h"
+#include "ui/percent_grid_layout.h"
+#include "ui/theme.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QEvent>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTreeView>
+
+#include <algorithm>
+
+namespace vtr {
+
+namespace {
+
+const QString Dash = QStringLiteral("\u2014");
+const QString CsvFilter = QStringLiteral("CSV files (*.csv)|*.csv|All files (*.*)|*.*");
+constexpr int RecentPlanCount = 50;
+constexpr int ExportPlanCount = 100000;
+
+// Inputs, two metric rows, explanation and history, stacked.
+constexpr int InputsHeight = 250;
+constexpr int PositionRowHeight = 142;
+constexpr int RecommendationRowHeight = 170;
+constexpr int ExplanationHeight = 250;
+constexpr int HistoryHeight = 430;
+
+QWidget *CreateCard(QWidget *ASection)
+{
+    auto *card = new QWidget(ASection);
+    StyleCardPanel(card);
+    FillRemaining(ASection, card);
+    return card;
+}
+
+QLabel *CreateCaption(QWidget *AParent, const QString &ACaption, int ALeft, int ATop, int AWidth)
+{
+    return CreateShellLabel(AParent, ACaption, ALeft, ATop, AWidth, 22, 9, TVTRFontStyle::Regular,
+                            ThemeMutedTextColor());
+}
+
+QLineEdit *CreateNumberBox(QWidget *AParent, const QString &AName, int ALeft, int ATop, int AWidth)
+{
+    QLineEdit *box = CreateEditBox(AParent, ALeft, ATop, AWidth);
+    box->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    box->setObjectName(AName);
+    return box;
+}
+
+TVTRFlatButton *CreateButton(QWidget *AParent, const QString &ACaption, const QString &AName,
+                             int ALeft, int ATop, int AWidth)
+{
+    TVTRFlatButton *button = CreateActionButton(AParent, ACaption, ALeft, ATop, AWidth);
+    button->resize(AWidth, 32);
+    button->setObjectName(AName);
+    return button;
+}
+
+// A read-only, borderless text area on the card colour.
+QPlainTextEdit *CreateMemo(QWidget *AParent, const QString &AName, const QFont &AFont)
+{
+    auto *memo = new QPlainTextEdit(AParent);
+    memo->setObjectName(AName);
+    memo->setReadOnly(true);
+    memo->setFrameShape(QFrame::NoFrame);
+    memo->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    memo->setFont(AFont);
+    QPalette palette = memo->palette();
+    palette.setColor(QPalette::Base, ThemeCardColor());
+    palette.setColor(QPalette::Text, ThemeTextColor());
+    memo->setPalette(palette);
+    return memo;
+}
+
+// Keeps a child's right and bottom edges at fixed distances from its parent's.
+class TVTRCornerFollower : public QObject
+{
+public:
+    TVTRCornerFollower(QWidget *AChild, int ARightMargin, int ABottomMargin)
+        : QObject(AChild)
+        , FChild(AChild)
+        , FRightMargin(ARightMargin)
+        , FBottomMargin(ABottomMargin)
+    {
+        AChild->parentWidget()->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *AWatched, QEvent *AEvent) override
+    {
+        if (AEvent->type() == QEvent::Resize && AWatched == FChild->parentWidget()) {
+            const QWidget *parent = FChild->parentWidget();
+            FChild->resize(std::max(0, parent->width() - FChild->x() - FRightMargin),
+                           std::max(0, parent->height() - FChild->y() - FBottomMargin));
+        }
+        return false;
+    }
+
+private:
+    QWidget *FChild;
+    int FRightMargin;
+    int FBottomMargin;
+};
+
+} // namespace
+
+TVTRWeeklyPlanFrame *TVTRWeeklyPlanFrame::CreateForDatabase(QWidget *AOwner,
+                                                            TVTRDatabase *ADatabase,
+                                                            const TVTRPageServices &AServices)
+{
+    if (!ADatabase)
+        throw EVTRError(QStringLiteral("A database is required for the weekly plan."));
+    return new TVTRWeeklyPlanFrame(AOwner, *ADatabase, AServices);
+}
+
+TVTRWeeklyPlanFrame::TVTRWeeklyPlanFrame(QWidget *AOwner, TVTRDatabase &ADatabase,
+                                         const TVTRPageServices &AServices)
+    : QWidget(AOwner)
+    , FDatabase(ADatabase)
+    , FServices(AServices)
+    , FRepository(std::make_unique<TVTRTransactionRepository>(&ADatabase.Connection(),
+                                                              AServices.Clock, AServices.Format))
+    , FPlanRepository(std::make_unique<TVTRWeeklyPlanRepository>(&ADatabase.Connection()))
+{
+    setObjectName(QStringLiteral("WeeklyPlanFrame"));
+    BuildLayout();
+}
+
+TVTRWeeklyPlanFrame::~TVTRWeeklyPlanFrame() = default;
+
+void TVTRWeeklyPlanFrame::BuildLayout()
+{
+    setAutoFillBackground(true);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, ThemeBackgroundColor());
+    setPalette(palette);
+    setFont(ThemeFont(10, TVTRFontStyle::Regular));
+
+    QWidget *content
+        = CreatePageScrollHost(this,
+                               InputsHeight + PositionRowHeight + RecommendationRowHeight
+                                   + ExplanationHeight + HistoryHeight);
+    BuildInputsCard(content);
+
+    QList<QLabel *> values;
+    QList<QLabel *> notes;
+    const QString positionNote = QStringLiteral("Current market value and allocation");
+    BuildMetricRow(
+        content, PositionRowHeight,
+        {QStringLiteral("Current Gold"), QStringLiteral("Current Silver"),
+         QStringLiteral("Current Cash")},
+        {positionNote, positionNote, QStringLiteral("Cash before the planned contribution")},
+        values, notes);
+    FCurrentGoldLabel = values[0];
+    FCurrentSilverLabel = values[1];
+    FCurrentCashLabel = values[2];
+    values.clear();
+    notes.clear();
+    BuildMetricRow(
+        content, RecommendationRowHeight,
+        {QStringLiteral("Buy Gold"), QStringLiteral("Buy Silver"), QStringLiteral("Retain Cash")},
+        {QString(), QString(), QString()}, values, notes);
+    FGoldBuyLabel = values[0];
+    FSilverBuyLabel = values[1];
+    FCashRetainedLabel = values[2];
+    FGoldBuyDetailLabel = notes[0];
+    FSilverBuyDetailLabel = notes[1];
+    FCashRetainedDetailLabel = notes[2];
+    const QStringList names {"CurrentGold", "CurrentSilver", "CurrentCash",
+                             "BuyGold",     "BuySilver",     "RetainCash"};
+    const QList<QLabel *> cards {FCurrentGoldLabel, FCurrentSilverLabel, FCurrentCashLabel,
+                                 FGoldBuyLabel,     FSilverBuyLabel,     FCashRetainedLabel};
+    for (int index = 0; index < cards.size(); ++index)
+        cards[index]->setObjectName(names[index] + QStringLiteral("Value"));
+    FGoldBuyDetailLabel->setObjectName(QStringLiteral("BuyGoldNote"));
+    FSilverBuyDetailLabel->setObjectName(QStringLiteral("BuySilverNote"));
+    FCashRetainedDetailLabel->setObjectName(QStringLiteral("RetainCashNote"));
+
+    BuildExplanationCard(content);
+    BuildHistoryCard(content);
+}
+
+QWidget *TVTRWeeklyPlanFrame::BuildInputsCard(QWidget *AContent)
+{
+    QWidget *card = CreateCard(CreateSectionPanel(AContent, InputsHeight, 28, 6, 28, 12));
+    CreateShellLabel(card, QStringLiteral("Weekly Inputs"), 20, 14, 180, 26, 13,
+                     TVTRFontStyle::Bold, ThemeTextColor());
+
+    CreateShellLabel(card, QStringLiteral("Plan date"), 20, 54, 100, 22, 9, TVTRFontStyle::Regular,
+                     ThemeMutedTextColor());
+    FPlanDatePicker = new QDateEdit(FServices.Clock.Today(), card);
+    FPlanDatePicker->setObjectName(QStringLiteral("PlanDatePicker"));
+    FPlanDatePicker->setCalendarPopup(true);
+    FPlanDatePicker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    FPlanDatePicker->setFont(ThemeFont(10, TVTRFontStyle::Regular));
+    FPlanDatePicker->setGeometry(20, 78, 150, 28);
+
+    CreateCaption(card, QStringLiteral("Weekly contribution"), 190, 54, 130);
+    FContributionEdit = CreateNumberBox(card, QStringLiteral("ContributionEdit"), 190, 78, 130);
+
+    FUseLivePricesCheck = new QCheckBox(QStringLiteral("Use server market prices"), card);
+    FUseLivePricesCheck->setObjectName(QStringLiteral("UseLivePricesCheck"));
+    FUseLivePricesCheck->setFont(ThemeFont(9, TVTRFontStyle::Regular));
+    FUseLivePricesCheck->setGeometry(340, 56, 180, 22);
+    FUseLivePricesCheck->setChecked(true);
+
+    FCalculateButton = CreateButton(card, QStringLiteral("CALCULATE PLAN"),
+                                    QStringLiteral("CalculatePlanButton"), 540, 78, 170);
+    FImplementButton = CreateButton(card, QStringLiteral("IMPLEMENT PLAN"),
+                                    QStringLiteral("ImplementPlanButton"), 724, 78, 180);
+    FImportCsvButton = CreateButton(card, QStringLiteral("IMPORT UPDATED SGB CSV"),
+                                    QStringLiteral("ImportCsvButton"), 918, 78, 230);
+
+    CreateCaption(card, QStringLiteral("Gold spot / oz"), 20, 120, 120);
+    FGoldPriceEdit = CreateNumberBox(card, QStringLiteral("GoldPriceEdit"), 20, 144, 140);
+    CreateCaption(card, QStringLiteral("Gold SGB premium / oz"), 180, 120, 150);
+    FGoldPremiumEdit = CreateNumberBox(card, QStringLiteral("GoldPremiumEdit"), 180, 144, 140);
+    CreateCaption(card, QStringLiteral("Silver spot / oz"), 340, 120, 120);
+    FSilverPriceEdit = CreateNumberBox(card, QStringLiteral("SilverPriceEdit"), 340, 144, 140);
+    CreateCaption(card, QStringLiteral("Silver SGB premium / oz"), 500, 120, 160);
+    FSilverPremiumEdit = CreateNumberBox(card, QStringLiteral("SilverPremiumEdit"), 500, 144, 140);
+
+    FStatusLabel = CreateShellLabel(card, QString(), 20, 184, 1120, 44, 8, TVTRFontStyle::Regular,
+                                    ThemeMutedTextColor());
+    FStatusLabel->setObjectName(QStringLiteral("PlanStatus"));
+    FStatusLabel->setWordWrap(true);
+    FStatusLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    StretchWithParent(FStatusLabel, 20);
+
+    connect(FCalculateButton, &TVTRFlatButton::clicked, this,
+            [this] { RunUserAction(FServices, [this] { CalculatePlan(); }); });
+    connect(FImplementButton, &TVTRFlatButton::clicked, this,
+            [this] { RunUserAction(FServices, [this] { ImplementPlan(); }); });
+    connect(FImportCsvButton, &TVTRFlatButton::clicked, this,
+            [this] { RunUserAction(FServices, [this] { ImportUpdatedCsv(); }); });
+    connect(FUseLivePricesCheck, &QCheckBox::clicked, this,
+            [this] { RunUnguarded(FServices, [this] { UseLivePricesClick(); }); });
+    return card;
+}
+
+void TVTRWeeklyPlanFrame::BuildMetricRow(QWidget *AContent, int AHeight,
+                                         const QStringList &ACaptions, const QStringList &ANotes,
+                                         QList<QLabel *> &AValues, QList<QLabel *> &ANoteLabels)
+{
+    QWidget *row = CreateSectionPanel(AContent, AHeight, 22, 0, 22, 10);
+    auto *grid = new TVTRPercentGridLayout({33.3333, 33.3333, 33.3334}, {100});
+    for (int column = 0; column < 3; ++column) {
+        auto *card = new QWidget(row);
+        StyleCardPanel(card);
+        grid->AddWidget(card, 0, column, QMargins(6, 6, 6, 6));
+        CreateShellLabel(card, ACaptions[column], 18, 14, 250, 24, 10, TVTRFontStyle::Bold,
+                         ThemeTextColor());
+        QLabel *value = CreateShellLabel(card, Dash, 18, 43, 260, 36, 18, TVTRFontStyle::Bold,
+                                         ThemeTextColor());
+        QLabel *note = CreateShellLabel(card, ANotes[column], 18, 86, 270, 46, 9,
+                                        TVTRFontStyle::Regular, ThemeMutedTextColor());
+        note->setWordWrap(true);
+        note->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        StretchWithParent(value, 18);
+        StretchWithParent(note, 18);
+        AValues << value;
+        ANoteLabels << note;
+    }
+    row->setLayout(grid);
+}
+
+void TVTRWeeklyPlanFrame::BuildExplanationCard(QWidget *AContent)
+{
+    QWidget *card = CreateCard(CreateSectionPanel(AContent, ExplanationHeight, 28, 0, 28, 12));
+    CreateShellLabel(card, QStringLiteral("Plan Explanation"), 20, 14, 300, 28, 13,
+                     TVTRFontStyle::Bold, ThemeTextColor());
+    FProjectedAllocationLabel = CreateShellLabel(card, QString(), 20, 46, 820, 24, 10,
+                                                 TVTRFontStyle::Bold, ThemeTealColor());
+    FProjectedAllocationLabel->setObjectName(QStringLiteral("ProjectedAllocation"));
+    StretchWithParent(FProjectedAllocationLabel, 20);
+    FExplanationMemo = CreateMemo(card, QStringLiteral("PlanExplanation"),
+                                  ThemeFont(10, TVTRFontStyle::Regular));
+    FExplanationMemo->setGeometry(16, 76, 840, 140);
+    new TVTRCornerFollower(FExplanationMemo, 16, 22);
+}
+
+void TVTRWeeklyPlanFrame::BuildHistoryCard(QWidget *AContent)
+{
+    FHistoryCard = CreateCard(CreateSectionPanel(AContent, HistoryHeight, 28, 6, 28, 12));
+    FHistoryCard->setObjectName(QStringLiteral("PlanHistoryCard"));
+    CreateShellLabel(FHistoryCard, QStringLiteral("Weekly Plan History"), 20, 14, 320, 28, 13,
+                     TVTRFontStyle::Bold, ThemeTextColor());
+    FHistorySummaryLabel = CreateShellLabel(FHistoryCard, QString(), 20, 42, 760, 22, 9,
+                                            TVTRFontStyle::Regular, ThemeMutedTextColor());
+    FHistorySummaryLabel->setObjectName(QStringLiteral("PlanHistorySummary"));
+
+    FExportHistoryButton = CreateButton(FHistoryCard, QStringLiteral("EXPORT CSV"),
+                                        QStringLiteral("ExportHistoryButton"), 0, 18, 130);
+    FRemoveAwaitingButton = CreateButton(FHistoryCard, QStringLiteral("REMOVE AWAITING PLAN"),
+                                         QStringLiteral("RemoveAwaitingButton"), 0, 18, 190);
+    FRemoveAwaitingButton->setEnabled(false);
+
+    FHistoryModel = new TVTRWeeklyPlanHistoryModel(FServices.Format, this);
+    FPlanHistoryList = new QTreeView(FHistoryCard);
+    FPlanHistoryList->setObjectName(QStringLiteral("PlanHistoryList"));
+    FPlanHistoryList->setModel(FHistoryModel);
+    FPlanHistoryList->setRootIsDecorated(false);
+    FPlanHistoryList->setUniformRowHeights(true);
+    FPlanHistoryList->setItemsExpandable(false);
+    FPlanHistoryList->setAlternatingRowColors(false);
+    FPlanHistoryList->setSelectionBehavior(QAbstractItemView::SelectRows);
+    FPlanHistoryList->setSelectionMode(QAbstractItemView::SingleSelection);
+    FPlanHistoryList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    FPlanHistoryList->setFont(ThemeFont(9, TVTRFontStyle::Regular));
+    FPlanHistoryList->header()->setStretchLastSection(false);
+    FPlanHistoryList->header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    for (int column = 0; column < TVTRWeeklyPlanHistoryModel::ColumnCount; ++column)
+        FPlanHistoryList->setColumnWidth(column, TVTRWeeklyPlanHistoryModel::ColumnWidth(column));
+    // Grid lines between the cells, and a selection that stays visible without focus; a
+    // styled item no longer takes its selection colours from the palette, so they are named.
+    const QPalette palette = FPlanHistoryList->palette();
+    FPlanHistoryList->setStyleSheet(
+        QStringLiteral("QTreeView::item { border-right: 1px solid %1; border-bottom: 1px solid "
+                       "%1; } QTreeView::item:selected { background: %2; color: %3; }")
+            .arg(ThemeBorderColor().name(),
+                 palette.color(QPalette::Active, QPalette::Highlight).name(),
+                 palette.color(QPalette::Active, QPalette::HighlightedText).name()));
+    FPlanHistoryList->setGeometry(20, 72, 1174, 205);
+    StretchWithParent(FPlanHistoryList, 20);
+
+    FPlanDetailMemo = CreateMemo(FHistoryCard, QStringLiteral("PlanDetail"), ThemeMonospaceFont(9));
+    FPlanDetailMemo->setGeometry(20, 292, 1174, 104);
+    FPlanDetailMemo->setPlainText(QStringLiteral(
+        "Select a weekly plan to review its calculation inputs and actual variance."));
+    StretchWithParent(FPlanDetailMemo, 20);
+
+    FHistoryCard->installEventFilter(this);
+    PositionHistoryButtons();
+
+    connect(FExportHistoryButton, &TVTRFlatButton::clicked, this,
+            [this] { RunUnguarded(FServices, [this] { ExportPlanHistory(); }); });
+    connect(FRemoveAwaitingButton, &TVTRFlatButton::clicked, this,
+            [this] { RunUserAction(FServices, [this] { RemoveAwaitingPlan(); }); });
+    connect(FPlanHistoryList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { RunUnguarded(FServices, [this] { ShowSelectedPlanDetail(); }); });
+}
+
+bool TVTRWeeklyPlanFrame::eventFilter(QObject *AWatched, QEvent *AEvent)
+{
+    if (AWatched == FHistoryCard && AEvent->type() == QEvent::Resize)
+        PositionHistoryButtons();
+    return QWidget::eventFilter(AWatched, AEvent);
+}
+
+void TVTRWeeklyPlanFrame::PositionHistoryButtons()
+{
+    int removeLeft = FHistoryCard->width() - FRemoveAwaitingButton->width() - 20;
+    int exportLeft = removeLeft - FExportHistoryButton->width() - 12;
+    if (exportLeft < 20) {
+        exportLeft = 20;
+        removeLeft = exportLeft + FExportHistoryButton->width() + 12;
+    }
+    FExportHistoryButton->move(exportLeft, FExportHistoryButton->y());
+    FRemoveAwaitingButton->move(removeLeft, FRemoveAwaitingButton->y());
+}
+
+void TVTRWeeklyPlanFrame::SetMarketSnapshot(const TVTRMarketSnapshot &ASnapshot)
+{
+    FMarketSnapshot = ASnapshot;
+    if (!FUseLivePricesCheck->isChecked())
+        return;
+    ApplyMarketPrices();
+    if (IsPlaced())
+        CalculatePlanInline();
+}
+
+void TVTRWeeklyPlanFrame::RefreshData()
+{
+    if (!IsPlaced())
+        return;
+    const TVTRRegionalFormat &format = FServices.Format;
+    const TVTRPolicySettings policy = FDatabase.LoadPolicy();
+    if (FContributionEdit->text().trimmed().isEmpty())
+        FContributionEdit->setText(
+            format.FormatFloat(QStringLiteral("0.00"), policy.WeeklyContributionAmount));
+    if (DateToDateTime(FPlanDatePicker->date()) <= 0)
+        FPlanDatePicker->setDate(FServices.Clock.Today());
+    const TVTRWeeklyPlanPremiumTexts premiums
+        = DefaultWeeklyPlanPremiumTexts(FDatabase.GetBaseCurrency(), FMarketSnapshot, format);
+    if (FGoldPremiumEdit->text().trimmed().isEmpty())
+        FGoldPremiumEdit->setText(premiums.Gold);
+    if (FSilverPremiumEdit->text().trimmed().isEmpty())
+        FSilverPremiumEdit->setText(premiums.Silver);
+    if (FUseLivePricesCheck->isChecked())
+        ApplyMarketPrices();
+    LoadPlanHistory();
+    CalculatePlanInline();
+    const bool awaiting = FPlanRepository->HasAwaitingCsvPlan();
+    SetLifecycleButtons(awaiting);
+    if (awaiting)
+        FStatusLabel->setText(QStringLiteral(
+            "An implemented weekly plan is awaiting its updated Silver Gold Bull CSV."));
+}
+
+void TVTRWeeklyPlanFrame::CalculatePlan()
+{
+    TVTRWeeklyPlanEntries entries;
+    entries.PlanDate = DateToDateTime(FPlanDatePicker->date());
+    entries.ContributionText = FContributionEdit->text();
+    entries.GoldPriceText = FGoldPriceEdit->text();
+    entries.SilverPriceText = FSilverPriceEdit->text();
+    entries.GoldPremiumText = FGoldPremiumEdit->text();
+    entries.SilverPremiumText = FSilverPremiumEdit->text();
+    const TVTRCalculatedWeeklyPlan plan = CalculateWeeklyPlanFromEntries(
+        FDatabase, *FRepository, FMarketSnapshot, entries, FServices.Format);
+    FHasLastPlan = true;
+    FLastInput = plan.Input;
+    FLastResult = plan.Result;
+    FLastUsdCadRate = plan.UsdCadRate;
+
+    const bool live = FUseLivePricesCheck->isChecked();
+    const TVTRWeeklyPlanCalculationTexts texts
+        = WeeklyPlanCalculationTexts(plan, live, FServices.Format);
+    FCurrentGoldLabel->setText(texts.CurrentGold);
+    FCurrentSilverLabel->setText(texts.CurrentSilver);
+    FCurrentCashLabel->setText(texts.CurrentCash);
+    FGoldBuyLabel->setText(texts.GoldBuy);
+    FGoldBuyDetailLabel->setText(texts.GoldBuyDetail);
+    FSilverBuyLabel->setText(texts.SilverBuy);
+    FSilverBuyDetailLabel->setText(texts.SilverBuyDetail);
+    FCashRetainedLabel->setText(texts.CashRetained);
+    FCashRetainedDetailLabel->setText(texts.CashRetainedDetail);
+    FProjectedAllocationLabel->setText(texts.ProjectedAllocation);
+    FExplanationMemo->setPlainText(
+        QString(texts.Explanation).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    FStatusLabel->setText(texts.Status);
+
+    emit OnPlanCalculated(this, FLastInput.PlanDate, FLastInput.BaseCurrency, FLastInput.GoldPrice,
+                          FLastInput.SilverPrice, FLastInput.GoldPremiumPerOunce,
+                          FLastInput.SilverPremiumPerOunce, FLastInput.PlannedContribution,
+                          FLastResult.GoldBuyAmount, FLastResult.SilverBuyAmount,
+                          FLastResult.CashRetainedAmount, live);
+}
+
+void TVTRWeeklyPlanFrame::CalculatePlanInline()
+{
+    try {
+        CalculatePlan();
+    } catch (const EVTRError &error) {
+        ShowPlanUnavailable(error.Message());
+    }
+}
+
+void TVTRWeeklyPlanFrame::ShowPlanUnavailable(const QString &AMessage)
+{
+    for (QLabel *value : {FCurrentGoldLabel, FCurrentSilverLabel, FCurrentCashLabel, FGoldBuyLabel,
+                          FSilverBuyLabel, FCashRetainedLabel})
+        value->setText(Dash);
+    FGoldBuyDetailLabel->clear();
+    FSilverBuyDetailLabel->clear();
+    FCashRetainedDetailLabel->clear();
+    FProjectedAllocationLabel->clear();
+    FExplanationMemo->setPlainText(AMessage);
+    FStatusLabel->setText(AMessage);
+}
+
+void TVTRWeeklyPlanFrame::ApplyMarketPrices()
+{
+    const TVTRRegionalFormat &format = FServices.Format;
+    if (FMarketSnapshot.HasGoldPrice)
+        FGoldPriceEdit->setText(
+            format.FormatFloat(QStringLiteral("0.00"), FMarketSnapshot.GoldPrice));
+    if (FMarketSnapshot.HasSilverPrice)
+        FSilverPriceEdit->setText(
+            format.FormatFloat(QStringLiteral("0.00"), FMarketSnapshot.SilverPrice));
+    const bool live = FUseLivePricesCheck->isChecked();
+    FGoldPriceEdit->setReadOnly(live);
+    FSilverPriceEdit->setReadOnly(live);
+}
+
+void TVTRWeeklyPlanFrame::SetLifecycleButtons(bool AAwaitingCsv)
+{
+    FImplementButton->setEnabled(!AAwaitingCsv);
+    FImportCsvButton->setEnabled(AAwaitingCsv);
+}
+
+void TVTRWeeklyPlanFrame::UseLivePricesClick()
+{
+    ApplyMarketPrices();
+    CalculatePlanInline();
+}
+
+void TVTRWeeklyPlanFrame::ImplementPlan()
+{
+    CalculatePlan();
+    if (!FServices.Dialogs.Confirm(TVTRMessageKind::Question,
+                                   ImplementWeeklyPlanConfirmationText(
+                                       FLastInput.PlannedContribution, FLastResult.GoldBuyAmount,
+                                       FLastResult.SilverBuyAmount, FLastInput.BaseCurrency,
+                                       FServices.Format)))
+        return;
+    const TVTRImplementedWeeklyPlan implemented
+        = ImplementWeeklyPlan(FDatabase.Connection(), *FPlanRepository, *FRepository, FLastInput,
+                              FLastResult, FLastUsdCadRate);
+    FContributionEdit->setText(FServices.Format.FormatFloat(QStringLiteral("0.00"), 0));
+    SetLifecycleButtons(implemented.MetalPurchase);
+    LoadPlanHistory();
+    emit OnPortfolioChanged();
+    const QString status
+        = ImplementedWeeklyPlanStatusText(implemented.PlanID, implemented.MetalPurchase);
+    FStatusLabel->setText(status);
+    FServices.Dialogs.ShowInformation(status);
+}
+
+void TVTRWeeklyPlanFrame::ImportUpdatedCsv()
+{
+    if (!FPlanRepository->HasAwaitingCsvPlan()) {
+        FServices.Dialogs.ShowInformation(
+            QStringLiteral("There is no implemented weekly plan awaiting an updated SGB CSV."));
+        return;
+    }
+    const QString fileName = FServices.Dialogs.ChooseOpenFile(
+        QStringLiteral("Select the updated Silver Gold Bull trade-history CSV"), CsvFilter);
+    if (fileName.isEmpty())
+        return;
+    const TVTRSgbImportOutcome outcome = ImportSgbCsvAndCompletePlan(
+        FDatabase.Connection(), *FRepository, *FPlanRepository, fileName, FLastUsdCadRate,
+        TVTRSgbImportPage::WeeklyPlan, FServices.Format);
+    LoadPlanHistory();
+    emit OnPortfolioChanged();
+    if (outcome.CompletedPlanID > 0)
+        SetLifecycleButtons(false);
+    if (!outcome.StatusText.isEmpty())
+        FStatusLabel->setText(outcome.StatusText);
+    FServices.Dialogs.ShowInformation(outcome.MessageText);
+}
+
+void TVTRWeeklyPlanFrame::RemoveAwaitingPlan()
+{
+    const QModelIndexList rows = FPlanHistoryList->selectionModel()->selectedRows();
+    if (rows.isEmpty())
+        throw EVTRError(QStringLiteral("Select the awaiting weekly plan to remove."));
+    const qint64 planId = rows.first().data(TVTRWeeklyPlanHistoryModel::PlanIdRole).toLongLong();
+    const auto plan
+        = std::find_if(FRecentPlans.cbegin(), FRecentPlans.cend(),
+                       [&](const TVTRWeeklyPlanRecord &ARecord) { return ARecord.ID == planId; });
+    if (plan == FRecentPlans.cend())
+        throw EVTRError(QStringLiteral("The selected weekly plan could not be found."));
+    if (!IsAwaitingWeeklyPlan(*plan))
+        throw EVTRError(QStringLiteral("Only a weekly plan awaiting its SGB CSV can be removed."));
+    if (!FServices.Dialogs.Confirm(TVTRMessageKind::Warning,
+                                   RemoveWeeklyPlanWarningText(*plan, FServices.Format)))
+        return;
+    RemoveAwaitingWeeklyPlan(FDatabase.Connection(), *FPlanRepository, *FRepository, planId);
+    SetLifecycleButtons(false);
+    LoadPlanHistory();
+    emit OnPortfolioChanged();
+    const QString status = RemovedWeeklyPlanStatusText(planId);
+    FStatusLabel->setText(status);
+    FServices.Dialogs.ShowInformation(status);
+}
+
+void TVTRWeeklyPlanFrame::LoadPlanHistory()
+{
+    FRecentPlans = FPlanRepository->LoadRecentPlans(RecentPlanCount);
+    FHistoryModel->SetPlans(FRecentPlans);
+    FHistorySummaryLabel->setText(WeeklyPlanHistorySummary(FRecentPlans, FServices.Format));
+    if (FRecentPlans.isEmpty()) {
+        SetDetailText(QStringLiteral("No weekly plans are available."));
+        FRemoveAwaitingButton->setEnabled(false);
+        return;
+    }
+    FPlanHistoryList->selectionModel()->setCurrentIndex(FHistoryModel->index(0, 0),
+                                                        QItemSelectionModel::ClearAndSelect
+                                                            | QItemSelectionModel::Rows);
+    ShowSelectedPlanDetail();
+}
+
+void TVTRWeeklyPlanFrame::ShowSelectedPlanDetail()
+{
+    const QModelIndexList rows = FPlanHistoryList->selectionModel()->selectedRows();
+    if (rows.isEmpty()) {
+        SetDetailText(QStringLiteral(
+            "Select a weekly plan to review its calculation inputs and actual variance."));
+        FRemoveAwaitingButton->setEnabled(false);
+        return;
+    }
+    const qint64 planId = rows.first().data(TVTRWeeklyPlanHistoryModel::PlanIdRole).toLongLong();
+    for (const TVTRWeeklyPlanRecord &plan : FRecentPlans) {
+        if (plan.ID != planId)
+            continue;
+        SetDetailText(WeeklyPlanDetailLines(plan, FServices.Format).join(QLatin1Char('\n')));
+        FRemoveAwaitingButton->setEnabled(IsAwaitingWeeklyPlan(plan));
+        return;
+    }
+}
+
+void TVTRWeeklyPlanFrame::SetDetailText(const QString &AText)
+{
+    FPlanDetailMemo->setPlainText(AText);
+}
+
+void TVTRWeeklyPlanFrame::ExportPlanHistory()
+{
+    const QString fileName = FServices.Dialogs.ChooseSaveFile(
+        QStringLiteral("Export weekly plan history"), CsvFilter, QStringLiteral("csv"),
+        QStringLiteral("Vantrell_Weekly_Plans_") + FormatIsoDate(FServices.Clock.TodayValue())
+            + QStringLiteral(".csv"));
+    if (fileName.isEmpty())
+        return;
+    WriteWeeklyPlanHistoryCsv(fileName, FPlanRepository->LoadRecentPlans(ExportPlanCount));
+    FServices.Dialogs.ShowInformation(
+        QStringLiteral("Weekly plan history exported to:\r\n")
+        + QDir::toNativeSeparators(QFileInfo(fileName).absoluteFilePath()));
+}
+
+} // namespace vtr

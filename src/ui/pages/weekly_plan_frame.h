@@ -1,0 +1,157 @@
+#pragma once
+
+#include "core/date_time.h"
+#include "ledger/transaction_repository.h"
+#include "market/market_records.h"
+#include "planning/plan_input.h"
+#include "planning/weekly_plan_records.h"
+#include "planning/weekly_plan_repository.h"
+#include "ui/pages/page_services.h"
+
+#include <QList>
+#include <QWidget>
+
+#include <memory>
+
+class QCheckBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QTreeView;
+
+namespace vtr {
+
+class TVTRDatabase;
+class TVTRFlatButton;
+class TVTRWeeklyPlanHistoryModel;
+
+// The Weekly Plan page below its header: this week's inputs, the calculated plan, and the
+// history of implemented plans with their details, removal and CSV export. It runs the
+// weekly routine: calculate, implement (records the contribution), buy at the dealer, then
+// import the dealer's CSV, which completes the plan.
+//
+// Calculations the page runs by itself (refresh, a new snapshot, the live-prices check
+// box) show a failure inline; the user's actions show theirs in an error box; a failed
+// CSV export goes to the services' ReportUncaught. UI thread only.
+class TVTRWeeklyPlanFrame : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // A new page owned by AOwner (the page widget it fills below the header), working on
+    // ADatabase, which is not owned and must outlive it. Throws EVTRError "A database is
+    // required for the weekly plan." when ADatabase is null.
+    static TVTRWeeklyPlanFrame *CreateForDatabase(QWidget *AOwner, TVTRDatabase *ADatabase,
+                                                  const TVTRPageServices &AServices);
+    ~TVTRWeeklyPlanFrame() override;
+
+    // Keeps a copy of the market (quotes in the base currency); with live prices chosen it
+    // puts them into the spot boxes and, once placed, recalculates.
+    void SetMarketSnapshot(const TVTRMarketSnapshot &ASnapshot);
+
+    // Fills empty boxes (contribution from the policy, default premiums), applies live
+    // prices, reloads the history, recalculates and sets the buttons by the plan
+    // lifecycle. Does nothing until the page has a parent. Database errors come out.
+    void RefreshData();
+
+    // Calculates from the boxes as they are, keeps the plan and shows it, then raises
+    // OnPlanCalculated. Throws the calculation's error and then changes nothing.
+    void CalculatePlan();
+    // The six cards show "—", the notes and projected line are emptied, and the
+    // explanation and status line show AMessage.
+    void ShowPlanUnavailable(const QString &AMessage);
+    // Puts the snapshot's prices ("0.00") into the spot boxes and makes them read-only
+    // exactly when live prices are chosen.
+    void ApplyMarketPrices();
+    // Reloads the 50 newest plans into the list and the summary and selects the first.
+    void LoadPlanHistory();
+    // Asks for a file and writes every plan to it as CSV; write errors are thrown.
+    void ExportPlanHistory();
+
+signals:
+    // After every successful calculation: the plan's date and base currency, the prices
+    // and premiums as read from the boxes, the contribution and the plan's amounts.
+    void OnPlanCalculated(QObject *Sender, vtr::TDateTime APlanDate, const QString &ACurrencyCode,
+                          double AGoldPrice, double ASilverPrice, double AGoldPremiumPerOunce,
+                          double ASilverPremiumPerOunce, double AContributionAmount,
+                          double AGoldBuyAmount, double ASilverBuyAmount,
+                          double ACashRetainedAmount, bool AUseLivePrices);
+    // After a plan was implemented or removed and after an import.
+    void OnPortfolioChanged();
+
+protected:
+    bool eventFilter(QObject *AWatched, QEvent *AEvent) override;
+
+private:
+    TVTRWeeklyPlanFrame(QWidget *AOwner, TVTRDatabase &ADatabase,
+                        const TVTRPageServices &AServices);
+
+    bool IsPlaced() const { return parentWidget() != nullptr; }
+
+    void BuildLayout();
+    QWidget *BuildInputsCard(QWidget *AContent);
+    void BuildMetricRow(QWidget *AContent, int AHeight, const QStringList &ACaptions,
+                        const QStringList &ANotes, QList<QLabel *> &AValues,
+                        QList<QLabel *> &ANoteLabels);
+    void BuildExplanationCard(QWidget *AContent);
+    void BuildHistoryCard(QWidget *AContent);
+    void PositionHistoryButtons();
+
+    // CalculatePlan with a failure shown inline.
+    void CalculatePlanInline();
+    void SetLifecycleButtons(bool AAwaitingCsv);
+
+    void UseLivePricesClick();
+    void ImplementPlan();
+    void ImportUpdatedCsv();
+    void RemoveAwaitingPlan();
+    void ShowSelectedPlanDetail();
+    void SetDetailText(const QString &AText);
+
+    TVTRDatabase &FDatabase;
+    TVTRPageServices FServices;
+    std::unique_ptr<TVTRTransactionRepository> FRepository;
+    std::unique_ptr<TVTRWeeklyPlanRepository> FPlanRepository;
+    QList<TVTRWeeklyPlanRecord> FRecentPlans;
+    TVTRMarketSnapshot FMarketSnapshot;
+
+    // The last successful calculation; what implementing stores after recalculating.
+    bool FHasLastPlan = false;
+    TVTRWeeklyPlanInput FLastInput;
+    TVTRWeeklyPlanResult FLastResult;
+    double FLastUsdCadRate = 0;
+
+    // Widgets belong to the page; these are views of them.
+    QDateEdit *FPlanDatePicker = nullptr;
+    QLineEdit *FContributionEdit = nullptr;
+    QLineEdit *FGoldPriceEdit = nullptr;
+    QLineEdit *FSilverPriceEdit = nullptr;
+    QLineEdit *FGoldPremiumEdit = nullptr;
+    QLineEdit *FSilverPremiumEdit = nullptr;
+    QCheckBox *FUseLivePricesCheck = nullptr;
+    TVTRFlatButton *FCalculateButton = nullptr;
+    TVTRFlatButton *FImplementButton = nullptr;
+    TVTRFlatButton *FImportCsvButton = nullptr;
+    QLabel *FCurrentGoldLabel = nullptr;
+    QLabel *FCurrentSilverLabel = nullptr;
+    QLabel *FCurrentCashLabel = nullptr;
+    QLabel *FGoldBuyLabel = nullptr;
+    QLabel *FGoldBuyDetailLabel = nullptr;
+    QLabel *FSilverBuyLabel = nullptr;
+    QLabel *FSilverBuyDetailLabel = nullptr;
+    QLabel *FCashRetainedLabel = nullptr;
+    QLabel *FCashRetainedDetailLabel = nullptr;
+    QLabel *FProjectedAllocationLabel = nullptr;
+    QPlainTextEdit *FExplanationMemo = nullptr;
+    QLabel *FStatusLabel = nullptr;
+    QWidget *FHistoryCard = nullptr;
+    QTreeView *FPlanHistoryList = nullptr;
+    TVTRWeeklyPlanHistoryModel *FHistoryModel = nullptr;
+    QPlainTextEdit *FPlanDetailMemo = nullptr;
+    QLabel *FHistorySummaryLabel = nullptr;
+    TVTRFlatButton *FExportHistoryButton = nullptr;
+    TVTRFlatButton *FRemoveAwaitingButton = nullptr;
+};
+
+} // namespace vtr

@@ -1,0 +1,606 @@
+#include "main_window_fixture.h"
+
+#include "ledger/transaction_repository.h"
+#include "planning/plan_lifecycle.h"
+#include "planning/weekly_plan_repository.h"
+#include "support/test_values.h"
+#include "ui/pages/weekly_plan_frame.h"
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+namespace vtr {
+namespace {
+
+using test::PricesPath;
+using test::TVTRScriptedMarketService;
+
+const QString Dash = QStringLiteral("\u2014");
+const QString CardNames[] = {"CurrentGoldValue", "CurrentSilverValue", "CurrentCashValue",
+                             "BuyGoldValue",     "BuySilverValue",     "RetainCashValue"};
+
+// What the dealer's fresh trade history adds after the plan: one gold and one silver buy.
+const QByteArray DealerBuys
+    = "\xEF\xBB\xBF"
+      "Date,Transaction Type,Metal,Quantity,Unit Price,Fees,Total,Currency,Trade ID,Description\r\n"
+      "2026-07-17 10:00:00,Deposit,,,,,200.00,CAD,W-100,E-transfer funding\r\n"
+      "2026-07-17 10:05:00,Buy,Gold,0.02,,,85.00,CAD,W-101,Gold 1/50 oz\r\n"
+      "2026-07-17 10:06:00,Buy,Silver,2,,,104.00,CAD,W-102,Silver rounds\r\n";
+
+class WeeklyPlanPageTest : public test::MainWindowTest
+{
+protected:
+    // The window with the service quoting these prices (and rate, when above 0) in
+    // ACurrency, after its first refresh.
+    void Start(double AGold = 4000, double ASilver = 50, double AUsdCad = 1.37,
+               const std::string &ACurrency = "CAD")
+    {
+        FService.SetAnswer(PricesPath + "?currency=" + ACurrency, 200,
+                           TVTRScriptedMarketService::PricesBody(ACurrency, "2026-07-17T12:00:00Z",
+                                                                 AGold, ASilver, AUsdCad));
+        StartWindow();
+        ASSERT_TRUE(WaitForMarketRefresh());
+    }
+
+    void OpenPage()
+    {
+        for (TVTRFlatButton *button : FWindow->findChildren<TVTRFlatButton *>())
+            if (button->text() == QStringLiteral("   Weekly Plan"))
+                QTest::mouseClick(button, Qt::LeftButton);
+        ASSERT_TRUE(Frame()->isVisible());
+    }
+
+    TVTRWeeklyPlanFrame *Frame() const
+    {
+        return FWindow->findChild<TVTRWeeklyPlanFrame *>(QStringLiteral("WeeklyPlanFrame"));
+    }
+    QLineEdit *Edit(const QString &AName) const { return FWindow->findChild<QLineEdit *>(AName); }
+    QString EditText(const QString &AName) const { return Edit(AName)->text(); }
+    QPlainTextEdit *Memo(const QString &AName) const
+    {
+        return FWindow->findChild<QPlainTextEdit *>(AName);
+    }
+    QTreeView *History() const
+    {
+        return FWindow->findChild<QTreeView *>(QStringLiteral("PlanHistoryList"));
+    }
+    void Click(const QString &AName) { QTest::mouseClick(Button(AName), Qt::LeftButton); }
+
+    QStringList Cards() const
+    {
+        QStringList texts;
+        for (const QString &name : CardNames)
+            texts << Text(name);
+        return texts;
+    }
+
+    QStringList HistoryRow(int ARow) const
+    {
+        QStringList cells;
+        const QAbstractItemModel *model = History()->model();
+        for (int column = 0; column < model->columnCount(); ++column)
+            cells << model->index(ARow, column).data().toString();
+        return cells;
+    }
+
+    // "IMPLEMENT PLAN", "IMPORT UPDATED SGB CSV", "REMOVE AWAITING PLAN": enabled or not.
+    std::vector<bool> ButtonStates() const
+    {
+        return {Button(QStringLiteral("ImplementPlanButton"))->isEnabled(),
+                Button(QStringLiteral("ImportCsvButton"))->isEnabled(),
+                Button(QStringLiteral("RemoveAwaitingButton"))->isEnabled()};
+    }
+
+    QList<TVTRWeeklyPlanRecord> StoredPlans() const
+    {
+        return TVTRWeeklyPlanRepository(&FWindow->Database()->Connection()).LoadRecentPlans(100);
+    }
+
+    QList<TVTRTransaction> StoredTransactions() const
+    {
+        return TVTRTransactionRepository(&FWindow->Database()->Connection(), FClock, FFormat)
+            .LoadTransactions();
+    }
+
+    QString Money(double AAmount) const
+    {
+        return FormatCurrencyAmount(AAmount, QStringLiteral("CAD"), FFormat);
+    }
+
+    QString WriteCsv(const QString &AName, const QByteArray &ABytes) const
+    {
+        const QString path = QDir(FAppData.Path()).filePath(AName);
+        test::WriteFileBytes(path, ABytes);
+        return path;
+    }
+
+    // Stores one ledger row of the given type, asset, ounces and CAD amount.
+    void Record(const char *AType, const char *AAsset, double AOunces, double AAmount) const
+    {
+        TVTRTransaction row;
+        row.TransactionDate = test::Day(2026, 7, 1);
+        row.TransactionType = QLatin1String(AType);
+        row.AssetCode = QLatin1String(AAsset);
+        row.FineOunces = AOunces;
+        row.TransactionCurrency = QStringLiteral("CAD");
+        row.OriginalAmount = AAmount;
+        TVTRTransactionRepository(&FWindow->Database()->Connection(), FClock, FFormat)
+            .AddTransaction(row);
+    }
+
+    // Implements the plan on the page as it stands, answering Yes.
+    void ImplementWithYes()
+    {
+        FDialogs.QueueAnswer(true);
+        Click(QStringLiteral("ImplementPlanButton"));
+    }
+};
+
+TEST_F(WeeklyPlanPageTest, FreshDatabaseCalculatesWithThePolicyContributionAndDefaultPremiums)
+{
+    Start(4000, 50);
+    OpenPage();
+
+    EXPECT_EQ(qobject_cast<QDateEdit *>(Widget(QStringLiteral("PlanDatePicker")))->date(),
+              QDate(2026, 7, 17));
+    EXPECT_EQ(EditText(QStringLiteral("ContributionEdit")), "200.00");
+    EXPECT_EQ(EditText(QStringLiteral("GoldPriceEdit")), "4000.00");
+    EXPECT_EQ(EditText(QStringLiteral("SilverPriceEdit")), "50.00");
+    EXPECT_EQ(EditText(QStringLiteral("GoldPremiumEdit")), "71.04");
+    EXPECT_EQ(EditText(QStringLiteral("SilverPremiumEdit")), "1.42");
+    EXPECT_TRUE(Edit(QStringLiteral("GoldPriceEdit"))->isReadOnly());
+    EXPECT_TRUE(Edit(QStringLiteral("SilverPriceEdit"))->isReadOnly());
+    EXPECT_FALSE(Edit(QStringLiteral("GoldPremiumEdit"))->isReadOnly());
+
+    // Nothing held yet: the whole contribution is there to spend above the cash floor.
+    const QStringList cards = Cards();
+    EXPECT_EQ(cards.mid(0, 3),
+              QStringList({"CA$0.00  (0.0%)", "CA$0.00  (0.0%)", "CA$0.00  (0.0%)"}));
+    double planned = 0;
+    for (const QString &card : cards.mid(3)) {
+        ASSERT_TRUE(card.startsWith(QStringLiteral("CA$"))) << card.toStdString();
+        planned += card.mid(3).remove(QLatin1Char(',')).toDouble();
+    }
+    EXPECT_NEAR(planned, 200, 0.005);
+    EXPECT_TRUE(Text(QStringLiteral("BuyGoldNote")).startsWith(QStringLiteral("Approximately ")));
+    EXPECT_TRUE(
+        Text(QStringLiteral("ProjectedAllocation")).startsWith(QStringLiteral("Projected: Gold ")));
+    EXPECT_FALSE(Memo(QStringLiteral("PlanExplanation"))->toPlainText().isEmpty());
+    EXPECT_EQ(Text(QStringLiteral("PlanStatus")),
+              "Using live spot prices in CAD with editable SGB premium assumptions included in "
+              "all-in purchase prices.");
+    EXPECT_EQ(Text(QStringLiteral("PlanHistorySummary")), "No implemented weekly plans yet.");
+    EXPECT_EQ(Memo(QStringLiteral("PlanDetail"))->toPlainText(), "No weekly plans are available.");
+    EXPECT_EQ(ButtonStates(), std::vector<bool>({true, false, false}));
+
+    // The button recalculates and tells the Dashboard, in the documented order.
+    QSignalSpy calculated(Frame(), &TVTRWeeklyPlanFrame::OnPlanCalculated);
+    Edit(QStringLiteral("GoldPremiumEdit"))->setText(QStringLiteral("80"));
+    Click(QStringLiteral("CalculatePlanButton"));
+    ASSERT_EQ(calculated.count(), 1);
+    const QList<QVariant> arguments = calculated.first();
+    EXPECT_EQ(arguments[0].value<QObject *>(), Frame());
+    EXPECT_EQ(arguments[1].toDouble(), test::Day(2026, 7, 17));
+    EXPECT_EQ(arguments[2].toString(), "CAD");
+    const std::vector<double> numbers {arguments[3].toDouble(), arguments[4].toDouble(),
+                                       arguments[5].toDouble(), arguments[6].toDouble(),
+                                       arguments[7].toDouble()};
+    EXPECT_EQ(numbers, std::vector<double>({4000, 50, 80, 1.42, 200}));
+    EXPECT_EQ(Money(arguments[8].toDouble()), Text(QStringLiteral("BuyGoldValue")));
+    EXPECT_EQ(Money(arguments[9].toDouble()), Text(QStringLiteral("BuySilverValue")));
+    EXPECT_EQ(Money(arguments[10].toDouble()), Text(QStringLiteral("RetainCashValue")));
+    EXPECT_TRUE(arguments[11].toBool());
+    EXPECT_TRUE(FDialogs.Shown().empty());
+}
+
+TEST_F(WeeklyPlanPageTest, UsdWithoutARateShowsTheFailureInline)
+{
+    Start(4000, 50, 0, "USD");
+    FWindow->Database()->SetBaseCurrency(QStringLiteral("USD"));
+    FWindow->ResetMarketDisplay();
+    FWindow->UpdateWindowCaption();
+    FWindow->LoadCachedMarketSnapshot();
+    FWindow->RefreshMarketData();
+    ASSERT_TRUE(WaitForMarketRefresh());
+    ASSERT_TRUE(FWindow->CurrentMarketSnapshot().HasGoldPrice);
+    ASSERT_FALSE(FWindow->CurrentMarketSnapshot().HasUSDCADRate);
+    OpenPage();
+
+    EXPECT_EQ(EditText(QStringLiteral("GoldPriceEdit")), "4000.00");
+    EXPECT_EQ(EditText(QStringLiteral("GoldPremiumEdit")), "0.00");
+    EXPECT_EQ(EditText(QStringLiteral("SilverPremiumEdit")), "0.00");
+    const QString message
+        = QStringLiteral("A USD/CAD rate is required to calculate a USD weekly plan.");
+    EXPECT_EQ(Text(QStringLiteral("PlanStatus")), message);
+    EXPECT_EQ(Memo(QStringLiteral("PlanExplanation"))->toPlainText(), message);
+    EXPECT_EQ(Cards(), QStringList(6, Dash));
+    EXPECT_EQ(Text(QStringLiteral("BuyGoldNote")), QString());
+    EXPECT_EQ(Text(QStringLiteral("ProjectedAllocation")), QString());
+    EXPECT_TRUE(FDialogs.Shown().empty());
+
+    // The button shows the same failure in an error box.
+    Click(QStringLiteral("CalculatePlanButton"));
+    EXPECT_EQ(FDialogs.Texts(), QStringList({message}));
+}
+
+TEST_F(WeeklyPlanPageTest, UncheckingLivePricesMakesTheSpotBoxesEditable)
+{
+    Start(4000, 50);
+    OpenPage();
+    Edit(QStringLiteral("GoldPriceEdit"))->setText(QStringLiteral("1"));
+    QTest::mouseClick(Widget(QStringLiteral("UseLivePricesCheck")), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(8, 11));
+    ASSERT_FALSE(
+        FWindow->findChild<QCheckBox *>(QStringLiteral("UseLivePricesCheck"))->isChecked());
+    EXPECT_EQ(EditText(QStringLiteral("GoldPriceEdit")), "4000.00");
+    EXPECT_FALSE(Edit(QStringLiteral("GoldPriceEdit"))->isReadOnly());
+    EXPECT_TRUE(Text(QStringLiteral("PlanStatus"))
+                    .startsWith(QStringLiteral("Using manually entered spot prices in CAD")));
+}
+
+TEST_F(WeeklyPlanPageTest, TheWholeRoutineCompletesThePlanFromTheDealerCsv)
+{
+    Start(4000, 50);
+    OpenPage();
+    const QString goldBuy = Text(QStringLiteral("BuyGoldValue"));
+    const QString silverBuy = Text(QStringLiteral("BuySilverValue"));
+    QSignalSpy changed(Frame(), &TVTRWeeklyPlanFrame::OnPortfolioChanged);
+
+    ImplementWithYes();
+    ASSERT_EQ(FDialogs.Shown().size(), 2u);
+    EXPECT_EQ(FDialogs.Shown()[0].Kind, TVTRMessageKind::Question);
+    EXPECT_EQ(FDialogs.Shown()[0].Text,
+              QStringLiteral("Implement this weekly plan?\r\n\r\nContribution to record: "
+                             "CA$200.00\r\nBuy gold at SGB: ")
+                  + goldBuy + QStringLiteral("\r\nBuy silver at SGB: ") + silverBuy
+                  + QStringLiteral("\r\n\r\nThe contribution will be recorded now. After "
+                                   "completing the recommended buys at Silver Gold Bull, download "
+                                   "a new trade-history CSV and import it into the planner."));
+    const QString implemented = QStringLiteral(
+        "Plan #1 implemented. Complete the buys at Silver Gold Bull, download a fresh "
+        "trade-history CSV, then click IMPORT UPDATED SGB CSV.");
+    EXPECT_EQ(FDialogs.Shown()[1].Text, implemented);
+    EXPECT_EQ(Text(QStringLiteral("PlanStatus")), implemented);
+    EXPECT_EQ(EditText(QStringLiteral("ContributionEdit")), "0.00");
+    EXPECT_EQ(changed.count(), 1);
+    // The buttons swap, and the waiting plan is selected and may be removed.
+    EXPECT_EQ(ButtonStates(), std::vector<bool>({false, true, true}));
+    EXPECT_EQ(HistoryRow(0),
+              QStringList({"2026-07-17", "CA$200.00", goldBuy, "-", "-", silverBuy, "-", "-",
+                           "Awaiting SGB CSV"}));
+    ASSERT_EQ(StoredTransactions().size(), 1);
+    EXPECT_EQ(StoredTransactions()[0].ExternalID, "WEEKLY_PLAN_1_CONTRIBUTION");
+
+    // Coming back to the page keeps the lifecycle.
+    FWindow->ShowPage(TMainForm::DashboardPageIndex);
+    OpenPage();
+    EXPECT_EQ(Text(QStringLiteral("PlanStatus")),
+              "An implemented weekly plan is awaiting its updated Silver Gold Bull CSV.");
+    EXPECT_EQ(ButtonStates(), std::vector<bool>({false, true, true}));
+
+    // A file the importer cannot read is an error box; a file without buys keeps waiting.
+    FDialogs.Clear();
+    FDialogs.QueueFile(QStringLiteral(VANTRELL_TEST_DATA_DIR "/import/unknown_format.csv"));
+    Click(QStringLiteral("ImportCsvButton"));
+    ASSERT_EQ(FDialogs.Shown().size(), 1u);
+    EXPECT_EQ(FDialogs.Shown()[0].Kind, TVTRMessageKind::Error);
+    FDialogs.Clear();
+    FDialogs.QueueFile(WriteCsv(QStringLiteral("deposit.csv"),
+                                DealerBuys.left(DealerBuys.indexOf("2026-07-17 10:05"))));
+    Click(QStringLiteral("ImportCsvButton"));
+    EXPECT_EQ(Text(QStringLiteral("PlanStatus")),
+              "No new SGB buys were found. The weekly plan is still awaiting CSV completion.");
+    EXPECT_EQ(ButtonStates(), std::vector<bool>({false, true, true}));
+    EXPECT_EQ(StoredPlans().first().Status, "AWAITING_CSV");
+
+    FDialogs.Clear();
+    FDialogs.QueueFile(WriteCsv(QStringLiteral("dealer.csv"), DealerBuys));
+    Click(QStringLiteral("ImportCsvButton"));
+    EXPECT_EQ(FDialogs.FileDialogTitles().last(),
+              "Select the updated Silver Gold Bull trade-history CSV");
+    const QString completed
+        = QStringLiteral("Weekly plan #1 completed from the newly imported SGB transactions.");
+    EXPECT_EQ(Text(QStringLiteral("PlanStatus")), completed);
+    ASSERT_EQ(FDialogs.Shown().size(), 1u);
+    EXPECT_TRUE(FDialogs.Shown()[0].Text.endsWith(QStringLiteral("\r\n\r\n") + completed));
+    EXPECT_EQ(changed.count(), 3);
+    EXPECT_EQ(ButtonStates(), std::vector<bool>({true, false, false}));
+
+    const TVTRWeeklyPlanRecord plan = StoredPlans().first();
+    EXPECT_EQ(plan.Status, "COMPLETED");
+    EXPECT_EQ(HistoryRow(0),
+              QStringList({"2026-07-17", "CA$200.00", goldBuy, "CA$85.00",
+                           Money(85 - plan.RecommendedGoldAmount), silverBuy, "CA$104.00",
+                           Money(104 - plan.RecommendedSilverAmount), "Completed"}));
+    const QStringList detail = Memo(QStringLiteral("PlanDetail"))->toPlainText().split('\n');
+    ASSERT_EQ(detail.size(), 5);
+    EXPECT_TRUE(detail[3].startsWith(QStringLiteral("Actual: Gold CA$85.00 (0.02000000 oz), "
+                                                    "variance ")
+                                     + Money(85 - plan.RecommendedGoldAmount)))
+        << detail[3].toStdString();
+    EXPECT_EQ(Text(QStringLiteral("PlanHistorySummary")),
+              QStringLiteral("1 plans  |  Contributions CA$200.00  |  Planned G/S %1 / %2  |  "
+                             "Actual G/S CA$85.00 / CA$104.00")
+                  .arg(goldBuy, silverBuy));
+}
+
+TEST_F(WeeklyPlanPageTest, AWaitingPlanCannotBeImportedWithoutOne)
+{
+    Start(4000, 50);
+    OpenPage();
+    Button(QStringLiteral("ImportCsvButton"))->setEnabled(true);
+    Click(QStringLiteral("ImportCsvButton"));
+    EXPECT_EQ(FDialogs.Texts(),
+              QStringList({"There is no implemented weekly plan awaiting an updated SGB CSV."}));
+    EXPECT_TRUE(FDialogs.FileDialogTitles().isEmpty());
+}
+
+TEST_F(WeeklyPlanPageTest, ImplementingWithNoMetalToBuyCompletesAtOnce)
+{
+    // Both metals above their targets: the contribution stays in cash.
+    Start(4000, 50);
+    Record("CONTRIBUTION", "CASH", 0, 8000);
+    Record("BUY", "GOLD", 1, 4000);
+    Record("BUY", "SILVER", 80, 4000);
+    OpenPage();
+    ASSERT_EQ(Text(QStringLiteral("BuyGoldValue")), "CA$0.00");
+    ASSERT_EQ(Text(QStringLiteral("BuySilverValue")), "CA$0.00");
+
+    ImplementWithYes();
+    const QString status = QStringLiteral("Plan #1 completed. No metal purchase was recommended.");
+    EXPECT_EQ(FDialogs.Texts().last(), status);
+    EXPECT_EQ(Text(QStringLiteral("PlanStatus")), status);
+    EXPECT_EQ(ButtonStates(), std::vector<bool>({true, false, false}));
+    ASSERT_EQ(StoredPlans().size(), 1);
+    EXPECT_EQ(StoredPlans()[0].Status, "COMPLETED");
+    EXPECT_EQ(StoredTransactions().size(), 4);
+    EXPECT_EQ(HistoryRow(0)[8], "Completed");
+}
+
+TEST_F(WeeklyPlanPageTest, RemovingAWaitingPlanRemovesItsContributionToo)
+{
+    Start(4000, 50);
+    OpenPage();
+    ImplementWithYes();
+    ASSERT_EQ(StoredTransactions().size(), 1);
+    FDialogs.Clear();
+
+    FDialogs.QueueAnswer(true);
+    Click(QStringLiteral("RemoveAwaitingButton"));
+    const QString removed
+        = QStringLiteral("Awaiting weekly plan #1 and its contribution transaction were removed.");
+    ASSERT_EQ(FDialogs.Shown().size(), 2u);
+    EXPECT_EQ(FDialogs.Shown()[0].Kind, TVTRMessageKind::Warning);
+    EXPECT_EQ(FDialogs.Shown()[0].Text,
+              "Remove weekly plan #1?\r\n\r\nThe contribution transaction of CA$200.00 will also "
+              "be deleted.\r\n\r\nUse this only when the plan was implemented by mistake and the "
+              "Silver Gold Bull purchases have not been completed.");
+    EXPECT_EQ(FDialogs.Shown()[1].Text, removed);
+    EXPECT_EQ(Text(QStringLiteral("PlanStatus")), removed);
+    EXPECT_TRUE(StoredPlans().isEmpty());
+    EXPECT_TRUE(StoredTransactions().isEmpty());
+    EXPECT_EQ(ButtonStates(), std::vector<bool>({true, false, false}));
+    EXPECT_EQ(Text(QStringLiteral("PlanHistorySummary")), "No implemented weekly plans yet.");
+}
+
+TEST_F(WeeklyPlanPageTest, NoAtAnyConfirmationStoresNothing)
+{
+    Start(4000, 50);
+    OpenPage();
+    FDialogs.QueueAnswer(false);
+    Click(QStringLiteral("ImplementPlanButton"));
+    EXPECT_EQ(FDialogs.Shown().size(), 1u);
+    EXPECT_TRUE(StoredPlans().isEmpty());
+    EXPECT_TRUE(StoredTransactions().isEmpty());
+    EXPECT_EQ(EditText(QStringLiteral("ContributionEdit")), "200.00");
+    EXPECT_EQ(ButtonStates(), std::vector<bool>({true, false, false}));
+
+    ImplementWithYes();
+    ASSERT_EQ(StoredPlans().size(), 1);
+    FDialogs.Clear();
+    FDialogs.QueueAnswer(false);
+    Click(QStringLiteral("RemoveAwaitingButton"));
+    EXPECT_EQ(FDialogs.Shown().size(), 1u);
+    EXPECT_EQ(StoredPlans().size(), 1);
+    EXPECT_EQ(StoredTransactions().size(), 1);
+    EXPECT_EQ(ButtonStates(), std::vector<bool>({false, true, true}));
+}
+
+TEST_F(WeeklyPlanPageTest, ExportWritesEveryPlanAsCsv)
+{
+    Start(4000, 50);
+    SQLite::Database &connection = FWindow->Database()->Connection();
+    TVTRWeeklyPlanRepository plans(&connection);
+    TVTRTransactionRepository transactions(&connection, FClock, FFormat);
+    const auto implement = [&](int ADay, double AContribution, double AGold, double ASilver) {
+        TVTRWeeklyPlanInput input;
+        input.PlanDate = test::Day(2026, 7, ADay);
+        input.BaseCurrency = QStringLiteral("CAD");
+        input.PlannedContribution = AContribution;
+        input.GoldPrice = 4000.125;
+        input.SilverPrice = 50;
+        input.GoldPremiumPerOunce = 71.04;
+        input.SilverPremiumPerOunce = 1.42;
+        TVTRWeeklyPlanResult result;
+        result.GoldBuyAmount = AGold;
+        result.SilverBuyAmount = ASilver;
+        result.CashRetainedAmount = AContribution - AGold - ASilver;
+        result.EstimatedGoldFineOunces = AGold / 4071.165;
+        result.EstimatedSilverFineOunces = ASilver / 51.42;
+        result.ProjectedGoldPercent = 40;
+        result.ProjectedSilverPercent = 40;
+        result.ProjectedCashPercent = 20;
+        ImplementWeeklyPlan(connection, plans, transactions, input, result, 1.37);
+    };
+    implement(3, 200, 100, 80);
+    CompleteWeeklyPlanAfterImport(connection, plans, 2, 95.5, 82, 0.0234, 1.6);
+    implement(10, 0, 0, 0);
+    implement(17, 250, 120, 0);
+    OpenPage();
+
+    const QString path = QDir(FAppData.Path()).filePath(QStringLiteral("plans.csv"));
+    FDialogs.QueueFile(path);
+    Click(QStringLiteral("ExportHistoryButton"));
+    EXPECT_EQ(FDialogs.FileDialogTitles(), QStringList({"Export weekly plan history"}));
+    EXPECT_EQ(FDialogs.Texts(),
+              QStringList({QStringLiteral("Weekly plan history exported to:\r\n")
+                           + QDir::toNativeSeparators(path)}));
+    EXPECT_EQ(
+        test::ReadFileBytes(path),
+        QByteArray("\xEF\xBB\xBF"
+                   "Plan ID,Plan Date,Status,Currency,Contribution,Gold Spot,Gold Premium,Silver "
+                   "Spot,Silver Premium,Recommended Gold,Actual Gold,Gold Variance,Recommended "
+                   "Silver,Actual Silver,Silver Variance,Cash Retained,Estimated Gold Oz,Actual "
+                   "Gold Oz,Estimated Silver Oz,Actual Silver Oz,Projected Gold %,Projected Silver "
+                   "%,Projected Cash %\r\n"
+                   "3,\"2026-07-17\",\"Awaiting SGB CSV\",\"CAD\",250.00,4000.125,71.04,50.00,1.42,"
+                   "120.00,0.00,-120.00,0.00,0.00,0.00,130.00,0.02947559,0.00000000,0.00000000,"
+                   "0.00000000,40.0000,40.0000,20.0000\r\n"
+                   "2,\"2026-07-10\",\"Completed\",\"CAD\",0.00,4000.125,71.04,50.00,1.42,0.00,"
+                   "0.00,0.00,0.00,0.00,0.00,0.00,0.00000000,0.00000000,0.00000000,0.00000000,"
+                   "40.0000,40.0000,20.0000\r\n"
+                   "1,\"2026-07-03\",\"Completed\",\"CAD\",200.00,4000.125,71.04,50.00,1.42,"
+                   "100.00,95.50,-4.50,80.00,82.00,2.00,20.00,0.02456299,0.02340000,1.55581486,"
+                   "1.60000000,40.0000,40.0000,20.0000\r\n"));
+
+    // A file that cannot be written is reported as unexpected, and nothing is left behind.
+    FDialogs.Clear();
+    const QString unwritable = QDir(FAppData.Path()).filePath(QStringLiteral("missing/plans.csv"));
+    FDialogs.QueueFile(unwritable);
+    Click(QStringLiteral("ExportHistoryButton"));
+    ASSERT_EQ(FDialogs.Shown().size(), 1u);
+    EXPECT_EQ(FDialogs.Shown()[0].Kind, TVTRMessageKind::Error);
+    EXPECT_TRUE(FDialogs.Shown()[0].Text.contains(
+        QStringLiteral("The weekly plan history could not be written to")));
+    EXPECT_FALSE(QFile::exists(unwritable));
+}
+
+TEST_F(WeeklyPlanPageTest, SelectingAPlanShowsItsDetailsAndAllowsRemovingOnlyAWaitingOne)
+{
+    Start(4000, 50);
+    SQLite::Database &connection = FWindow->Database()->Connection();
+    TVTRWeeklyPlanRepository plans(&connection);
+    TVTRTransactionRepository transactions(&connection, FClock, FFormat);
+    TVTRWeeklyPlanInput input;
+    input.PlanDate = test::Day(2026, 7, 10);
+    input.BaseCurrency = QStringLiteral("CAD");
+    input.PlannedContribution = 200;
+    input.GoldPrice = 4000;
+    input.SilverPrice = 50;
+    TVTRWeeklyPlanResult result;
+    result.GoldBuyAmount = 200;
+    ImplementWeeklyPlan(connection, plans, transactions, input, result, 0);
+    CompleteWeeklyPlanAfterImport(connection, plans, 1, 190, 0, 0.05, 0);
+    input.PlanDate = test::Day(2026, 7, 17);
+    ImplementWeeklyPlan(connection, plans, transactions, input, result, 0);
+    OpenPage();
+
+    // The newest, waiting plan comes first and is selected.
+    EXPECT_EQ(History()->selectionModel()->selectedRows().value(0).row(), 0);
+    EXPECT_TRUE(Button(QStringLiteral("RemoveAwaitingButton"))->isEnabled());
+    EXPECT_EQ(Memo(QStringLiteral("PlanDetail"))->toPlainText().split('\n').value(3),
+              "Actual purchases are pending the updated Silver Gold Bull CSV.");
+
+    const QRect second = History()->visualRect(History()->model()->index(1, 0));
+    QTest::mouseClick(History()->viewport(), Qt::LeftButton, Qt::NoModifier, second.center());
+    EXPECT_EQ(Memo(QStringLiteral("PlanDetail"))->toPlainText().split('\n').value(3),
+              "Actual: Gold CA$190.00 (0.05000000 oz), variance CA$-10.00 / -5.0%  |  Silver "
+              "CA$0.00 (0.00000000 oz), variance CA$0.00 / n/a");
+    EXPECT_FALSE(Button(QStringLiteral("RemoveAwaitingButton"))->isEnabled());
+
+    History()->selectionModel()->clearSelection();
+    EXPECT_EQ(Memo(QStringLiteral("PlanDetail"))->toPlainText(),
+              "Select a weekly plan to review its calculation inputs and actual variance.");
+    // Forced on anyway, the button still refuses without a selection.
+    Button(QStringLiteral("RemoveAwaitingButton"))->setEnabled(true);
+    Click(QStringLiteral("RemoveAwaitingButton"));
+    EXPECT_EQ(FDialogs.Texts(), QStringList({"Select the awaiting weekly plan to remove."}));
+    EXPECT_EQ(StoredPlans().size(), 2);
+}
+
+TEST_F(WeeklyPlanPageTest, APageNeedsADatabaseAndWaitsToBePlaced)
+{
+    Start(4000, 50);
+    const TVTRPageServices services {FClock, FFormat, FDialogs, nullptr};
+    EXPECT_EQ(
+        test::ErrorOf([&] { TVTRWeeklyPlanFrame::CreateForDatabase(nullptr, nullptr, services); }),
+        "A database is required for the weekly plan.");
+
+    std::unique_ptr<TVTRWeeklyPlanFrame> loose(
+        TVTRWeeklyPlanFrame::CreateForDatabase(nullptr, FWindow->Database(), services));
+    loose->SetMarketSnapshot(FWindow->CurrentMarketSnapshot());
+    loose->RefreshData();
+    const auto box = [&](const char *AName) {
+        return loose->findChild<QLineEdit *>(QLatin1String(AName))->text();
+    };
+    EXPECT_EQ(box("GoldPriceEdit"), "4000.00");
+    EXPECT_EQ(box("ContributionEdit"), QString());
+    EXPECT_EQ(box("GoldPremiumEdit"), QString());
+    EXPECT_EQ(loose->findChild<QLabel *>(QStringLiteral("BuyGoldValue"))->text(), Dash);
+}
+
+TEST_F(WeeklyPlanPageTest, ThePageRunsByKeyboardAlone)
+{
+    Start(4000, 50);
+    OpenPage();
+    FWindow->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(FWindow.get()));
+    QCheckBox *live = FWindow->findChild<QCheckBox *>(QStringLiteral("UseLivePricesCheck"));
+
+    // Tab walks the inputs in reading order (the date picker's three parts first), then
+    // the history.
+    Widget(QStringLiteral("PlanDatePicker"))->setFocus();
+    QStringList reached {QApplication::focusWidget()->objectName()};
+    for (int step = 0; step < 20; ++step) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        if (QApplication::focusWidget()->objectName() != reached.last())
+            reached << QApplication::focusWidget()->objectName();
+    }
+    const QStringList expected {"PlanDatePicker",      "ContributionEdit",    "UseLivePricesCheck",
+                                "CalculatePlanButton", "ImplementPlanButton", "GoldPriceEdit",
+                                "GoldPremiumEdit",     "SilverPriceEdit",     "SilverPremiumEdit"};
+    EXPECT_EQ(reached.mid(0, expected.size()), expected);
+    EXPECT_TRUE(reached.contains(QStringLiteral("ExportHistoryButton")));
+    EXPECT_TRUE(reached.contains(QStringLiteral("PlanHistoryList")));
+
+    // Space toggles the check box and fires a button; Return and Enter fire the others.
+    live->setFocus();
+    QTest::keyClick(live, Qt::Key_Space);
+    EXPECT_FALSE(live->isChecked());
+    EXPECT_FALSE(Edit(QStringLiteral("GoldPriceEdit"))->isReadOnly());
+    QLineEdit *contribution = Edit(QStringLiteral("ContributionEdit"));
+    contribution->setFocus();
+    contribution->selectAll();
+    QTest::keyClicks(contribution, QStringLiteral("300"));
+    QSignalSpy calculated(Frame(), &TVTRWeeklyPlanFrame::OnPlanCalculated);
+    Button(QStringLiteral("CalculatePlanButton"))->setFocus();
+    QTest::keyClick(Button(QStringLiteral("CalculatePlanButton")), Qt::Key_Space);
+    ASSERT_EQ(calculated.count(), 1);
+    EXPECT_EQ(calculated.first()[7].toDouble(), 300);
+    EXPECT_FALSE(calculated.first()[11].toBool());
+
+    FDialogs.QueueAnswer(true);
+    Button(QStringLiteral("ImplementPlanButton"))->setFocus();
+    QTest::keyClick(Button(QStringLiteral("ImplementPlanButton")), Qt::Key_Return);
+    ASSERT_EQ(StoredPlans().size(), 1);
+    EXPECT_EQ(StoredPlans()[0].ContributionAmount, 300);
+
+    const QString path = QDir(FAppData.Path()).filePath(QStringLiteral("keys.csv"));
+    FDialogs.QueueFile(path);
+    Button(QStringLiteral("ExportHistoryButton"))->setFocus();
+    QTest::keyClick(Button(QStringLiteral("ExportHistoryButton")), Qt::Key_Enter);
+    EXPECT_TRUE(QFile::exists(path));
+}
+
+} // namespace
+} // namespace vtr
