@@ -360,6 +360,8 @@ void TMainForm::BuildPages(QWidget *AParent)
     FillRemaining(FWeeklyPlanPage, FWeeklyPlanFrame);
     connect(FWeeklyPlanFrame, &TVTRWeeklyPlanFrame::OnPortfolioChanged, this,
             [this] { RunAction([this] { WeeklyPlanPortfolioChanged(); }); });
+    PassMarketSnapshotToWeeklyPlan();
+    FWeeklyPlanFrame->RefreshData();
     CreatePageHeader(FTransactionsPage, QStringLiteral("Transactions"),
                      QStringLiteral("Enter contributions and trades, or import Silver Gold Bull "
                                     "trade history."));

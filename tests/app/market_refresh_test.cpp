@@ -243,7 +243,7 @@ TEST_F(MarketRefreshTest, AnswerInAnotherCurrencyIsAFailedRefreshNotANewRequest)
         EXPECT_EQ(FService.RequestCount(PricesPath), before + 1);
         EXPECT_TRUE(LogMessages().contains(QStringLiteral("[WARN] Live market refresh failed: ")
                                            + row.Message));
-        EXPECT_TRUE(Label(QStringLiteral("RefreshMarketButton"))->isEnabled());
+        EXPECT_TRUE(Button(QStringLiteral("RefreshMarketButton"))->isEnabled());
         EXPECT_EQ(Text(QStringLiteral("GoldTicker")),
                   QStringLiteral("GOLD ") + Dash + QStringLiteral(" CAD"));
         EXPECT_EQ(CachedPriceRows("CAD") + CachedPriceRows("USD"), 0);

@@ -209,6 +209,11 @@ TEST_F(PolicyPageTest, RefusedSavesReportTheFirstFaultAndStoreNothing)
 
 TEST_F(PolicyPageTest, ASavedPolicyIsStoredLoggedAndInTheCaptionAtOnce)
 {
+    // A contribution box the user cleared on the Weekly Plan page is refilled from the
+    // policy by the page's next refresh.
+    ClickNav(QStringLiteral("Weekly Plan"));
+    ASSERT_EQ(Box(QStringLiteral("ContributionEdit"))->text(), QStringLiteral("200.00"));
+    Type(QStringLiteral("ContributionEdit"), QString());
     ClickNav(QStringLiteral("Policy"));
     Type(QStringLiteral("EdtPolicyVersion"), QStringLiteral("  2.0 "));
     // Every box a different value, so a box read into the wrong field shows.
@@ -238,6 +243,8 @@ TEST_F(PolicyPageTest, ASavedPolicyIsStoredLoggedAndInTheCaptionAtOnce)
     EXPECT_EQ(stored.RebalanceMethod, QStringLiteral("ACTIVE_REBALANCE"));
     EXPECT_FALSE(stored.AvoidRoutineSales);
     EXPECT_EQ(Numbers(stored), QList<double>({312.5, 30, 45, 50, 25, 35, 40, 16, 20, 26, 12.5}));
+    // The Weekly Plan page plans with the new policy at once.
+    EXPECT_EQ(Box(QStringLiteral("ContributionEdit"))->text(), QStringLiteral("312.50"));
 }
 
 TEST_F(PolicyPageTest, AStoredMethodInAnyCaseSelectsItsItemAndSavesBackInCapitals)

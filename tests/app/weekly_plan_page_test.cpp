@@ -214,6 +214,11 @@ TEST_F(WeeklyPlanPageTest, UsdWithoutARateShowsTheFailureInline)
     ASSERT_TRUE(WaitForMarketRefresh());
     ASSERT_TRUE(FWindow->CurrentMarketSnapshot().HasGoldPrice);
     ASSERT_FALSE(FWindow->CurrentMarketSnapshot().HasUSDCADRate);
+    // The start filled the premiums in CAD; boxes holding text keep it after a change of
+    // currency, so the user empties them to get the USD defaults.
+    EXPECT_EQ(EditText(QStringLiteral("GoldPremiumEdit")), "71.04");
+    for (const char *name : {"GoldPremiumEdit", "SilverPremiumEdit"})
+        FWindow->findChild<QLineEdit *>(QLatin1String(name))->clear();
     OpenPage();
 
     EXPECT_EQ(EditText(QStringLiteral("GoldPriceEdit")), "4000.00");
