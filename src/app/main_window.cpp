@@ -7,11 +7,14 @@
 #include "core/app_info.h"
 #include "core/errors.h"
 #include "core/log.h"
+#include "ledger/dashboard_text.h"
 #include "market/market_client.h"
 #include "market/market_text.h"
 #include "market/snapshot_merge.h"
 #include "ui/flat_button.h"
 #include "ui/page_builders.h"
+#include "ui/pages/dashboard_page.h"
+#include "ui/pages/transactions_frame.h"
 #include "ui/percent_grid_layout.h"
 #include "ui/theme.h"
 
@@ -80,6 +83,7 @@ TMainForm::TMainForm(const IVTRClock &AClock, std::shared_ptr<const TVTRMarketCl
     , FMarketClient(std::move(AMarketClient))
     , FFormat(AFormat)
     , FDialogs(ADialogs)
+    , FPageServices {FClock, FFormat, FDialogs, [this](const std::exception *AError) { ReportUncaughtError(&FDialogs, AError); }}
     , FJobMailbox(std::make_shared<TVTRJobMailbox>(this))
 {
     setWindowTitle(QLatin1String(ProductName));
@@ -343,12 +347,21 @@ void TMainForm::BuildPages(QWidget *AParent)
     FPolicyPage = pages[PolicyPageIndex];
     FSettingsPage = pages[SettingsPageIndex];
 
+    FDashboard = new TVTRDashboardPage(FDashboardPage, FPageServices);
+    connect(FDashboard, &TVTRDashboardPage::OpenPerformanceRequested, this,
+            [this] { RunAction([this] { ShowPage(PerformancePageIndex); }); });
     CreatePageHeader(FWeeklyPlanPage, QStringLiteral("Weekly Plan"),
                      QStringLiteral("Use the current portfolio, policy bands, contribution, and "
                                     "reference prices to calculate this week's purchase plan."));
     CreatePageHeader(FTransactionsPage, QStringLiteral("Transactions"),
                      QStringLiteral("Enter contributions and trades, or import Silver Gold Bull "
                                     "trade history."));
+    FTransactionsFrame = TVTRTransactionsFrame::CreateForDatabase(
+        FTransactionsPage, &FDatabase->Connection(), FPageServices);
+    FillRemaining(FTransactionsPage, FTransactionsFrame);
+    connect(FTransactionsFrame, &TVTRTransactionsFrame::OnPortfolioChanged, this,
+            [this] { RunAction([this] { TransactionsPortfolioChanged(); }); });
+    FTransactionsFrame->RefreshData();
 }
 
 void TMainForm::ShowPage(int AIndex)
@@ -370,6 +383,9 @@ void TMainForm::RefreshPageData(int AIndex)
         break;
     case WeeklyPlanPageIndex:
         PassMarketSnapshotToWeeklyPlan();
+        break;
+    case TransactionsPageIndex:
+        FTransactionsFrame->RefreshData();
         break;
     default:
         break;
@@ -411,9 +427,8 @@ void TMainForm::ResetMarketDisplay()
     FExchangeTickerLabel->setText(QStringLiteral("USD/CAD \u2014"));
     FMarketStatusLabel->setText(QStringLiteral("Market data not loaded"));
 
-    for (QLabel *value : {FGoldValueLabel, FSilverValueLabel, FCashValueLabel})
-        if (value)
-            value->setText(QStringLiteral("\u2014 ") + currency);
+    if (FDashboard)
+        FDashboard->ResetValues(currency);
     RefreshDashboard();
 }
 
@@ -547,8 +562,40 @@ void TMainForm::SetMarketStatus(const QString &AText, const QString &AHint)
 
 void TMainForm::RefreshDashboard()
 {
-    // The Dashboard revalues the portfolio here and passes the prices and the summary on
-    // to the Transactions and Performance pages; it has no values to show yet.
+    if (!FTransactionsFrame)
+        return;
+    const TVTRDashboardPrices prices
+        = DashboardPrices(FUseManualPortfolioPrices, FManualPortfolioGoldPrice,
+                          FManualPortfolioSilverPrice, FCurrentMarketSnapshot);
+    const QString currency = FDatabase->GetBaseCurrency();
+    FTransactionsFrame->SetMarketContext(prices.GoldPrice, prices.SilverPrice, prices.UsdCadRate,
+                                         currency);
+    FDashboard->ShowPortfolio(FTransactionsFrame->CurrentSummary(), prices,
+                              FUseManualPortfolioPrices, currency);
+}
+
+void TMainForm::WeeklyPlanCalculated(QObject *, TDateTime APlanDate, const QString &ACurrencyCode,
+                                     double AGoldPrice, double ASilverPrice,
+                                     double AGoldPremiumPerOunce, double ASilverPremiumPerOunce,
+                                     double AContributionAmount, double AGoldBuyAmount,
+                                     double ASilverBuyAmount, double ACashRetainedAmount,
+                                     bool AUseLivePrices)
+{
+    FUseManualPortfolioPrices = !AUseLivePrices;
+    FManualPortfolioGoldPrice = AUseLivePrices ? 0 : AGoldPrice;
+    FManualPortfolioSilverPrice = AUseLivePrices ? 0 : ASilverPrice;
+    FManualPortfolioDate = AUseLivePrices ? 0 : DateOf(APlanDate);
+    FDashboard->ShowWeeklyPlan(FormatDashboardPlanText(
+        {APlanDate, ACurrencyCode, AGoldPrice, ASilverPrice, AGoldPremiumPerOunce,
+         ASilverPremiumPerOunce, AContributionAmount, AGoldBuyAmount, ASilverBuyAmount,
+         ACashRetainedAmount, AUseLivePrices},
+        FFormat));
+    RefreshDashboard();
+}
+
+void TMainForm::TransactionsPortfolioChanged()
+{
+    RefreshDashboard();
 }
 
 void TMainForm::PassMarketSnapshotToWeeklyPlan()

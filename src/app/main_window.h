@@ -6,6 +6,7 @@
 #include "core/regional_format.h"
 #include "market/market_records.h"
 #include "storage/database.h"
+#include "ui/pages/page_services.h"
 
 #include <QMainWindow>
 
@@ -19,10 +20,12 @@ class QTimer;
 
 namespace vtr {
 
+class TVTRDashboardPage;
 class TVTRDiagnosticsMessage;
 class TVTRFlatButton;
 class TVTRMarketClient;
 class TVTRMarketMessage;
+class TVTRTransactionsFrame;
 
 // The main window. Construction starts the log, opens and checks the database, builds
 // the window, shows the cached quotes and starts the live market refresh and the service
@@ -89,6 +92,16 @@ public:
     // out.
     QString BuildDiagnosticsReport() const;
 
+    // The Weekly Plan page calculated a plan (its OnPlanCalculated): prices and premiums per
+    // troy ounce and amounts in ACurrencyCode. A plan priced by hand (AUseLivePrices false)
+    // switches the Dashboard to its prices until the next live plan or market reset; the
+    // plan's text goes on the Dashboard, which is then brought up to date.
+    void WeeklyPlanCalculated(QObject *Sender, TDateTime APlanDate, const QString &ACurrencyCode,
+                              double AGoldPrice, double ASilverPrice, double AGoldPremiumPerOunce,
+                              double ASilverPremiumPerOunce, double AContributionAmount,
+                              double AGoldBuyAmount, double ASilverBuyAmount,
+                              double ACashRetainedAmount, bool AUseLivePrices);
+
 protected:
     void customEvent(QEvent *AEvent) override;
 
@@ -124,7 +137,10 @@ private:
     void ApplyMarketSnapshot(const TVTRMarketSnapshot &ASnapshot, bool AFromCache);
     void RestoreRefreshButton();
     void SetMarketStatus(const QString &AText, const QString &AHint);
+    // Values the portfolio at the Dashboard's prices through the Transactions page and shows
+    // the result; nothing happens before that page exists.
     void RefreshDashboard();
+    void TransactionsPortfolioChanged();
     void PassMarketSnapshotToWeeklyPlan();
 
     void HandleDiagnosticsMessage(const TVTRDiagnosticsMessage &AMessage);
@@ -135,6 +151,7 @@ private:
     std::shared_ptr<const TVTRMarketClient> FMarketClient;
     const TVTRRegionalFormat FFormat;
     IVTRDialogs &FDialogs;
+    TVTRPageServices FPageServices;
     std::shared_ptr<TVTRJobMailbox> FJobMailbox;
     std::unique_ptr<TVTRDatabase> FDatabase;
 
@@ -150,6 +167,9 @@ private:
     QWidget *FPerformancePage = nullptr;
     QWidget *FPolicyPage = nullptr;
     QWidget *FSettingsPage = nullptr;
+    // The page objects inside the page widgets.
+    TVTRDashboardPage *FDashboard = nullptr;
+    TVTRTransactionsFrame *FTransactionsFrame = nullptr;
     std::array<TVTRFlatButton *, PageCount> FNavButtons {};
     QLabel *FGoldTickerLabel = nullptr;
     QLabel *FSilverTickerLabel = nullptr;
@@ -175,11 +195,6 @@ private:
     QString FApiHealthError;
     bool FDiagnosticsInProgress = false;
     bool FDiagnosticsCompleted = false;
-
-    // The Dashboard's value cards; they come with the Dashboard page.
-    QLabel *FGoldValueLabel = nullptr;
-    QLabel *FSilverValueLabel = nullptr;
-    QLabel *FCashValueLabel = nullptr;
 };
 
 } // namespace vtr
