@@ -6,6 +6,7 @@
 #include "planning/weekly_plan_repository.h"
 #include "support/test_values.h"
 #include "ui/pages/transaction_edit_form.h"
+#include "ui/pages/transactions_frame.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -484,6 +485,66 @@ TEST_F(TransactionsPageTest, AnImportWithNewBuysCompletesTheAwaitingWeeklyPlan)
         << FDialogs.Texts()[0].toStdString();
     EXPECT_FALSE(plans.HasAwaitingCsvPlan());
     EXPECT_EQ(ListRows(), 4);
+}
+
+TEST_F(TransactionsPageTest, AFailedPlanCompletionStillListsTheImportedRows)
+{
+    Start();
+    OpenPage(QStringLiteral("Transactions"));
+    // The rows are committed one by one before the plan is looked for.
+    Connection().exec("DROP TABLE weekly_plans");
+    FDialogs.QueueFile(WriteCsv(SmallHistory));
+    Click(QStringLiteral("ImportSgbCsvButton"));
+    ASSERT_EQ(FDialogs.Shown().size(), 1u);
+    EXPECT_EQ(FDialogs.Shown()[0].Kind, TVTRMessageKind::Error);
+    EXPECT_EQ(StoredRows(), 3);
+    EXPECT_EQ(ListRows(), 3);
+    EXPECT_EQ(Totals(), QStringList({"1.00000000", "10.00000000", "CA$2,036.50", "3"}));
+}
+
+TEST_F(TransactionsPageTest, MarketContextSetsTheCashCurrencyOfTheTotals)
+{
+    Start();
+    Repository().AddTransaction(Row(Day(2026, 7, 1), "CONTRIBUTION", "CASH", 0, 2500));
+    OpenPage(QStringLiteral("Transactions"));
+    auto *frame = FWindow->findChild<TVTRTransactionsFrame *>();
+    struct TCase
+    {
+        const char *Name;
+        const char *Currency;
+        double Rate;
+        const char *Shown;
+        const char *Cash;
+    };
+    const TCase cases[] = {
+        {"US dollars, trimmed and upper-cased", " usd ", 1.25, "USD", "US$2,000.00"},
+        {"US dollars without a rate", "USD", 0, "USD", "US$0.00"},
+        {"any other currency is CAD", "EUR", 1.25, "CAD", "CA$2,500.00"},
+        {"CAD", "CAD", 0, "CAD", "CA$2,500.00"},
+    };
+    for (const TCase &row : cases) {
+        SCOPED_TRACE(row.Name);
+        frame->SetMarketContext(0, 0, row.Rate, QLatin1String(row.Currency));
+        EXPECT_EQ(frame->DisplayCurrency(), QLatin1String(row.Shown));
+        EXPECT_EQ(Text(QStringLiteral("OpportunityCash")), QLatin1String(row.Cash));
+        EXPECT_EQ(frame->CurrentSummary().CashBalanceCAD, 2500);
+    }
+    // The list is not reloaded by a new context.
+    Repository().AddTransaction(Row(Day(2026, 7, 2), "CONTRIBUTION", "CASH", 0, 100));
+    frame->SetMarketContext(0, 0, 0, QStringLiteral("CAD"));
+    EXPECT_EQ(ListRows(), 1);
+    EXPECT_EQ(Text(QStringLiteral("TransactionCount")), QStringLiteral("1"));
+    frame->RefreshData();
+    EXPECT_EQ(ListRows(), 2);
+}
+
+TEST_F(TransactionsPageTest, ThePageNeedsADatabase)
+{
+    const TVTRPageServices services {FClock, FFormat, FDialogs, nullptr};
+    QWidget owner;
+    EXPECT_EQ(
+        test::ErrorOf([&] { TVTRTransactionsFrame::CreateForDatabase(&owner, nullptr, services); }),
+        QStringLiteral("A database connection is required."));
 }
 
 } // namespace
