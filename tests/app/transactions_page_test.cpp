@@ -284,6 +284,7 @@ TEST_F(TransactionsPageTest, DialogStartsAsAContributionAndFollowsTypeAndCurrenc
         auto *save = AForm.findChild<QPushButton *>(QStringLiteral("SaveButton"));
         EXPECT_EQ(AForm.windowTitle(), QStringLiteral("Add Transaction"));
         EXPECT_EQ(date->date(), QDate(2026, 7, 17));
+        EXPECT_EQ(date->text(), QStringLiteral("7/17/2026")); // the user's short date
         EXPECT_EQ(type->currentText(), QStringLiteral("Contribution"));
         EXPECT_EQ(asset->currentText(), QStringLiteral("Cash"));
         EXPECT_FALSE(asset->isEnabled());

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPalette>
 #include <QPushButton>
+#include <QRegularExpression>
 
 #include <memory>
 
@@ -85,8 +86,8 @@ TVTRTransactionEditForm::TVTRTransactionEditForm(QWidget *AOwner, double ADefaul
     palette.setColor(QPalette::Window, ThemeBackgroundColor());
     setPalette(palette);
     setFont(ThemeFont(10, TVTRFontStyle::Regular));
+    // A dialog with a parent opens centred over its window.
     BuildControls();
-    // Centred over the owner's window, as a modal form with a parent is by default.
     TypeChanged();
     CurrencyChanged();
 }
@@ -101,7 +102,12 @@ void TVTRTransactionEditForm::BuildControls()
     FDatePicker = new QDateEdit(FServices.Clock.Today(), this);
     FDatePicker->setObjectName(QStringLiteral("TransactionDate"));
     FDatePicker->setCalendarPopup(true);
-    FDatePicker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    // The user's short date, always with the full year.
+    FDatePicker->setLocale(FServices.Format.Locale());
+    FDatePicker->setDisplayFormat(
+        FServices.Format.Locale()
+            .dateFormat(QLocale::ShortFormat)
+            .replace(QRegularExpression(QStringLiteral("y+")), QStringLiteral("yyyy")));
     FDatePicker->setGeometry(InputLeft, 22, InputWidth, 28);
 
     caption(QStringLiteral("Transaction type"), 68);
