@@ -7,6 +7,7 @@
 #include "core/app_info.h"
 #include "core/errors.h"
 #include "core/log.h"
+#include "ledger/dashboard_text.h"
 #include "market/market_client.h"
 #include "market/market_text.h"
 #include "market/snapshot_merge.h"
@@ -15,6 +16,8 @@
 #include "ui/pages/policy_page.h"
 #include "ui/pages/settings_page.h"
 #include "ui/pages/weekly_plan_frame.h"
+#include "ui/pages/dashboard_page.h"
+#include "ui/pages/transactions_frame.h"
 #include "ui/percent_grid_layout.h"
 #include "ui/theme.h"
 
@@ -352,6 +355,9 @@ void TMainForm::BuildPages(QWidget *AParent)
     FPolicyPage = pages[PolicyPageIndex];
     FSettingsPage = pages[SettingsPageIndex];
 
+    FDashboard = new TVTRDashboardPage(FDashboardPage, FPageServices);
+    connect(FDashboard, &TVTRDashboardPage::OpenPerformanceRequested, this,
+            [this] { RunAction([this] { ShowPage(PerformancePageIndex); }); });
     CreatePageHeader(FWeeklyPlanPage, QStringLiteral("Weekly Plan"),
                      QStringLiteral("Use the current portfolio, policy bands, contribution, and "
                                     "reference prices to calculate this week's purchase plan."));
@@ -360,11 +366,21 @@ void TMainForm::BuildPages(QWidget *AParent)
     FillRemaining(FWeeklyPlanPage, FWeeklyPlanFrame);
     connect(FWeeklyPlanFrame, &TVTRWeeklyPlanFrame::OnPortfolioChanged, this,
             [this] { RunAction([this] { WeeklyPlanPortfolioChanged(); }); });
+    connect(FWeeklyPlanFrame, &TVTRWeeklyPlanFrame::OnPlanCalculated, this,
+            [this](auto... AArguments) {
+                RunAction([&] { WeeklyPlanCalculated(AArguments...); });
+            });
     PassMarketSnapshotToWeeklyPlan();
     FWeeklyPlanFrame->RefreshData();
     CreatePageHeader(FTransactionsPage, QStringLiteral("Transactions"),
                      QStringLiteral("Enter contributions and trades, or import Silver Gold Bull "
                                     "trade history."));
+    FTransactionsFrame = TVTRTransactionsFrame::CreateForDatabase(
+        FTransactionsPage, &FDatabase->Connection(), FPageServices);
+    FillRemaining(FTransactionsPage, FTransactionsFrame);
+    connect(FTransactionsFrame, &TVTRTransactionsFrame::OnPortfolioChanged, this,
+            [this] { RunAction([this] { TransactionsPortfolioChanged(); }); });
+    FTransactionsFrame->RefreshData();
     BuildPolicyPage();
     BuildSettingsPage();
 }
@@ -422,6 +438,9 @@ void TMainForm::RefreshPageData(int AIndex)
         break;
     case SettingsPageIndex:
         LoadBaseCurrencyIntoCombo();
+        break;
+    case TransactionsPageIndex:
+        FTransactionsFrame->RefreshData();
         break;
     default:
         break;
@@ -487,9 +506,8 @@ void TMainForm::ResetMarketDisplay()
     FExchangeTickerLabel->setText(QStringLiteral("USD/CAD \u2014"));
     FMarketStatusLabel->setText(QStringLiteral("Market data not loaded"));
 
-    for (QLabel *value : {FGoldValueLabel, FSilverValueLabel, FCashValueLabel})
-        if (value)
-            value->setText(QStringLiteral("\u2014 ") + currency);
+    if (FDashboard)
+        FDashboard->ResetValues(currency);
     RefreshDashboard();
 }
 
@@ -623,8 +641,41 @@ void TMainForm::SetMarketStatus(const QString &AText, const QString &AHint)
 
 void TMainForm::RefreshDashboard()
 {
-    // The Dashboard revalues the portfolio here and passes the prices and the summary on
-    // to the Transactions and Performance pages; it has no values to show yet.
+    if (!FTransactionsFrame)
+        return;
+    const TVTRDashboardPrices prices
+        = DashboardPrices(FUseManualPortfolioPrices, FManualPortfolioGoldPrice,
+                          FManualPortfolioSilverPrice, FCurrentMarketSnapshot);
+    const QString currency = FDatabase->GetBaseCurrency();
+    FTransactionsFrame->SetMarketContext(prices.GoldPrice, prices.SilverPrice, prices.UsdCadRate,
+                                         currency);
+    FDashboard->ShowPortfolio(FTransactionsFrame->CurrentSummary(), prices,
+                              FUseManualPortfolioPrices, currency);
+}
+
+void TMainForm::WeeklyPlanCalculated(QObject *, TDateTime APlanDate, const QString &ACurrencyCode,
+                                     double AGoldPrice, double ASilverPrice,
+                                     double AGoldPremiumPerOunce, double ASilverPremiumPerOunce,
+                                     double AContributionAmount, double AGoldBuyAmount,
+                                     double ASilverBuyAmount, double ACashRetainedAmount,
+                                     bool AUseLivePrices)
+{
+    FUseManualPortfolioPrices = !AUseLivePrices;
+    FManualPortfolioGoldPrice = AUseLivePrices ? 0 : AGoldPrice;
+    FManualPortfolioSilverPrice = AUseLivePrices ? 0 : ASilverPrice;
+    FManualPortfolioDate = AUseLivePrices ? 0 : DateOf(APlanDate);
+    FDashboard->ShowWeeklyPlan(FormatDashboardPlanText(
+        {APlanDate, ACurrencyCode, AGoldPrice, ASilverPrice, AGoldPremiumPerOunce,
+         ASilverPremiumPerOunce, AContributionAmount, AGoldBuyAmount, ASilverBuyAmount,
+         ACashRetainedAmount, AUseLivePrices},
+        FFormat));
+    RefreshDashboard();
+}
+
+void TMainForm::TransactionsPortfolioChanged()
+{
+    FWeeklyPlanFrame->RefreshData();
+    RefreshDashboard();
 }
 
 void TMainForm::PassMarketSnapshotToWeeklyPlan()
@@ -635,6 +686,7 @@ void TMainForm::PassMarketSnapshotToWeeklyPlan()
 
 void TMainForm::WeeklyPlanPortfolioChanged()
 {
+    FTransactionsFrame->RefreshData();
     RefreshDashboard();
 }
 

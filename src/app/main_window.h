@@ -20,6 +20,7 @@ class QTimer;
 
 namespace vtr {
 
+class TVTRDashboardPage;
 class TVTRDiagnosticsMessage;
 class TVTRFlatButton;
 class TVTRMarketClient;
@@ -27,6 +28,7 @@ class TVTRMarketMessage;
 class TVTRPolicyPage;
 class TVTRSettingsPage;
 class TVTRWeeklyPlanFrame;
+class TVTRTransactionsFrame;
 
 // The main window. Construction starts the log, opens and checks the database, builds
 // the window, shows the cached quotes and starts the live market refresh and the service
@@ -104,6 +106,15 @@ public:
     void SavePolicyFromControls();
     // SAVE SETTINGS: changes the base currency after the user confirms.
     void SaveBaseCurrency();
+    // The Weekly Plan page calculated a plan (its OnPlanCalculated): prices and premiums per
+    // troy ounce and amounts in ACurrencyCode. A plan priced by hand (AUseLivePrices false)
+    // switches the Dashboard to its prices until the next live plan or market reset; the
+    // plan's text goes on the Dashboard, which is then brought up to date.
+    void WeeklyPlanCalculated(QObject *Sender, TDateTime APlanDate, const QString &ACurrencyCode,
+                              double AGoldPrice, double ASilverPrice, double AGoldPremiumPerOunce,
+                              double ASilverPremiumPerOunce, double AContributionAmount,
+                              double AGoldBuyAmount, double ASilverBuyAmount,
+                              double ACashRetainedAmount, bool AUseLivePrices);
 
 protected:
     void customEvent(QEvent *AEvent) override;
@@ -142,7 +153,10 @@ private:
     void ApplyMarketSnapshot(const TVTRMarketSnapshot &ASnapshot, bool AFromCache);
     void RestoreRefreshButton();
     void SetMarketStatus(const QString &AText, const QString &AHint);
+    // Values the portfolio at the Dashboard's prices through the Transactions page and shows
+    // the result; nothing happens before that page exists.
     void RefreshDashboard();
+    void TransactionsPortfolioChanged();
     void PassMarketSnapshotToWeeklyPlan();
     // After the Weekly Plan page stored or removed a plan or imported a dealer CSV.
     void WeeklyPlanPortfolioChanged();
@@ -174,6 +188,9 @@ private:
     TVTRPolicyPage *FPolicyPageContent = nullptr;
     TVTRSettingsPage *FSettingsPageContent = nullptr;
     TVTRWeeklyPlanFrame *FWeeklyPlanFrame = nullptr;
+    // The page objects inside the page widgets.
+    TVTRDashboardPage *FDashboard = nullptr;
+    TVTRTransactionsFrame *FTransactionsFrame = nullptr;
     std::array<TVTRFlatButton *, PageCount> FNavButtons {};
     QLabel *FGoldTickerLabel = nullptr;
     QLabel *FSilverTickerLabel = nullptr;
@@ -199,11 +216,6 @@ private:
     QString FApiHealthError;
     bool FDiagnosticsInProgress = false;
     bool FDiagnosticsCompleted = false;
-
-    // The Dashboard's value cards; they come with the Dashboard page.
-    QLabel *FGoldValueLabel = nullptr;
-    QLabel *FSilverValueLabel = nullptr;
-    QLabel *FCashValueLabel = nullptr;
 };
 
 } // namespace vtr

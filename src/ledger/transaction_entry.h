@@ -1,0 +1,40 @@
+#pragma once
+
+#include "core/date_time.h"
+#include "core/regional_format.h"
+#include "ledger/transaction.h"
+
+#include <QString>
+
+namespace vtr {
+
+// What the user entered in the transaction dialog, as the controls hold it: list
+// positions (-1 for no selection) and the boxes' texts.
+struct TVTRTransactionEntry
+{
+    TDateTime TransactionDate = 0;
+    // 0 "Contribution", 1 "Buy", 2 "Sell", 3 "Withdrawal".
+    int TypeIndex = -1;
+    // 0 "Cash", 1 "Gold", 2 "Silver".
+    int AssetIndex = -1;
+    QString FineOuncesText;
+    // 1 is "USD"; anything else "CAD".
+    int CurrencyIndex = 0;
+    QString AmountText;
+    QString FeeText;
+    QString RateText;
+    QString DescriptionText;
+};
+
+// The ledger row the entry describes, with source "MANUAL", no external id and the
+// description trimmed. Checks the entry alone, in this order, and throws the first failure
+// as EVTRError: "Select a transaction type.", "Select an asset.", fine ounces of a metal
+// ("Fine ounces"), the amount ("Actual cash amount"), the fee ("Fees", may be 0) and, for
+// USD, the rate ("CAD per USD"). A number is read with AFormat (blanks trimmed) and fails
+// with "<label> must contain a valid number.", "<label> must be greater than zero." or
+// "<label> cannot be negative.". The ledger's own rules (a metal for buys and sales, cash
+// for contributions and withdrawals, holdings for sales) are left to the repository.
+TVTRTransaction BuildTransactionFromEntry(const TVTRTransactionEntry &AEntry,
+                                          const TVTRRegionalFormat &AFormat);
+
+} // namespace vtr

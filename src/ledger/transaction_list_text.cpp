@@ -1,0 +1,111 @@
+#include "ledger/transaction_list_text.h"
+
+#include "core/money_format.h"
+
+namespace vtr {
+
+namespace {
+
+const QString Ounces = QStringLiteral("0.00000000");
+const QString Amount = QStringLiteral("#,##0.00");
+
+} // namespace
+
+QString TransactionColumnCaption(TVTRTransactionColumn AColumn)
+{
+    switch (AColumn) {
+    case TVTRTransactionColumn::Date:
+        return QStringLiteral("Date");
+    case TVTRTransactionColumn::Type:
+        return QStringLiteral("Type");
+    case TVTRTransactionColumn::Asset:
+        return QStringLiteral("Asset");
+    case TVTRTransactionColumn::FineOunces:
+        return QStringLiteral("Fine oz");
+    case TVTRTransactionColumn::Amount:
+        return QStringLiteral("Amount");
+    case TVTRTransactionColumn::Currency:
+        return QStringLiteral("Currency");
+    case TVTRTransactionColumn::AmountCAD:
+        return QStringLiteral("CAD Value");
+    case TVTRTransactionColumn::Source:
+        return QStringLiteral("Source");
+    case TVTRTransactionColumn::Description:
+        return QStringLiteral("Description");
+    }
+    return QString();
+}
+
+int TransactionColumnWidth(TVTRTransactionColumn AColumn)
+{
+    switch (AColumn) {
+    case TVTRTransactionColumn::Date:
+        return 92;
+    case TVTRTransactionColumn::Type:
+        return 100;
+    case TVTRTransactionColumn::Asset:
+        return 80;
+    case TVTRTransactionColumn::FineOunces:
+        return 95;
+    case TVTRTransactionColumn::Amount:
+        return 105;
+    case TVTRTransactionColumn::Currency:
+        return 72;
+    case TVTRTransactionColumn::AmountCAD:
+        return 105;
+    case TVTRTransactionColumn::Source:
+        return 90;
+    case TVTRTransactionColumn::Description:
+        return 260;
+    }
+    return 0;
+}
+
+bool IsTransactionColumnRightAligned(TVTRTransactionColumn AColumn)
+{
+    return AColumn == TVTRTransactionColumn::FineOunces || AColumn == TVTRTransactionColumn::Amount
+        || AColumn == TVTRTransactionColumn::AmountCAD;
+}
+
+QString TransactionCellText(const TVTRTransaction &ATransaction, TVTRTransactionColumn AColumn,
+                            const TVTRRegionalFormat &AFormat)
+{
+    const TVTRTransaction &t = ATransaction;
+    switch (AColumn) {
+    case TVTRTransactionColumn::Date:
+        return FormatIsoDate(t.TransactionDate);
+    case TVTRTransactionColumn::Type:
+        return TransactionTypeDisplayName(t.TransactionType);
+    case TVTRTransactionColumn::Asset:
+        return t.AssetCode;
+    case TVTRTransactionColumn::FineOunces:
+        return IsMetalAsset(t.AssetCode) ? AFormat.FormatFloat(Ounces, t.FineOunces) : QString();
+    case TVTRTransactionColumn::Amount:
+        return AFormat.FormatFloat(Amount, t.OriginalAmount);
+    case TVTRTransactionColumn::Currency:
+        return t.TransactionCurrency;
+    case TVTRTransactionColumn::AmountCAD:
+        return AFormat.FormatFloat(Amount, t.AmountCAD);
+    case TVTRTransactionColumn::Source:
+        return t.Source;
+    case TVTRTransactionColumn::Description:
+        return t.Description;
+    }
+    return QString();
+}
+
+TVTRTransactionTotalsTexts TransactionTotalsTexts(const TVTRPortfolioSummary &ASummary,
+                                                  int ATransactionCount,
+                                                  const QString &ADisplayCurrency,
+                                                  const TVTRRegionalFormat &AFormat)
+{
+    TVTRTransactionTotalsTexts texts;
+    texts.GoldFineOunces = AFormat.FormatFloat(Ounces, ASummary.GoldFineOunces);
+    texts.SilverFineOunces = AFormat.FormatFloat(Ounces, ASummary.SilverFineOunces);
+    texts.OpportunityCash = FormatMoneyText(ASummary.CashBalance, ADisplayCurrency, AFormat,
+                                            TVTRNegativeStyle::Parentheses);
+    texts.TransactionCount = QString::number(ATransactionCount);
+    return texts;
+}
+
+} // namespace vtr

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "core/regional_format.h"
+#include "ledger/portfolio_summary.h"
+#include "ledger/transaction.h"
+
+#include <QString>
+
+// How the Transactions page writes a ledger row and its four totals. Numbers use the
+// format's separators.
+namespace vtr {
+
+// The columns of the transaction list, left to right.
+enum class TVTRTransactionColumn {
+    Date,
+    Type,
+    Asset,
+    FineOunces,
+    Amount,
+    Currency,
+    AmountCAD,
+    Source,
+    Description,
+};
+inline constexpr int TransactionColumnCount = 9;
+
+// "Date", "Type", "Asset", "Fine oz", "Amount", "Currency", "CAD Value", "Source",
+// "Description".
+QString TransactionColumnCaption(TVTRTransactionColumn AColumn);
+// Width in logical pixels.
+int TransactionColumnWidth(TVTRTransactionColumn AColumn);
+// True for the numeric columns (fine ounces and the two amounts).
+bool IsTransactionColumnRightAligned(TVTRTransactionColumn AColumn);
+
+// The date as "yyyy-mm-dd", the type's display name, the asset code as stored, fine ounces
+// as "0.00000000" for a metal row (empty for cash), both amounts as "#,##0.00", and the
+// currency, source and description as stored.
+QString TransactionCellText(const TVTRTransaction &ATransaction, TVTRTransactionColumn AColumn,
+                            const TVTRRegionalFormat &AFormat);
+
+struct TVTRTransactionTotalsTexts
+{
+    QString GoldFineOunces;
+    QString SilverFineOunces;
+    QString OpportunityCash;
+    QString TransactionCount;
+};
+
+// Ounces as "0.00000000"; the cash balance (in ADisplayCurrency, which ASummary was valued
+// in) with the currency's prefix and negative amounts in parentheses; the number of rows
+// listed.
+TVTRTransactionTotalsTexts TransactionTotalsTexts(const TVTRPortfolioSummary &ASummary,
+                                                  int ATransactionCount,
+                                                  const QString &ADisplayCurrency,
+                                                  const TVTRRegionalFormat &AFormat);
+
+} // namespace vtr

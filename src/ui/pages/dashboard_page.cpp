@@ -1,0 +1,162 @@
+#include "ui/pages/dashboard_page.h"
+
+#include "ui/flat_button.h"
+#include "ui/page_builders.h"
+#include "ui/percent_grid_layout.h"
+#include "ui/theme.h"
+
+#include <QEvent>
+#include <QLabel>
+
+namespace vtr {
+
+namespace {
+
+QWidget *CreateCard(QWidget *AParent)
+{
+    auto *card = new QWidget(AParent);
+    StyleCardPanel(card);
+    return card;
+}
+
+QLabel *CreateWrappedLabel(QWidget *AParent, const QString &AName, const QString &ACaption,
+                           int ALeft, int ATop, int AWidth, int AHeight, int ASize,
+                           const QColor &AColor)
+{
+    QLabel *label = CreateShellLabel(AParent, ACaption, ALeft, ATop, AWidth, AHeight, ASize,
+                                     TVTRFontStyle::Regular, AColor);
+    label->setObjectName(AName);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return label;
+}
+
+// Keeps a child's distance to its parent's bottom edge, like a control anchored to the
+// left and bottom.
+class TVTRBottomAnchor : public QObject
+{
+public:
+    TVTRBottomAnchor(QWidget *AChild, int ABottomMargin)
+        : QObject(AChild)
+        , FChild(AChild)
+        , FBottomMargin(ABottomMargin)
+    {
+        AChild->parentWidget()->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *AWatched, QEvent *AEvent) override
+    {
+        if (AEvent->type() == QEvent::Resize && AWatched == FChild->parentWidget())
+            FChild->move(FChild->x(),
+                         FChild->parentWidget()->height() - FBottomMargin - FChild->height());
+        return false;
+    }
+
+private:
+    QWidget *FChild;
+    int FBottomMargin;
+};
+
+} // namespace
+
+TVTRDashboardPage::TVTRDashboardPage(QWidget *APage, const TVTRPageServices &AServices)
+    : QWidget(APage)
+    , FServices(AServices)
+{
+    setObjectName(QStringLiteral("DashboardPage"));
+    FillRemaining(APage, this);
+    QWidget *content = CreatePageScrollHost(this, 565);
+    CreatePageHeader(content, QStringLiteral("Portfolio Overview"),
+                     QStringLiteral("Current allocation, market position, and weekly purchase "
+                                    "plan."));
+    BuildCards(content);
+    BuildReport(content);
+}
+
+void TVTRDashboardPage::BuildCards(QWidget *AContent)
+{
+    QWidget *section = CreateSectionPanel(AContent, 170, 22, 0, 22, 12);
+    auto *grid = new TVTRPercentGridLayout({33.3333, 33.3333, 33.3334}, {100}, section);
+    const auto card = [&](int AColumn, const QString &ATitle, const QString &ADescription,
+                          const QString &AName) {
+        QWidget *panel = CreateCard(section);
+        grid->AddWidget(panel, 0, AColumn, QMargins(6, 6, 6, 6));
+        QLabel *title = CreateShellLabel(panel, ATitle, 20, 18, 240, 24, 10, TVTRFontStyle::Bold,
+                                         ThemeTextColor());
+        QLabel *value = CreateShellLabel(panel, QStringLiteral("\u2014"), 20, 48, 250, 38, 19,
+                                         TVTRFontStyle::Bold, ThemeTextColor());
+        value->setObjectName(AName);
+        QLabel *description = CreateWrappedLabel(panel, QString(), ADescription, 20, 98, 250, 36, 9,
+                                                 ThemeMutedTextColor());
+        for (QWidget *stretching : {static_cast<QWidget *>(title), static_cast<QWidget *>(value),
+                                    static_cast<QWidget *>(description)})
+            StretchWithParent(stretching, 20);
+        return value;
+    };
+    const QString metalNote = QStringLiteral("Market value and portfolio allocation");
+    FGoldValueLabel = card(0, QStringLiteral("Gold"), metalNote, QStringLiteral("GoldValue"));
+    FSilverValueLabel = card(1, QStringLiteral("Silver"), metalNote, QStringLiteral("SilverValue"));
+    FCashValueLabel
+        = card(2, QStringLiteral("Opportunity Cash"),
+               QStringLiteral("Available cash for weekly purchases"), QStringLiteral("CashValue"));
+}
+
+void TVTRDashboardPage::BuildReport(QWidget *AContent)
+{
+    QWidget *section = CreateSectionPanel(AContent, 270, 22, 0, 22, 12);
+    auto *grid = new TVTRPercentGridLayout({66.6667, 33.3333}, {100}, section);
+
+    QWidget *position = CreateCard(section);
+    grid->AddWidget(position, 0, 0, QMargins(6, 6, 6, 6));
+    CreateShellLabel(position, QStringLiteral("Portfolio Position and Performance"), 20, 18, 520,
+                     28, 13, TVTRFontStyle::Bold, ThemeTextColor());
+    CreateShellLabel(position,
+                     QStringLiteral("Current holdings, cost, market value, gains, and return."), 20,
+                     46, 620, 20, 9, TVTRFontStyle::Regular, ThemeMutedTextColor());
+    FHoldingsSummaryLabel = CreateWrappedLabel(position, QStringLiteral("HoldingsSummary"),
+                                               QStringLiteral("No transactions have been entered."),
+                                               20, 74, 760, 116, 10, ThemeMutedTextColor());
+    StretchWithParent(FHoldingsSummaryLabel, 20);
+    FOpenPerformanceButton
+        = CreateActionButton(position, QStringLiteral("OPEN PERFORMANCE"), 20, 204, 180);
+    FOpenPerformanceButton->setObjectName(QStringLiteral("OpenPerformanceButton"));
+    // The card is 246 high in its 270-pixel section (12 padding below, 6 margin each way).
+    new TVTRBottomAnchor(FOpenPerformanceButton, 246 - 204 - 40);
+    connect(FOpenPerformanceButton, &TVTRFlatButton::clicked, this,
+            &TVTRDashboardPage::OpenPerformanceRequested);
+
+    QWidget *plan = CreateCard(section);
+    grid->AddWidget(plan, 0, 1, QMargins(6, 6, 6, 6));
+    CreateShellLabel(plan, QStringLiteral("Weekly Purchase Plan"), 20, 18, 320, 28, 13,
+                     TVTRFontStyle::Bold, ThemeTextColor());
+    FWeeklyPlanDashboardLabel
+        = CreateWrappedLabel(plan, QStringLiteral("WeeklyPlanDashboard"),
+                             QStringLiteral("No weekly plan has been calculated."), 20, 60, 330,
+                             150, 10, ThemeMutedTextColor());
+}
+
+void TVTRDashboardPage::ShowPortfolio(const TVTRPortfolioSummary &ASummary,
+                                      const TVTRDashboardPrices &APrices, bool AManualMode,
+                                      const QString &ABaseCurrency)
+{
+    const TVTRDashboardTexts texts
+        = BuildDashboardTexts(ASummary, APrices, AManualMode, ABaseCurrency,
+                              FServices.Clock.Today().year(), FServices.Format);
+    FGoldValueLabel->setText(texts.GoldValue);
+    FSilverValueLabel->setText(texts.SilverValue);
+    FCashValueLabel->setText(texts.CashValue);
+    FHoldingsSummaryLabel->setText(texts.PositionReport);
+}
+
+void TVTRDashboardPage::ResetValues(const QString &ABaseCurrency)
+{
+    for (QLabel *value : {FGoldValueLabel, FSilverValueLabel, FCashValueLabel})
+        value->setText(QStringLiteral("\u2014 ") + ABaseCurrency);
+}
+
+void TVTRDashboardPage::ShowWeeklyPlan(const QString &APlanText)
+{
+    FWeeklyPlanDashboardLabel->setText(APlanText);
+}
+
+} // namespace vtr

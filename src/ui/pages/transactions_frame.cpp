@@ -1,0 +1,232 @@
+#include "ui/pages/transactions_frame.h"
+
+#include "core/errors.h"
+#include "import/sgb_import_action.h"
+#include "ledger/transaction_list_model.h"
+#include "ledger/transaction_list_text.h"
+#include "ui/flat_button.h"
+#include "ui/page_builders.h"
+#include "ui/pages/transaction_edit_form.h"
+#include "ui/percent_grid_layout.h"
+#include "ui/theme.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+namespace vtr {
+
+namespace {
+
+QWidget *CreateCard(QWidget *AParent)
+{
+    auto *card = new QWidget(AParent);
+    StyleCardPanel(card);
+    return card;
+}
+
+} // namespace
+
+TVTRTransactionsFrame *TVTRTransactionsFrame::CreateForDatabase(QWidget *AOwner,
+                                                                SQLite::Database *AConnection,
+                                                                const TVTRPageServices &AServices)
+{
+    if (!AConnection)
+        throw EVTRError(QStringLiteral("A database connection is required."));
+    return new TVTRTransactionsFrame(AOwner, *AConnection, AServices);
+}
+
+TVTRTransactionsFrame::TVTRTransactionsFrame(QWidget *AOwner, SQLite::Database &AConnection,
+                                             const TVTRPageServices &AServices)
+    : QWidget(AOwner)
+    , FServices(AServices)
+    , FConnection(AConnection)
+    , FRepository(std::make_unique<TVTRTransactionRepository>(&AConnection, AServices.Clock,
+                                                              AServices.Format))
+    , FPlanRepository(std::make_unique<TVTRWeeklyPlanRepository>(&AConnection))
+{
+    setObjectName(QStringLiteral("TransactionsFrame"));
+    setAutoFillBackground(true);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, ThemeBackgroundColor());
+    setPalette(palette);
+    BuildToolbar();
+    BuildTotals();
+    BuildList();
+}
+
+void TVTRTransactionsFrame::BuildToolbar()
+{
+    QWidget *toolbar = CreateSectionPanel(this, 72, 28, 14, 28, 14);
+    const auto button = [&](const QString &ACaption, const QString &AName, int ALeft, int AWidth,
+                            void (TVTRTransactionsFrame::*AAction)()) {
+        TVTRFlatButton *created = CreateActionButton(toolbar, ACaption, ALeft, 14, AWidth);
+        created->setObjectName(AName);
+        connect(created, &TVTRFlatButton::clicked, this, [this, AAction] { (this->*AAction)(); });
+    };
+    button(QStringLiteral("ADD TRANSACTION"), QStringLiteral("AddTransactionButton"), 28, 170,
+           &TVTRTransactionsFrame::AddTransactionClick);
+    button(QStringLiteral("IMPORT SGB CSV"), QStringLiteral("ImportSgbCsvButton"), 210, 160,
+           &TVTRTransactionsFrame::ImportSgbCsvClick);
+    button(QStringLiteral("DELETE SELECTED"), QStringLiteral("DeleteSelectedButton"), 382, 170,
+           &TVTRTransactionsFrame::DeleteSelectedClick);
+}
+
+void TVTRTransactionsFrame::BuildTotals()
+{
+    QWidget *strip = CreateSectionPanel(this, 124, 22, 0, 22, 12);
+    auto *grid = new TVTRPercentGridLayout({25, 25, 25, 25}, {100}, strip);
+    const auto total = [&](int AColumn, const QString &ACaption, const QString &AName) {
+        QWidget *card = CreateCard(strip);
+        grid->AddWidget(card, 0, AColumn, QMargins(6, 6, 6, 6));
+        CreateShellLabel(card, ACaption, 16, 14, 170, 22, 9, TVTRFontStyle::Bold,
+                         ThemeMutedTextColor());
+        QLabel *value = CreateShellLabel(card, QStringLiteral("-"), 16, 42, 175, 34, 16,
+                                         TVTRFontStyle::Bold, ThemeTextColor());
+        value->setObjectName(AName);
+        StretchWithParent(value, 16);
+        return value;
+    };
+    FGoldOuncesLabel = total(0, QStringLiteral("Gold Fine Ounces"), QStringLiteral("GoldOunces"));
+    FSilverOuncesLabel
+        = total(1, QStringLiteral("Silver Fine Ounces"), QStringLiteral("SilverOunces"));
+    FCashLabel = total(2, QStringLiteral("Opportunity Cash"), QStringLiteral("OpportunityCash"));
+    FTransactionCountLabel
+        = total(3, QStringLiteral("Transactions"), QStringLiteral("TransactionCount"));
+}
+
+void TVTRTransactionsFrame::BuildList()
+{
+    auto *area = new QWidget(this);
+    area->setContentsMargins(28, 0, 28, 24);
+    FillRemaining(this, area);
+    auto *areaLayout = new QVBoxLayout(area);
+    areaLayout->setContentsMargins(0, 0, 0, 0);
+    QWidget *card = CreateCard(area);
+    areaLayout->addWidget(card);
+    auto *cardLayout = new QVBoxLayout(card);
+    cardLayout->setContentsMargins(16, 16, 16, 16);
+
+    FTransactions = new TVTRTransactionListModel(FServices.Format, this);
+    FListView = new QTreeView(card);
+    FListView->setObjectName(QStringLiteral("TransactionList"));
+    FListView->setModel(FTransactions);
+    FListView->setRootIsDecorated(false);
+    FListView->setItemsExpandable(false);
+    FListView->setUniformRowHeights(true);
+    FListView->setAlternatingRowColors(false);
+    FListView->setSelectionMode(QAbstractItemView::SingleSelection);
+    FListView->setSelectionBehavior(QAbstractItemView::SelectRows);
+    FListView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    FListView->setAllColumnsShowFocus(true);
+    FListView->setFont(ThemeFont(9, TVTRFontStyle::Regular));
+    // Grid lines between the cells, and a selection that stays visible without focus.
+    FListView->setStyleSheet(
+        QStringLiteral("QTreeView { border: none; }"
+                       "QTreeView::item { border-right: 1px solid #E4E5E7;"
+                       " border-bottom: 1px solid #E4E5E7; }"
+                       "QTreeView::item:selected { background: palette(highlight);"
+                       " color: palette(highlighted-text); }"));
+    FListView->header()->setStretchLastSection(false);
+    for (int column = 0; column < TransactionColumnCount; ++column)
+        FListView->header()->resizeSection(column,
+                                           TransactionColumnWidth(TVTRTransactionColumn(column)));
+    cardLayout->addWidget(FListView);
+}
+
+void TVTRTransactionsFrame::RefreshData()
+{
+    FTransactions->SetTransactions(FRepository->LoadTransactions());
+    RecalculateSummary();
+}
+
+void TVTRTransactionsFrame::SetMarketContext(double AGoldPrice, double ASilverPrice,
+                                             double AUsdCadRate, const QString &ADisplayCurrency)
+{
+    FGoldPrice = AGoldPrice;
+    FSilverPrice = ASilverPrice;
+    FUsdCadRate = AUsdCadRate;
+    const QString currency = ADisplayCurrency.trimmed().toUpper();
+    FDisplayCurrency = currency == QStringLiteral("USD") ? currency : QStringLiteral("CAD");
+    RecalculateSummary();
+}
+
+void TVTRTransactionsFrame::RecalculateSummary()
+{
+    FCurrentSummary
+        = FRepository->CalculateSummary(FGoldPrice, FSilverPrice, FUsdCadRate, FDisplayCurrency);
+    const TVTRTransactionTotalsTexts totals = TransactionTotalsTexts(
+        FCurrentSummary, FTransactions->rowCount(), FDisplayCurrency, FServices.Format);
+    FGoldOuncesLabel->setText(totals.GoldFineOunces);
+    FSilverOuncesLabel->setText(totals.SilverFineOunces);
+    FCashLabel->setText(totals.OpportunityCash);
+    FTransactionCountLabel->setText(totals.TransactionCount);
+}
+
+void TVTRTransactionsFrame::RefreshAndNotify()
+{
+    RefreshData();
+    emit OnPortfolioChanged();
+}
+
+qint64 TVTRTransactionsFrame::SelectedTransactionId() const
+{
+    const QModelIndexList rows = FListView->selectionModel()->selectedRows();
+    return rows.isEmpty() ? 0 : FTransactions->TransactionId(rows.first().row());
+}
+
+void TVTRTransactionsFrame::AddTransactionClick()
+{
+    RunUserAction(FServices, [this] {
+        TVTRTransaction transaction;
+        if (!TVTRTransactionEditForm::Execute(this, FUsdCadRate, transaction, FServices))
+            return;
+        FRepository->AddTransaction(transaction);
+        RefreshAndNotify();
+    });
+}
+
+void TVTRTransactionsFrame::ImportSgbCsvClick()
+{
+    RunUserAction(FServices, [this] {
+        const QString fileName = FServices.Dialogs.ChooseOpenFile(
+            QStringLiteral("Select Silver Gold Bull trade-history CSV"),
+            QStringLiteral("CSV files (*.csv)|*.csv|All files (*.*)|*.*"));
+        if (fileName.isEmpty())
+            return;
+        TVTRSgbImportOutcome outcome;
+        try {
+            outcome = ImportSgbCsvAndCompletePlan(
+                FConnection, *FRepository, *FPlanRepository, fileName, FUsdCadRate,
+                TVTRSgbImportPage::Transactions, FServices.Format);
+        } catch (...) {
+            // Rows are committed one by one, so a late failure may have kept some: the list
+            // shows the ledger as it is now before the error is shown.
+            RunUserAction(FServices, [this] { RefreshData(); });
+            throw;
+        }
+        RefreshAndNotify();
+        FServices.Dialogs.ShowInformation(outcome.MessageText);
+    });
+}
+
+void TVTRTransactionsFrame::DeleteSelectedClick()
+{
+    RunUserAction(FServices, [this] {
+        const qint64 id = SelectedTransactionId();
+        if (id <= 0) {
+            FServices.Dialogs.ShowInformation(QStringLiteral("Select a transaction to delete."));
+            return;
+        }
+        if (!FServices.Dialogs.Confirm(TVTRMessageKind::Warning,
+                                       QStringLiteral("Delete the selected transaction?\r\n\r\n"
+                                                      "Portfolio holdings and cost base will be "
+                                                      "recalculated.")))
+            return;
+        FRepository->DeleteTransaction(id);
+        RefreshAndNotify();
+    });
+}
+
+} // namespace vtr

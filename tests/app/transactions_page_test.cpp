@@ -1,0 +1,552 @@
+#include "main_window_fixture.h"
+#include "page_driving.h"
+
+#include "ledger/transaction_repository.h"
+#include "planning/plan_lifecycle.h"
+#include "planning/weekly_plan_repository.h"
+#include "support/test_values.h"
+#include "ui/pages/transaction_edit_form.h"
+#include "ui/pages/transactions_frame.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeView>
+
+#include <SQLiteCpp/Statement.h>
+
+namespace vtr {
+namespace {
+
+using test::Day;
+using test::PressKey;
+using test::PricesPath;
+using test::TabTo;
+using test::TTestMainForm;
+using test::TVTRScriptedMarketService;
+using test::TypeKeys;
+using test::WhenModalOpens;
+
+using TForm = TVTRTransactionEditForm;
+
+TVTRTransaction Row(TDateTime ADate, const char *AType, const char *AAsset, double AOunces,
+                    double AAmount)
+{
+    TVTRTransaction row;
+    row.TransactionDate = ADate;
+    row.TransactionType = QLatin1String(AType);
+    row.AssetCode = QLatin1String(AAsset);
+    row.FineOunces = AOunces;
+    row.TransactionCurrency = QStringLiteral("CAD");
+    row.OriginalAmount = AAmount;
+    return row;
+}
+
+const QString NotRecognised
+    = QStringLiteral("The Silver Gold Bull CSV format was not recognized.\r\n\r\nDetected "
+                     "columns:\r\nWhen, What, Qty");
+
+class TransactionsPageTest : public test::MainWindowTest
+{
+protected:
+    TTestMainForm &Start()
+    {
+        TTestMainForm &window = StartWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+        return window;
+    }
+
+    TVTRFlatButton *NavButton(const QString &APage) const
+    {
+        for (TVTRFlatButton *button : FWindow->findChildren<TVTRFlatButton *>())
+            if (button->text() == QStringLiteral("   ") + APage)
+                return button;
+        return nullptr;
+    }
+
+    void OpenPage(const QString &APage)
+    {
+        QTest::mouseClick(NavButton(APage), Qt::LeftButton, {}, QPoint(60, 20));
+    }
+
+    void Click(const QString &AButton)
+    {
+        QTest::mouseClick(Button(AButton), Qt::LeftButton, {}, QPoint(20, 20));
+    }
+
+    QTreeView *List() const
+    {
+        return FWindow->findChild<QTreeView *>(QStringLiteral("TransactionList"));
+    }
+
+    QStringList ListRow(int ARow) const
+    {
+        QStringList cells;
+        const QAbstractItemModel *model = List()->model();
+        for (int column = 0; column < model->columnCount(); ++column)
+            cells << model->index(ARow, column).data().toString();
+        return cells;
+    }
+
+    int ListRows() const { return List()->model()->rowCount(); }
+
+    QStringList Totals() const
+    {
+        return {Text(QStringLiteral("GoldOunces")), Text(QStringLiteral("SilverOunces")),
+                Text(QStringLiteral("OpportunityCash")), Text(QStringLiteral("TransactionCount"))};
+    }
+
+    QStringList DashboardCards() const
+    {
+        return {Text(QStringLiteral("GoldValue")), Text(QStringLiteral("SilverValue")),
+                Text(QStringLiteral("CashValue"))};
+    }
+
+    QString Report() const { return Text(QStringLiteral("HoldingsSummary")); }
+
+    SQLite::Database &Connection() const { return FWindow->Database()->Connection(); }
+
+    int StoredRows() const
+    {
+        SQLite::Statement query(Connection(), "SELECT COUNT(*) FROM transactions");
+        query.executeStep();
+        return query.getColumn(0).getInt();
+    }
+
+    TVTRTransactionRepository Repository() const
+    {
+        return TVTRTransactionRepository(&Connection(), FClock, FFormat);
+    }
+
+    // Clicks a row of the list, the way a user selects it.
+    void SelectRow(int ARow)
+    {
+        const QRect cell = List()->visualRect(List()->model()->index(ARow, 0));
+        QTest::mouseClick(List()->viewport(), Qt::LeftButton, {}, cell.center());
+    }
+
+    // Fills the dialog by mouse and keys and saves it.
+    static void Enter(TForm &AForm, int AType, int AAsset, const QString &AOunces,
+                      const QString &AAmount)
+    {
+        AForm.findChild<QComboBox *>(QStringLiteral("TransactionType"))->setCurrentIndex(AType);
+        if (AAsset >= 0)
+            AForm.findChild<QComboBox *>(QStringLiteral("Asset"))->setCurrentIndex(AAsset);
+        if (!AOunces.isEmpty())
+            Retype(AForm, QStringLiteral("FineOunces"), AOunces);
+        Retype(AForm, QStringLiteral("Amount"), AAmount);
+        QTest::mouseClick(AForm.findChild<QPushButton *>(QStringLiteral("SaveButton")),
+                          Qt::LeftButton);
+    }
+
+    static void Retype(TForm &AForm, const QString &ABox, const QString &AText)
+    {
+        auto *edit = AForm.findChild<QLineEdit *>(ABox);
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Delete);
+        QTest::keyClicks(edit, AText);
+    }
+
+    void AddByDialog(int AType, int AAsset, const QString &AOunces, const QString &AAmount)
+    {
+        WhenModalOpens<TForm>([=](TForm &AForm) { Enter(AForm, AType, AAsset, AOunces, AAmount); });
+        Click(QStringLiteral("AddTransactionButton"));
+    }
+
+    static QString DataFile(const char *AName)
+    {
+        return QStringLiteral(VANTRELL_TEST_DATA_DIR "/import/") + QLatin1String(AName);
+    }
+
+    QString WriteCsv(const QByteArray &AContent) const
+    {
+        const QString path = FAppData.Path() + QStringLiteral("/trades.csv");
+        test::WriteFileBytes(path, AContent);
+        return path;
+    }
+};
+
+const QByteArray SmallHistory
+    = "Date,Transaction Type,Metal,Quantity,Unit Price,Fees,Total,Currency,Trade ID,Description\r\n"
+      "2026-07-06 09:15:00,Deposit,,,,,\"5,000.00\",CAD,T-1,E-transfer\r\n"
+      "2026-07-07 10:02:11,Buy,Gold,1,\"2,650.00\",12.50,\"2,662.50\",CAD,T-2,Gold Maple Leaf\r\n"
+      "2026-07-07 10:05:42,Buy,Silver,10,30.10,0,301.00,CAD,T-3,Silver Maple Leaf\r\n";
+
+TEST_F(TransactionsPageTest, AContributionAndABuyEnteredByKeyboardReachTheListTotalsAndDashboard)
+{
+    Start();
+    EXPECT_EQ(DashboardCards(), QStringList({"CA$0.00", "CA$0.00", "CA$0.00"}));
+
+    ASSERT_TRUE(TabTo(NavButton(QStringLiteral("Transactions"))));
+    PressKey(Qt::Key_Space);
+    EXPECT_EQ(Totals(), QStringList({"0.00000000", "0.00000000", "CA$0.00", "0"}));
+
+    ASSERT_TRUE(TabTo(Button(QStringLiteral("AddTransactionButton"))));
+    WhenModalOpens<TForm>([](TForm &AForm) {
+        // Contribution in CAD is where the dialog starts.
+        ASSERT_TRUE(TabTo(AForm.findChild<QLineEdit *>(QStringLiteral("Amount"))));
+        TypeKeys(QStringLiteral("2000"));
+        PressKey(Qt::Key_Return);
+    });
+    PressKey(Qt::Key_Space);
+    ASSERT_EQ(ListRows(), 1);
+    EXPECT_EQ(ListRow(0),
+              QStringList({"2026-07-17", "Contribution", "CASH", "", "2,000.00", "CAD", "2,000.00",
+                           "MANUAL", ""}));
+    EXPECT_EQ(Totals(), QStringList({"0.00000000", "0.00000000", "CA$2,000.00", "1"}));
+
+    WhenModalOpens<TForm>([](TForm &AForm) {
+        ASSERT_TRUE(TabTo(AForm.findChild<QComboBox *>(QStringLiteral("TransactionType"))));
+        PressKey(Qt::Key_Down); // Buy: the asset turns to Silver
+        ASSERT_TRUE(TabTo(AForm.findChild<QComboBox *>(QStringLiteral("Asset"))));
+        PressKey(Qt::Key_Up); // Gold
+        ASSERT_TRUE(TabTo(AForm.findChild<QLineEdit *>(QStringLiteral("FineOunces"))));
+        TypeKeys(QStringLiteral("0.5"));
+        ASSERT_TRUE(TabTo(AForm.findChild<QLineEdit *>(QStringLiteral("Amount"))));
+        TypeKeys(QStringLiteral("1250.50"));
+        ASSERT_TRUE(TabTo(AForm.findChild<QLineEdit *>(QStringLiteral("Fees"))));
+        TypeKeys(QStringLiteral("2.5"));
+        ASSERT_TRUE(TabTo(AForm.findChild<QLineEdit *>(QStringLiteral("Description"))));
+        TypeKeys(QStringLiteral("  Maple leaf "));
+        PressKey(Qt::Key_Return);
+    });
+    PressKey(Qt::Key_Space);
+
+    // Newest first: on one date the row stored last.
+    ASSERT_EQ(ListRows(), 2);
+    EXPECT_EQ(ListRow(0),
+              QStringList({"2026-07-17", "Buy", "GOLD", "0.50000000", "1,250.50", "CAD", "1,250.50",
+                           "MANUAL", "Maple leaf"}));
+    EXPECT_EQ(List()->model()->index(0, 0).data(Qt::UserRole).toLongLong(),
+              Repository().LoadTransactions().first().ID);
+    EXPECT_EQ(Totals(), QStringList({"0.50000000", "0.00000000", "CA$749.50", "2"}));
+    EXPECT_EQ(Repository().LoadTransactions().first().FeeAmount, 2.5);
+
+    // No quotes: the gold card shows its cost.
+    EXPECT_EQ(DashboardCards(),
+              QStringList({"CA$1,250.50 cost", "CA$0.00 cost", "CA$749.50  (100.0%)"}));
+    EXPECT_EQ(Report(),
+              QStringLiteral("Gold: 0.50000000 fine oz  |  Cost CA$1,250.50\r\n"
+                             "Silver: 0.00000000 fine oz  |  Cost CA$0.00\r\n"
+                             "Cash: CA$749.50  |  Metal cost: CA$1,250.50\r\n"
+                             "Portfolio: live valuation is incomplete because one or "
+                             "more market prices are unavailable."));
+    EXPECT_EQ(FDialogs.Texts(), QStringList());
+}
+
+TEST_F(TransactionsPageTest, LiveQuotesValueTheDashboardAndOfferTheirRateForUsdEntries)
+{
+    FService.SetAnswer(
+        PricesPath, 200,
+        TVTRScriptedMarketService::PricesBody("CAD", "2026-07-17T13:00:00Z", 2500, 40, 1.35));
+    Start();
+    ASSERT_TRUE(WaitForMarketRefresh());
+    OpenPage(QStringLiteral("Transactions"));
+    AddByDialog(0, -1, QString(), QStringLiteral("2000"));
+    AddByDialog(1, 1, QStringLiteral("0.5"), QStringLiteral("1250.50"));
+
+    EXPECT_EQ(DashboardCards(),
+              QStringList({"CA$1,250.00  (62.5%)", "CA$0.00  (0.0%)", "CA$749.50  (37.5%)"}));
+    EXPECT_EQ(Report(),
+              QStringLiteral("Gold: 0.50000000 fine oz  |  Cost CA$1,250.50  |  Market CA$1,250.00"
+                             "  |  Unrealized CA$(0.50)\r\n"
+                             "Silver: 0.00000000 fine oz  |  Cost CA$0.00  |  Market CA$0.00  |  "
+                             "Unrealized CA$0.00\r\n"
+                             "Cash: CA$749.50  |  Metal cost: CA$1,250.50\r\n"
+                             "Portfolio: Value CA$1,999.50  |  Net invested CA$2,000.00  |  Gain "
+                             "CA$(0.50)  |  Return 0.0%"));
+
+    QString offeredRate;
+    WhenModalOpens<TForm>([&](TForm &AForm) {
+        AForm.findChild<QComboBox *>(QStringLiteral("TransactionCurrency"))->setCurrentIndex(1);
+        offeredRate = AForm.findChild<QLineEdit *>(QStringLiteral("CadPerUsd"))->text();
+        QTest::keyClick(&AForm, Qt::Key_Escape);
+    });
+    Click(QStringLiteral("AddTransactionButton"));
+    EXPECT_EQ(offeredRate, QStringLiteral("1.350000"));
+    EXPECT_EQ(StoredRows(), 2);
+}
+
+TEST_F(TransactionsPageTest, DialogStartsAsAContributionAndFollowsTypeAndCurrency)
+{
+    Start();
+    OpenPage(QStringLiteral("Transactions"));
+    QStringList messagesWhileOpen;
+    WhenModalOpens<TForm>([&](TForm &AForm) {
+        auto *date = AForm.findChild<QDateEdit *>(QStringLiteral("TransactionDate"));
+        auto *type = AForm.findChild<QComboBox *>(QStringLiteral("TransactionType"));
+        auto *asset = AForm.findChild<QComboBox *>(QStringLiteral("Asset"));
+        auto *ounces = AForm.findChild<QLineEdit *>(QStringLiteral("FineOunces"));
+        auto *currency = AForm.findChild<QComboBox *>(QStringLiteral("TransactionCurrency"));
+        auto *fees = AForm.findChild<QLineEdit *>(QStringLiteral("Fees"));
+        auto *rate = AForm.findChild<QLineEdit *>(QStringLiteral("CadPerUsd"));
+        auto *save = AForm.findChild<QPushButton *>(QStringLiteral("SaveButton"));
+        EXPECT_EQ(AForm.windowTitle(), QStringLiteral("Add Transaction"));
+        EXPECT_EQ(date->date(), QDate(2026, 7, 17));
+        EXPECT_EQ(date->text(), QStringLiteral("7/17/2026")); // the user's short date
+        EXPECT_EQ(type->currentText(), QStringLiteral("Contribution"));
+        EXPECT_EQ(asset->currentText(), QStringLiteral("Cash"));
+        EXPECT_FALSE(asset->isEnabled());
+        EXPECT_EQ(ounces->text(), QStringLiteral("0"));
+        EXPECT_FALSE(ounces->isEnabled());
+        EXPECT_EQ(currency->currentText(), QStringLiteral("CAD"));
+        EXPECT_EQ(fees->text(), QStringLiteral("0"));
+        EXPECT_EQ(rate->text(), QStringLiteral("0.000000"));
+        EXPECT_FALSE(rate->isEnabled());
+        EXPECT_TRUE(save->isDefault());
+
+        type->setCurrentIndex(1);
+        EXPECT_EQ(asset->currentText(), QStringLiteral("Silver"));
+        EXPECT_TRUE(asset->isEnabled());
+        EXPECT_TRUE(ounces->isEnabled());
+        asset->setCurrentIndex(1);
+        Retype(AForm, QStringLiteral("FineOunces"), QStringLiteral("2"));
+        type->setCurrentIndex(2); // a sale keeps the metal chosen
+        EXPECT_EQ(asset->currentText(), QStringLiteral("Gold"));
+        type->setCurrentIndex(3);
+        EXPECT_EQ(asset->currentText(), QStringLiteral("Cash"));
+        EXPECT_FALSE(asset->isEnabled());
+        EXPECT_EQ(ounces->text(), QStringLiteral("0"));
+        EXPECT_FALSE(ounces->isEnabled());
+        type->setCurrentIndex(0);
+
+        // USD with no known rate offers 0, which saving refuses; each refusal keeps the
+        // form open.
+        rate->clear();
+        currency->setCurrentIndex(1);
+        EXPECT_TRUE(rate->isEnabled());
+        EXPECT_EQ(rate->text(), QStringLiteral("0.000000"));
+        const auto save_ = [&] {
+            QTest::mouseClick(save, Qt::LeftButton);
+            messagesWhileOpen << (AForm.isVisible() ? QStringLiteral("open")
+                                                    : QStringLiteral("closed"));
+        };
+        Retype(AForm, QStringLiteral("Amount"), QStringLiteral("abc"));
+        save_();
+        Retype(AForm, QStringLiteral("Amount"), QStringLiteral("10"));
+        Retype(AForm, QStringLiteral("Fees"), QStringLiteral("-1"));
+        save_();
+        Retype(AForm, QStringLiteral("Fees"), QStringLiteral("0"));
+        save_();
+        Retype(AForm, QStringLiteral("CadPerUsd"), QStringLiteral("1.25"));
+        currency->setCurrentIndex(0);
+        EXPECT_FALSE(rate->isEnabled());
+        currency->setCurrentIndex(1);
+        EXPECT_EQ(rate->text(), QStringLiteral("1.25"));
+        save_();
+    });
+    Click(QStringLiteral("AddTransactionButton"));
+
+    EXPECT_EQ(FDialogs.Texts(),
+              QStringList({"Actual cash amount must contain a valid number.",
+                           "Fees cannot be negative.", "CAD per USD must be greater than zero."}));
+    EXPECT_EQ(messagesWhileOpen, QStringList({"open", "open", "open", "closed"}));
+    ASSERT_EQ(ListRows(), 1);
+    EXPECT_EQ(ListRow(0),
+              QStringList({"2026-07-17", "Contribution", "CASH", "", "10.00", "USD", "12.50",
+                           "MANUAL", ""}));
+}
+
+TEST_F(TransactionsPageTest, CancellingTheDialogStoresNothing)
+{
+    Start();
+    OpenPage(QStringLiteral("Transactions"));
+    WhenModalOpens<TForm>([](TForm &AForm) {
+        Retype(AForm, QStringLiteral("Amount"), QStringLiteral("100"));
+        QTest::mouseClick(AForm.findChild<QPushButton *>(QStringLiteral("CancelButton")),
+                          Qt::LeftButton);
+    });
+    Click(QStringLiteral("AddTransactionButton"));
+    EXPECT_EQ(StoredRows(), 0);
+    EXPECT_EQ(FDialogs.Texts(), QStringList());
+}
+
+TEST_F(TransactionsPageTest, ABuyOfCashPassesTheDialogAndIsRefusedByTheLedger)
+{
+    Start();
+    OpenPage(QStringLiteral("Transactions"));
+    const QString cardsBefore = DashboardCards().join(QLatin1Char('|'));
+    AddByDialog(1, 0, QString(), QStringLiteral("100"));
+    EXPECT_EQ(FDialogs.Texts(),
+              QStringList({"Buy and sell transactions must use Gold or Silver."}));
+    EXPECT_EQ(StoredRows(), 0);
+    EXPECT_EQ(ListRows(), 0);
+    EXPECT_EQ(Totals(), QStringList({"0.00000000", "0.00000000", "CA$0.00", "0"}));
+    EXPECT_EQ(DashboardCards().join(QLatin1Char('|')), cardsBefore);
+}
+
+TEST_F(TransactionsPageTest, DeletingAsksFirstAndNoChangesNothing)
+{
+    Start();
+    TVTRTransactionRepository repository = Repository();
+    repository.AddTransaction(Row(Day(2026, 7, 1), "CONTRIBUTION", "CASH", 0, 3000));
+    repository.AddTransaction(Row(Day(2026, 7, 2), "BUY", "SILVER", 10, 400));
+    OpenPage(QStringLiteral("Transactions"));
+    ASSERT_EQ(ListRows(), 2);
+
+    Click(QStringLiteral("DeleteSelectedButton"));
+    EXPECT_EQ(FDialogs.Texts(), QStringList({"Select a transaction to delete."}));
+    FDialogs.Clear();
+
+    SelectRow(0);
+    FDialogs.QueueAnswer(false);
+    Click(QStringLiteral("DeleteSelectedButton"));
+    const QString question = QStringLiteral(
+        "Delete the selected transaction?\r\n\r\nPortfolio holdings and cost base will be "
+        "recalculated.");
+    EXPECT_EQ(FDialogs.Texts(), QStringList({question}));
+    ASSERT_EQ(FDialogs.Shown().size(), 1u);
+    EXPECT_EQ(FDialogs.Shown()[0].Kind, TVTRMessageKind::Warning);
+    EXPECT_TRUE(FDialogs.Shown()[0].Question);
+    EXPECT_EQ(StoredRows(), 2);
+    EXPECT_EQ(Totals(), QStringList({"0.00000000", "10.00000000", "CA$2,600.00", "2"}));
+
+    FDialogs.Clear();
+    FDialogs.QueueAnswer(true);
+    Click(QStringLiteral("DeleteSelectedButton"));
+    EXPECT_EQ(FDialogs.Texts(), QStringList({question}));
+    ASSERT_EQ(ListRows(), 1);
+    EXPECT_EQ(ListRow(0)[1], QStringLiteral("Contribution"));
+    EXPECT_EQ(Totals(), QStringList({"0.00000000", "0.00000000", "CA$3,000.00", "1"}));
+    EXPECT_EQ(DashboardCards(),
+              QStringList({"CA$0.00 cost", "CA$0.00 cost", "CA$3,000.00  (100.0%)"}));
+}
+
+TEST_F(TransactionsPageTest, ImportingTheSameFileTwiceSkipsEveryRowTheSecondTime)
+{
+    Start();
+    OpenPage(QStringLiteral("Transactions"));
+    const QString file = WriteCsv(SmallHistory);
+
+    FDialogs.QueueFile(file);
+    Click(QStringLiteral("ImportSgbCsvButton"));
+    EXPECT_EQ(FDialogs.FileDialogTitles(),
+              QStringList({"Select Silver Gold Bull trade-history CSV"}));
+    EXPECT_EQ(FDialogs.Texts(),
+              QStringList({"Rows read: 3\r\nImported: 3\r\nSkipped as duplicates: 0\r\nRejected: "
+                           "0\r\n\r\nNew buys imported: 2\r\nGold: CA$2662.50 / 1.00000000 fine "
+                           "oz\r\nSilver: CA$301.00 / 10.00000000 fine oz"}));
+    EXPECT_EQ(FDialogs.Shown()[0].Kind, TVTRMessageKind::Information);
+    ASSERT_EQ(ListRows(), 3);
+    EXPECT_EQ(ListRow(0),
+              QStringList({"2026-07-07", "Buy", "SILVER", "10.00000000", "301.00", "CAD", "301.00",
+                           "SGB_CSV", "Silver Maple Leaf"}));
+    EXPECT_EQ(Totals(), QStringList({"1.00000000", "10.00000000", "CA$2,036.50", "3"}));
+    EXPECT_EQ(DashboardCards(),
+              QStringList({"CA$2,662.50 cost", "CA$301.00 cost", "CA$2,036.50  (100.0%)"}));
+
+    FDialogs.Clear();
+    FDialogs.QueueFile(file);
+    Click(QStringLiteral("ImportSgbCsvButton"));
+    EXPECT_EQ(FDialogs.Texts(),
+              QStringList({"Rows read: 3\r\nImported: 0\r\nSkipped as "
+                           "duplicates: 3\r\nRejected: 0"}));
+    EXPECT_EQ(StoredRows(), 3);
+
+    // Cancelling the file dialog ends the action without a word.
+    FDialogs.Clear();
+    Click(QStringLiteral("ImportSgbCsvButton"));
+    EXPECT_EQ(FDialogs.Texts(), QStringList());
+
+    FDialogs.QueueFile(DataFile("unknown_format.csv"));
+    Click(QStringLiteral("ImportSgbCsvButton"));
+    EXPECT_EQ(FDialogs.Texts(), QStringList({NotRecognised}));
+    EXPECT_EQ(FDialogs.Shown()[0].Kind, TVTRMessageKind::Error);
+    EXPECT_EQ(StoredRows(), 3);
+}
+
+TEST_F(TransactionsPageTest, AnImportWithNewBuysCompletesTheAwaitingWeeklyPlan)
+{
+    Start();
+    TVTRTransactionRepository transactions = Repository();
+    TVTRWeeklyPlanRepository plans(&Connection());
+    TVTRWeeklyPlanInput input;
+    input.PlanDate = Day(2026, 7, 17);
+    input.BaseCurrency = QStringLiteral("CAD");
+    input.PlannedContribution = 250;
+    input.GoldPrice = 3500;
+    input.SilverPrice = 40;
+    TVTRWeeklyPlanResult result;
+    result.GoldBuyAmount = 150;
+    result.SilverBuyAmount = 90;
+    result.CashRetainedAmount = 10;
+    const qint64 planId
+        = ImplementWeeklyPlan(Connection(), plans, transactions, input, result, 0).PlanID;
+    ASSERT_TRUE(plans.HasAwaitingCsvPlan());
+
+    OpenPage(QStringLiteral("Transactions"));
+    ASSERT_EQ(ListRows(), 1); // the plan's contribution
+    FDialogs.QueueFile(WriteCsv(SmallHistory));
+    Click(QStringLiteral("ImportSgbCsvButton"));
+    ASSERT_EQ(FDialogs.Texts().size(), 1);
+    EXPECT_TRUE(FDialogs.Texts()[0].endsWith(
+        QStringLiteral("\r\n\r\nWeekly plan #%1 was completed from the newly imported SGB buys.")
+            .arg(planId)))
+        << FDialogs.Texts()[0].toStdString();
+    EXPECT_FALSE(plans.HasAwaitingCsvPlan());
+    EXPECT_EQ(ListRows(), 4);
+}
+
+TEST_F(TransactionsPageTest, AFailedPlanCompletionStillListsTheImportedRows)
+{
+    Start();
+    OpenPage(QStringLiteral("Transactions"));
+    // The rows are committed one by one before the plan is looked for.
+    Connection().exec("DROP TABLE weekly_plans");
+    FDialogs.QueueFile(WriteCsv(SmallHistory));
+    Click(QStringLiteral("ImportSgbCsvButton"));
+    ASSERT_EQ(FDialogs.Shown().size(), 1u);
+    EXPECT_EQ(FDialogs.Shown()[0].Kind, TVTRMessageKind::Error);
+    EXPECT_EQ(StoredRows(), 3);
+    EXPECT_EQ(ListRows(), 3);
+    EXPECT_EQ(Totals(), QStringList({"1.00000000", "10.00000000", "CA$2,036.50", "3"}));
+}
+
+TEST_F(TransactionsPageTest, MarketContextSetsTheCashCurrencyOfTheTotals)
+{
+    Start();
+    Repository().AddTransaction(Row(Day(2026, 7, 1), "CONTRIBUTION", "CASH", 0, 2500));
+    OpenPage(QStringLiteral("Transactions"));
+    auto *frame = FWindow->findChild<TVTRTransactionsFrame *>();
+    struct TCase
+    {
+        const char *Name;
+        const char *Currency;
+        double Rate;
+        const char *Shown;
+        const char *Cash;
+    };
+    const TCase cases[] = {
+        {"US dollars, trimmed and upper-cased", " usd ", 1.25, "USD", "US$2,000.00"},
+        {"US dollars without a rate", "USD", 0, "USD", "US$0.00"},
+        {"any other currency is CAD", "EUR", 1.25, "CAD", "CA$2,500.00"},
+        {"CAD", "CAD", 0, "CAD", "CA$2,500.00"},
+    };
+    for (const TCase &row : cases) {
+        SCOPED_TRACE(row.Name);
+        frame->SetMarketContext(0, 0, row.Rate, QLatin1String(row.Currency));
+        EXPECT_EQ(frame->DisplayCurrency(), QLatin1String(row.Shown));
+        EXPECT_EQ(Text(QStringLiteral("OpportunityCash")), QLatin1String(row.Cash));
+        EXPECT_EQ(frame->CurrentSummary().CashBalanceCAD, 2500);
+    }
+    // The list is not reloaded by a new context.
+    Repository().AddTransaction(Row(Day(2026, 7, 2), "CONTRIBUTION", "CASH", 0, 100));
+    frame->SetMarketContext(0, 0, 0, QStringLiteral("CAD"));
+    EXPECT_EQ(ListRows(), 1);
+    EXPECT_EQ(Text(QStringLiteral("TransactionCount")), QStringLiteral("1"));
+    frame->RefreshData();
+    EXPECT_EQ(ListRows(), 2);
+}
+
+TEST_F(TransactionsPageTest, ThePageNeedsADatabase)
+{
+    const TVTRPageServices services {FClock, FFormat, FDialogs, nullptr};
+    QWidget owner;
+    EXPECT_EQ(
+        test::ErrorOf([&] { TVTRTransactionsFrame::CreateForDatabase(&owner, nullptr, services); }),
+        QStringLiteral("A database connection is required."));
+}
+
+} // namespace
+} // namespace vtr

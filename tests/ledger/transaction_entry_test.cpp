@@ -1,0 +1,173 @@
+#include "support/qt_printers.h"
+#include "support/test_values.h"
+
+#include "ledger/transaction_entry.h"
+
+#include <gtest/gtest.h>
+
+namespace vtr {
+namespace {
+
+using test::Day;
+using test::ErrorOf;
+
+const TVTRRegionalFormat English(QLocale(QLocale::English, QLocale::UnitedStates));
+const TVTRRegionalFormat German(QLocale(QLocale::German, QLocale::Germany));
+
+// A gold purchase in US dollars that passes every check.
+TVTRTransactionEntry GoldInUsd()
+{
+    TVTRTransactionEntry entry;
+    entry.TransactionDate = Day(2026, 7, 17);
+    entry.TypeIndex = 1;
+    entry.AssetIndex = 1;
+    entry.FineOuncesText = QStringLiteral(" 0.5 ");
+    entry.CurrencyIndex = 1;
+    entry.AmountText = QStringLiteral("1250.75");
+    entry.FeeText = QStringLiteral("12.5");
+    entry.RateText = QStringLiteral("1.365");
+    entry.DescriptionText = QStringLiteral("  Maple leaf  ");
+    return entry;
+}
+
+TEST(TransactionEntryTest, BuildsTheRecordFromTheListPositionsAndTheBoxes)
+{
+    const TVTRTransaction gold = BuildTransactionFromEntry(GoldInUsd(), English);
+    EXPECT_EQ(gold.TransactionDate, Day(2026, 7, 17));
+    EXPECT_EQ(gold.TransactionType, QStringLiteral("BUY"));
+    EXPECT_EQ(gold.AssetCode, QStringLiteral("GOLD"));
+    EXPECT_EQ(gold.FineOunces, 0.5);
+    EXPECT_EQ(gold.TransactionCurrency, QStringLiteral("USD"));
+    EXPECT_EQ(gold.OriginalAmount, 1250.75);
+    EXPECT_EQ(gold.FeeAmount, 12.5);
+    EXPECT_EQ(gold.CadPerUsdRate, 1.365);
+    EXPECT_EQ(gold.Source, QStringLiteral("MANUAL"));
+    EXPECT_EQ(gold.ExternalID, QString());
+    EXPECT_EQ(gold.Description, QStringLiteral("Maple leaf"));
+
+    struct TCase
+    {
+        const char *Name;
+        int Type;
+        int Asset;
+        int Currency;
+        const char *TypeCode;
+        const char *AssetCode;
+        const char *CurrencyCode;
+        double Ounces;
+        double Rate;
+    };
+    // Cash rows ignore the ounces box, CAD rows the rate box, whatever they hold.
+    const TCase cases[] = {
+        {"contribution", 0, 0, 0, "CONTRIBUTION", "CASH", "CAD", 0, 0},
+        {"sale of silver", 2, 2, 0, "SELL", "SILVER", "CAD", 0.5, 0},
+        {"withdrawal in US dollars", 3, 0, 1, "WITHDRAWAL", "CASH", "USD", 0, 1.365},
+        {"cash bought: the ledger refuses it later", 1, 0, 0, "BUY", "CASH", "CAD", 0, 0},
+    };
+    for (const TCase &row : cases) {
+        SCOPED_TRACE(row.Name);
+        TVTRTransactionEntry entry = GoldInUsd();
+        entry.TypeIndex = row.Type;
+        entry.AssetIndex = row.Asset;
+        entry.CurrencyIndex = row.Currency;
+        if (row.Asset == 0)
+            entry.FineOuncesText = QStringLiteral("abc");
+        if (row.Currency == 0)
+            entry.RateText = QStringLiteral("abc");
+        const TVTRTransaction built = BuildTransactionFromEntry(entry, English);
+        EXPECT_EQ(built.TransactionType, QLatin1String(row.TypeCode));
+        EXPECT_EQ(built.AssetCode, QLatin1String(row.AssetCode));
+        EXPECT_EQ(built.TransactionCurrency, QLatin1String(row.CurrencyCode));
+        EXPECT_EQ(built.FineOunces, row.Ounces);
+        EXPECT_EQ(built.CadPerUsdRate, row.Rate);
+    }
+}
+
+TEST(TransactionEntryTest, NumbersAreReadWithTheUsersDecimalSeparator)
+{
+    TVTRTransactionEntry entry = GoldInUsd();
+    entry.FineOuncesText = QStringLiteral("0,25");
+    entry.AmountText = QStringLiteral("1250,75");
+    entry.FeeText = QStringLiteral("0");
+    entry.RateText = QStringLiteral("1,4");
+    const TVTRTransaction built = BuildTransactionFromEntry(entry, German);
+    EXPECT_EQ(built.FineOunces, 0.25);
+    EXPECT_EQ(built.OriginalAmount, 1250.75);
+    EXPECT_EQ(built.FeeAmount, 0);
+    EXPECT_EQ(built.CadPerUsdRate, 1.4);
+    // A point is no decimal separator there.
+    entry.AmountText = QStringLiteral("1250.75");
+    EXPECT_EQ(ErrorOf([&] { BuildTransactionFromEntry(entry, German); }),
+              QStringLiteral("Actual cash amount must contain a valid number."));
+}
+
+TEST(TransactionEntryTest, TheFirstBrokenRuleIsReported)
+{
+    struct TCase
+    {
+        const char *Name;
+        void (*Change)(TVTRTransactionEntry &);
+        const char *Message;
+    };
+    const TCase cases[] = {
+        {"no type",
+         [](TVTRTransactionEntry &e) {
+             e.TypeIndex = -1;
+             e.AssetIndex = -1;
+         },
+         "Select a transaction type."},
+        {"no asset",
+         [](TVTRTransactionEntry &e) {
+             e.AssetIndex = -1;
+             e.AmountText.clear();
+         },
+         "Select an asset."},
+        {"ounces not a number",
+         [](TVTRTransactionEntry &e) {
+             e.FineOuncesText = QStringLiteral("1 oz");
+             e.AmountText.clear();
+         },
+         "Fine ounces must contain a valid number."},
+        {"no ounces", [](TVTRTransactionEntry &e) { e.FineOuncesText = QStringLiteral("0"); },
+         "Fine ounces must be greater than zero."},
+        {"ounces negative",
+         [](TVTRTransactionEntry &e) { e.FineOuncesText = QStringLiteral("-1"); },
+         "Fine ounces must be greater than zero."},
+        {"amount empty",
+         [](TVTRTransactionEntry &e) {
+             e.AmountText = QStringLiteral("   ");
+             e.FeeText = QStringLiteral("-1");
+         },
+         "Actual cash amount must contain a valid number."},
+        {"amount not a number",
+         [](TVTRTransactionEntry &e) { e.AmountText = QStringLiteral("abc"); },
+         "Actual cash amount must contain a valid number."},
+        {"amount with a thousands separator",
+         [](TVTRTransactionEntry &e) { e.AmountText = QStringLiteral("1,250.75"); },
+         "Actual cash amount must contain a valid number."},
+        {"amount zero", [](TVTRTransactionEntry &e) { e.AmountText = QStringLiteral("0"); },
+         "Actual cash amount must be greater than zero."},
+        {"fee not a number", [](TVTRTransactionEntry &e) { e.FeeText = QString(); },
+         "Fees must contain a valid number."},
+        {"fee negative",
+         [](TVTRTransactionEntry &e) {
+             e.FeeText = QStringLiteral("-1");
+             e.RateText = QStringLiteral("0");
+         },
+         "Fees cannot be negative."},
+        {"rate not a number", [](TVTRTransactionEntry &e) { e.RateText = QStringLiteral("x"); },
+         "CAD per USD must contain a valid number."},
+        {"rate zero", [](TVTRTransactionEntry &e) { e.RateText = QStringLiteral("0.000000"); },
+         "CAD per USD must be greater than zero."},
+    };
+    for (const TCase &row : cases) {
+        SCOPED_TRACE(row.Name);
+        TVTRTransactionEntry entry = GoldInUsd();
+        row.Change(entry);
+        EXPECT_EQ(ErrorOf([&] { BuildTransactionFromEntry(entry, English); }),
+                  QLatin1String(row.Message));
+    }
+}
+
+} // namespace
+} // namespace vtr
