@@ -7,10 +7,12 @@
 #include "core/app_info.h"
 #include "core/errors.h"
 #include "core/log.h"
+#include "history/request_runner.h"
 #include "market/market_client.h"
 #include "market/market_text.h"
 #include "market/snapshot_merge.h"
 #include "ui/flat_button.h"
+#include "ui/pages/portfolio_history_frame.h"
 #include "ui/page_builders.h"
 #include "ui/percent_grid_layout.h"
 #include "ui/theme.h"
@@ -80,6 +82,7 @@ TMainForm::TMainForm(const IVTRClock &AClock, std::shared_ptr<const TVTRMarketCl
     , FMarketClient(std::move(AMarketClient))
     , FFormat(AFormat)
     , FDialogs(ADialogs)
+    , FPageServices {FClock, FFormat, FDialogs, [this](const std::exception *AError) { ReportUncaughtError(&FDialogs, AError); }}
     , FJobMailbox(std::make_shared<TVTRJobMailbox>(this))
 {
     setWindowTitle(QLatin1String(ProductName));
@@ -185,6 +188,8 @@ void TMainForm::customEvent(QEvent *AEvent)
         RunAction([&] {
             HandleDiagnosticsMessage(static_cast<const TVTRDiagnosticsMessage &>(*AEvent));
         });
+    else if (AEvent->type() == WM_REQUEST_STEP)
+        RunAction([&] { RunRequestStepEvent(AEvent); });
     else
         QMainWindow::customEvent(AEvent);
 }
@@ -342,6 +347,8 @@ void TMainForm::BuildPages(QWidget *AParent)
     FPerformancePage = pages[PerformancePageIndex];
     FPolicyPage = pages[PolicyPageIndex];
     FSettingsPage = pages[SettingsPageIndex];
+    FPortfolioHistoryFrame = TVTRPortfolioHistoryFrame::CreateForDatabase(
+        FPerformancePage, FDatabase.get(), FPageServices, FJobMailbox, FMarketClient);
 
     CreatePageHeader(FWeeklyPlanPage, QStringLiteral("Weekly Plan"),
                      QStringLiteral("Use the current portfolio, policy bands, contribution, and "
@@ -358,6 +365,8 @@ void TMainForm::ShowPage(int AIndex)
     RefreshPageData(AIndex);
     FPageControl->setCurrentIndex(AIndex);
     UpdateNavButtons(AIndex);
+    if (AIndex == PerformancePageIndex)
+        FPortfolioHistoryFrame->ActivatePage();
 }
 
 void TMainForm::RefreshPageData(int AIndex)

@@ -6,6 +6,7 @@
 #include "core/regional_format.h"
 #include "market/market_records.h"
 #include "storage/database.h"
+#include "ui/pages/page_services.h"
 
 #include <QMainWindow>
 
@@ -23,6 +24,7 @@ class TVTRDiagnosticsMessage;
 class TVTRFlatButton;
 class TVTRMarketClient;
 class TVTRMarketMessage;
+class TVTRPortfolioHistoryFrame;
 
 // The main window. Construction starts the log, opens and checks the database, builds
 // the window, shows the cached quotes and starts the live market refresh and the service
@@ -135,6 +137,7 @@ private:
     std::shared_ptr<const TVTRMarketClient> FMarketClient;
     const TVTRRegionalFormat FFormat;
     IVTRDialogs &FDialogs;
+    TVTRPageServices FPageServices;
     std::shared_ptr<TVTRJobMailbox> FJobMailbox;
     std::unique_ptr<TVTRDatabase> FDatabase;
 
@@ -150,6 +153,7 @@ private:
     QWidget *FPerformancePage = nullptr;
     QWidget *FPolicyPage = nullptr;
     QWidget *FSettingsPage = nullptr;
+    TVTRPortfolioHistoryFrame *FPortfolioHistoryFrame = nullptr;
     std::array<TVTRFlatButton *, PageCount> FNavButtons {};
     QLabel *FGoldTickerLabel = nullptr;
     QLabel *FSilverTickerLabel = nullptr;
