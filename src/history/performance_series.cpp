@@ -245,14 +245,13 @@ void TVTRPerformanceSeries::LoadDailyPerformance(bool AShowErrors)
                     = FetchDailyBarsChunked(AClient, QStringLiteral("XAG"), start, end, currency);
             });
             return TVTRApplyStep([this, bars, currency, AShowErrors, finish, fail, guarded] {
-                bool restart = false;
+                // Bars of the currency the series had when the load started are no use
+                // in another one.
+                const bool restart = currency != FBaseCurrency;
                 {
                     const auto restore = qScopeGuard(finish);
-                    restart = currency != FBaseCurrency;
-                    if (restart)
-                        return;
-                    QString failure = bars->Failure;
-                    if (failure.isEmpty())
+                    QString failure = restart ? QString() : bars->Failure;
+                    if (!restart && failure.isEmpty())
                         failure = guarded([&] { ApplySteps(*bars); });
                     if (!failure.isEmpty())
                         fail(failure);
