@@ -190,24 +190,19 @@ TVTRPortfolioHistoryFrame *TVTRPortfolioHistoryFrame::CreateForDatabase(
 
 void TVTRPortfolioHistoryFrame::BuildLayout()
 {
-    auto *stack = new QVBoxLayout(this);
-    stack->setContentsMargins(0, 0, 0, 0);
-    stack->setSpacing(0);
+    // The panels are docked by FrameResize rather than by a layout, so that the page sets no
+    // minimum size of its own and the window can always shrink.
     BuildHeader();
     BuildPerformanceToolbar();
     BuildChartModeToolbar();
     FChart = new TVTRPaintSurface(
         [this](QPainter &APainter, const QRect &AArea) { PaintChart(APainter, AArea); }, this);
     FChart->setObjectName(QStringLiteral("Chart"));
-    FChart->setFixedHeight(300);
+    FChart->resize(width(), 300);
     BuildPerformanceHost();
     BuildWeeklyPanel();
-    stack->addWidget(FHeaderPanel);
-    stack->addWidget(FPerformanceToolbar);
-    stack->addWidget(FChartModeToolbar);
-    stack->addWidget(FChart);
-    stack->addWidget(FPerformanceHost, 1);
-    stack->addWidget(FWeeklyPanel);
+    FWeeklyPanel->resize(width(), 160);
+    DockPanels();
 
     LayoutHeader();
     LayoutPerformanceToolbar();
@@ -220,7 +215,6 @@ void TVTRPortfolioHistoryFrame::BuildLayout()
 void TVTRPortfolioHistoryFrame::BuildHeader()
 {
     FHeaderPanel = CreateStrip(this, QStringLiteral("HeaderPanel"), ThemeCardColor());
-    FHeaderPanel->setFixedHeight(HeaderHeight);
     FTitleLabel = CreateLabel(FHeaderPanel, QStringLiteral("TitleLabel"),
                               QStringLiteral("Portfolio Performance"), 13, TVTRFontStyle::Bold,
                               ThemeTextColor());
@@ -254,7 +248,6 @@ void TVTRPortfolioHistoryFrame::BuildPerformanceToolbar()
 {
     FPerformanceToolbar
         = CreateStrip(this, QStringLiteral("PerformanceToolbar"), ThemeMutedSurfaceColor());
-    FPerformanceToolbar->setFixedHeight(PerformanceToolbarHeight);
     FPerformanceTitleLabel = CreateLabel(
         FPerformanceToolbar, QStringLiteral("PerformanceTitleLabel"),
         QStringLiteral("DAILY PERFORMANCE"), 8, TVTRFontStyle::Bold, ThemeTextColor());
@@ -292,7 +285,6 @@ void TVTRPortfolioHistoryFrame::BuildPerformanceToolbar()
 void TVTRPortfolioHistoryFrame::BuildChartModeToolbar()
 {
     FChartModeToolbar = CreateStrip(this, QStringLiteral("ChartModeToolbar"), ThemeCardColor());
-    FChartModeToolbar->setFixedHeight(ChartModeToolbarHeight);
     FChartModeLabel
         = CreateLabel(FChartModeToolbar, QStringLiteral("ChartModeLabel"), QStringLiteral("CHART"),
                       8, TVTRFontStyle::Bold, ThemeMutedTextColor());
@@ -346,7 +338,6 @@ void TVTRPortfolioHistoryFrame::BuildPerformanceHost()
 void TVTRPortfolioHistoryFrame::BuildWeeklyPanel()
 {
     FWeeklyPanel = CreateStrip(this, QStringLiteral("WeeklyPanel"), ThemeCardColor());
-    FWeeklyPanel->setFixedHeight(160);
     auto *layout = new QVBoxLayout(FWeeklyPanel);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -372,13 +363,31 @@ void TVTRPortfolioHistoryFrame::resizeEvent(QResizeEvent *AEvent)
 void TVTRPortfolioHistoryFrame::FrameResize()
 {
     const int clientHeight = height();
-    FChart->setFixedHeight(
-        std::clamp(static_cast<int>(std::lround(clientHeight * 0.42)), 270, 360));
-    FWeeklyPanel->setFixedHeight(
-        std::clamp(static_cast<int>(std::lround(clientHeight * 0.21)), 145, 185));
+    FChart->resize(width(),
+                   std::clamp(static_cast<int>(std::lround(clientHeight * 0.42)), 270, 360));
+    FWeeklyPanel->resize(width(),
+                         std::clamp(static_cast<int>(std::lround(clientHeight * 0.21)), 145, 185));
+    DockPanels();
     LayoutHeader();
     LayoutPerformanceToolbar();
     FChart->update();
+}
+
+void TVTRPortfolioHistoryFrame::DockPanels()
+{
+    const int pageWidth = width();
+    int top = 0;
+    for (auto [panel, height] : {std::pair<QWidget *, int> {FHeaderPanel, HeaderHeight},
+                                 {FPerformanceToolbar, PerformanceToolbarHeight},
+                                 {FChartModeToolbar, ChartModeToolbarHeight},
+                                 {FChart, FChart->height()}}) {
+        panel->setGeometry(0, top, pageWidth, height);
+        top += height;
+    }
+    const int weeklyHeight = FWeeklyPanel->height();
+    const int weeklyTop = std::max(top, height() - weeklyHeight);
+    FWeeklyPanel->setGeometry(0, weeklyTop, pageWidth, weeklyHeight);
+    FPerformanceHost->setGeometry(0, top, pageWidth, std::max(0, weeklyTop - top));
 }
 
 void TVTRPortfolioHistoryFrame::LayoutHeader()

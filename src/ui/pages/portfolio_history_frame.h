@@ -104,6 +104,9 @@ private:
     void BuildPerformanceHost();
 
     void FrameResize();
+    // Stacks the header, the two toolbars and the chart from the top, the weekly panel at the
+    // bottom and the daily list between them, across the page's width.
+    void DockPanels();
     void LayoutHeader();
     void LayoutPerformanceToolbar();
     void UpdateRangeButtons();
