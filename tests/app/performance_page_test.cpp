@@ -369,6 +369,28 @@ TEST_F(PerformancePageTest, ABaseCurrencyChangeReloadsInTheNewCurrencyAndTheWeek
     EXPECT_EQ(weekly->index(0, 5).data().toString(), QStringLiteral("US$8,000.00"));
 }
 
+TEST_F(PerformancePageTest, ManualPricesOfAFridayShowTheFallbackOnlyForThatFriday)
+{
+    AddLedger();
+    Start();
+    FPage->SetPortfolioContext(FTransactions->CalculateSummary(3250, 42, 1.36, "CAD"), 3250, 42,
+                               1.36, QStringLiteral("CAD"), QStringLiteral(" manual "),
+                               Day(2024, 5, 3) + 0.5);
+    auto *picker = Find<QDateEdit>("DatePicker");
+    EXPECT_EQ(picker->text(), QStringLiteral("2024-05-03"));
+    EXPECT_EQ(Text("SourceLabel"),
+              QStringLiteral("Manual fallback ready for 2024-05-03  |  Gold CA$3,250.00  |  "
+                             "Silver CA$42.00"));
+
+    picker->setDate(QDate(2024, 4, 26));
+    EXPECT_EQ(Text("SourceLabel"),
+              QStringLiteral("Select a Friday. Weekly prices come from the Vantrell API; daily "
+                             "performance uses historical closes."));
+    picker->setDate(QDate(2024, 5, 3));
+    EXPECT_TRUE(Text("SourceLabel").startsWith(QStringLiteral("Manual fallback ready for")));
+    ASSERT_TRUE(WaitUntilIdle());
+}
+
 TEST_F(PerformancePageTest, TheChartAndWeeklyPanelFollowTheClientHeightWithinTheirBounds)
 {
     Start();

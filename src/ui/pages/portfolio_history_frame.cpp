@@ -165,7 +165,11 @@ TVTRPortfolioHistoryFrame::TVTRPortfolioHistoryFrame(
     RefreshHistory();
 }
 
-TVTRPortfolioHistoryFrame::~TVTRPortfolioHistoryFrame() = default;
+TVTRPortfolioHistoryFrame::~TVTRPortfolioHistoryFrame()
+{
+    // The lists go after the controllers; a selection change on the way must not reach them.
+    FPerformanceList->selectionModel()->disconnect(this);
+}
 
 TVTRPortfolioHistoryFrame *TVTRPortfolioHistoryFrame::CreateForDatabase(
     QWidget *AOwner, TVTRDatabase *ADatabase, const TVTRPageServices &AServices,
