@@ -6,6 +6,7 @@
 #include "history/request_runner.h"
 #include "history/snapshot_repository.h"
 #include "ledger/ledger_fixture.h"
+#include "main_window_fixture.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_app_data.h"
 #include "support/widget_pixels.h"
@@ -533,6 +534,35 @@ TEST_F(PerformancePageTest, AClosedMailboxDropsTheAnswerOfALoadThatOutlivesIt)
     FService.ReleaseDaily();
     ASSERT_TRUE(FMailbox->WaitUntilIdle(std::chrono::seconds(30)));
     EXPECT_GE(FMailbox->DiscardedResults(), 1);
+}
+
+// The page inside the real window.
+class PerformanceWindowTest : public test::MainWindowTest
+{
+};
+
+TEST_F(PerformanceWindowTest, ShowingThePageReloadsItsSavedWeeklyCloses)
+{
+    test::TTestMainForm &window = StartWindow();
+    auto *list = window.findChild<QTreeView *>(QStringLiteral("WeeklyHistoryList"));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->model()->rowCount(), 0);
+
+    TVTRPortfolioSnapshot close;
+    close.SnapshotDate = Day(2026, 7, 10);
+    close.BaseCurrency = window.Database()->GetBaseCurrency();
+    close.PriceSource = QStringLiteral("SERVER");
+    close.GoldSpotPrice = 3300;
+    close.SilverSpotPrice = 38;
+    close.UsdCadRate = 1.37;
+    close.GoldSourceDate = close.SilverSourceDate = close.FxSourceDate = close.SnapshotDate;
+    TVTRPortfolioSnapshotRepository(&window.Database()->Connection()).SaveSnapshot(close);
+
+    window.ShowPage(TMainForm::PerformancePageIndex);
+    ASSERT_EQ(list->model()->rowCount(), 1);
+    EXPECT_EQ(list->model()->index(0, 0).data().toString(), QStringLiteral("2026-07-10"));
+    EXPECT_TRUE(list->isVisible());
+    EXPECT_TRUE(FDialogs.Shown().empty());
 }
 
 } // namespace
