@@ -123,7 +123,7 @@ QTreeView *CreateReportList(QWidget *AParent, const QString &AName, QAbstractIte
     list->setStyleSheet(
         QStringLiteral("QTreeView { background: %1; }"
                        "QTreeView::item { border-right: 1px solid %2; border-bottom: 1px solid "
-                       "%2; padding: 0 3px; }"
+                       "%2; }"
                        "QTreeView::item:selected { background: %3; color: %4; }")
             .arg(card, border, ThemeSelectedColor().name(), ThemeTextColor().name()));
     for (int column = 0; column < AColumns; ++column)
