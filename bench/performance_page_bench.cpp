@@ -218,6 +218,61 @@ void PerformancePageLoadAllTenYears(benchmark::State &AState)
     mailbox->Close();
     mailbox->WaitUntilIdle(std::chrono::seconds(60));
 }
+// The first context on a ten-year ledger with no saved weekly close: the weekly sync fetches
+// every Friday and stores them, and the one-month load runs beside it. Answers come at once;
+// what is measured is how long the UI event loop is kept waiting while they are stored.
+void PerformancePageFirstWeeklySync(benchmark::State &AState)
+{
+    QTemporaryDir appData;
+    qputenv("LOCALAPPDATA", appData.path().toUtf8());
+    const TVTRFixedClock clock(QDateTime(LastDay.addDays(1), QTime(9, 0)));
+    TVTRDatabase database(clock);
+    database.Initialize();
+    bench::FillSyntheticLedger(database.Connection(), LedgerRows, [](int ARow) {
+        return FirstDay.addDays(ARow * (FirstDay.daysTo(LastDay) + 1) / LedgerRows);
+    });
+
+    TLocalService local(0);
+    if (!local.Failure().empty()) {
+        AState.SkipWithError(local.Failure().c_str());
+        return;
+    }
+    const TVTRRegionalFormat format(QLocale(QStringLiteral("en_CA")));
+    TSilentDialogs dialogs;
+    const TVTRPageServices services {clock, format, dialogs, [](const std::exception *) {}};
+    TStepReceiver receiver;
+    auto mailbox = std::make_shared<TVTRJobMailbox>(&receiver);
+    auto client = std::make_shared<const TVTRMarketClient>(clock, local.Origin());
+    QWidget host;
+    host.resize(1240, 800);
+    TVTRPortfolioHistoryFrame *page
+        = TVTRPortfolioHistoryFrame::CreateForDatabase(&host, &database, services, mailbox, client);
+    host.show();
+    const TVTRTransactionRepository transactions(&database.Connection(), clock);
+    const auto idle = [&] {
+        return !page->Series().PerformanceLoading() && !page->WeeklyCloses().WeeklySyncLoading();
+    };
+
+    qint64 blocked = 0;
+    for (auto _ : AState) {
+        QElapsedTimer pass;
+        pass.start();
+        page->SetPortfolioContext(
+            transactions.CalculateSummary(2500, 30, 1.35, QStringLiteral("CAD")), 2500, 30, 1.35,
+            QStringLiteral("CAD"), QStringLiteral("SERVER"), clock.TodayValue());
+        blocked = LongestBlockedMs(idle);
+        AState.SetIterationTime(pass.elapsed() / 1000.0);
+    }
+    AState.counters["blocked ms"] = static_cast<double>(blocked);
+    AState.counters["saved closes"] = static_cast<double>(page->Snapshots().size());
+    mailbox->Close();
+    mailbox->WaitUntilIdle(std::chrono::seconds(60));
+}
+BENCHMARK(PerformancePageFirstWeeklySync)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1);
+
 BENCHMARK(PerformancePageLoadAllTenYears)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()

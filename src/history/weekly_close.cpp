@@ -2,10 +2,13 @@
 
 #include "core/errors.h"
 #include "core/money_format.h"
+#include "ledger/ledger_replay.h"
 
 #include <QScopeGuard>
 
 #include <cmath>
+#include <map>
+#include <vector>
 
 namespace vtr {
 
@@ -379,6 +382,24 @@ void TVTRWeeklyCloseController::ApplySyncPass(const QList<TSyncFriday> &AFridays
     bool deferred = AAnswers.Deferred;
     QString deferral = AAnswers.Deferral;
 
+    // The as-of summary of each Friday with a close, from one replay of the ledger instead of
+    // one ledger read per Friday: a first pass over years of history stays short on the UI
+    // thread.
+    std::map<qint64, TVTRPortfolioSummary> summaries;
+    for (qsizetype index = 0; index < AAnswers.Closes.size(); ++index)
+        if (AAnswers.Closes.at(index).Available)
+            summaries.emplace(static_cast<qint64>(DateOf(AFridays.at(index).Friday)),
+                              TVTRPortfolioSummary());
+    if (!summaries.empty()) {
+        std::vector<TVTRLedgerEntry> entries;
+        FServices.Transactions.ReadLedgerEntries(
+            static_cast<TDateTime>(summaries.rbegin()->first),
+            [&](const TVTRLedgerEntry &AEntry) { entries.push_back(AEntry); });
+        TVTRLedgerReplay replay(std::move(entries));
+        for (auto &[day, summary] : summaries)
+            summary = replay.AdvanceTo(static_cast<TDateTime>(day));
+    }
+
     for (qsizetype index = 0; index < AAnswers.Closes.size(); ++index) {
         const TVTRWeeklyClose &close = AAnswers.Closes.at(index);
         const TDateTime friday = AFridays.at(index).Friday;
@@ -387,8 +408,9 @@ void TVTRWeeklyCloseController::ApplySyncPass(const QList<TSyncFriday> &AFridays
                 ++waiting;
             continue;
         }
-        const TVTRPortfolioSummary summary = FServices.Transactions.CalculateSummaryAsOf(
-            close.GoldPrice, close.SilverPrice, close.USDCADRate, ABaseCurrency, friday);
+        TVTRPortfolioSummary summary = summaries.at(static_cast<qint64>(DateOf(friday)));
+        ValuePortfolioSummary(summary, close.GoldPrice, close.SilverPrice, close.USDCADRate,
+                              ABaseCurrency);
         if (!HasPortfolioActivity(summary))
             continue;
         const TVTRPortfolioSnapshot snapshot
