@@ -565,5 +565,27 @@ TEST_F(PerformanceWindowTest, ShowingThePageReloadsItsSavedWeeklyCloses)
     EXPECT_TRUE(FDialogs.Shown().empty());
 }
 
+TEST_F(PerformanceWindowTest, ClosingTheWindowWhileALoadWaitsEndsCleanly)
+{
+    test::TTestMainForm &window = StartWindow();
+    TVTRTransactionRepository transactions(&window.Database()->Connection(), FClock);
+    transactions.AddTransaction(Row(Day(2026, 6, 1), "CONTRIBUTION", "CASH", 0, 5000));
+    auto *page = window.findChild<TVTRPortfolioHistoryFrame *>();
+    ASSERT_NE(page, nullptr);
+    FService.Hold("/daily-bars");
+    const QString currency = window.Database()->GetBaseCurrency();
+    page->SetPortfolioContext(transactions.CalculateSummary(3300, 38, 1.37, currency), 3300, 38,
+                              1.37, currency, QStringLiteral("SERVER"), FClock.TodayValue());
+    ASSERT_TRUE(WaitForRequests("/daily-bars", 1));
+    EXPECT_EQ(Button(QStringLiteral("PerformanceRefreshButton"))->text(),
+              QStringLiteral("LOADING..."));
+
+    const std::shared_ptr<TVTRJobMailbox> mailbox = window.JobMailbox();
+    FWindow.reset();
+    FService.ReleaseAll();
+    ASSERT_TRUE(mailbox->WaitUntilIdle(std::chrono::seconds(30)));
+    EXPECT_GE(mailbox->DiscardedResults(), 1);
+}
+
 } // namespace
 } // namespace vtr
