@@ -15,10 +15,15 @@ TVTRSyntheticLedger::TVTRSyntheticLedger(int ARows, const std::function<QDate(in
     ExecSql(FConnection, "PRAGMA synchronous = NORMAL");
     ExecSql(FConnection, "PRAGMA foreign_keys = ON");
     CreateSchema(FConnection);
+    FillSyntheticLedger(FConnection, ARows, ADateOf);
+}
 
-    TVTRTransactionGuard transaction(FConnection);
+void FillSyntheticLedger(SQLite::Database &AConnection, int ARows,
+                         const std::function<QDate(int)> &ADateOf)
+{
+    TVTRTransactionGuard transaction(AConnection);
     SQLite::Statement insert(
-        FConnection,
+        AConnection,
         "INSERT INTO transactions (portfolio_id, transaction_date, transaction_type, "
         "asset_id, fine_ounces, transaction_currency, original_amount, amount_cad, "
         "cash_effect_cad) SELECT 1, ?, ?, id, ?, 'CAD', ?, ?, ? FROM assets WHERE code = ?");

@@ -8,10 +8,12 @@
 #include "core/errors.h"
 #include "core/log.h"
 #include "ledger/dashboard_text.h"
+#include "history/request_runner.h"
 #include "market/market_client.h"
 #include "market/market_text.h"
 #include "market/snapshot_merge.h"
 #include "ui/flat_button.h"
+#include "ui/pages/portfolio_history_frame.h"
 #include "ui/page_builders.h"
 #include "ui/pages/policy_page.h"
 #include "ui/pages/settings_page.h"
@@ -197,6 +199,8 @@ void TMainForm::customEvent(QEvent *AEvent)
         RunAction([&] {
             HandleDiagnosticsMessage(static_cast<const TVTRDiagnosticsMessage &>(*AEvent));
         });
+    else if (AEvent->type() == WM_REQUEST_STEP)
+        RunAction([&] { RunRequestStepEvent(AEvent); });
     else
         QMainWindow::customEvent(AEvent);
 }
@@ -354,6 +358,8 @@ void TMainForm::BuildPages(QWidget *AParent)
     FPerformancePage = pages[PerformancePageIndex];
     FPolicyPage = pages[PolicyPageIndex];
     FSettingsPage = pages[SettingsPageIndex];
+    FPortfolioHistoryFrame = TVTRPortfolioHistoryFrame::CreateForDatabase(
+        FPerformancePage, FDatabase.get(), FPageServices, FJobMailbox, FMarketClient);
 
     FDashboard = new TVTRDashboardPage(FDashboardPage, FPageServices);
     connect(FDashboard, &TVTRDashboardPage::OpenPerformanceRequested, this,
@@ -419,6 +425,8 @@ void TMainForm::ShowPage(int AIndex)
     RefreshPageData(AIndex);
     FPageControl->setCurrentIndex(AIndex);
     UpdateNavButtons(AIndex);
+    if (AIndex == PerformancePageIndex)
+        FPortfolioHistoryFrame->ActivatePage();
 }
 
 void TMainForm::RefreshPageData(int AIndex)
@@ -649,8 +657,12 @@ void TMainForm::RefreshDashboard()
     const QString currency = FDatabase->GetBaseCurrency();
     FTransactionsFrame->SetMarketContext(prices.GoldPrice, prices.SilverPrice, prices.UsdCadRate,
                                          currency);
-    FDashboard->ShowPortfolio(FTransactionsFrame->CurrentSummary(), prices,
-                              FUseManualPortfolioPrices, currency);
+    const TVTRPortfolioSummary &summary = FTransactionsFrame->CurrentSummary();
+    FPortfolioHistoryFrame->SetPortfolioContext(
+        summary, prices.GoldPrice, prices.SilverPrice, prices.UsdCadRate, currency,
+        FUseManualPortfolioPrices ? QStringLiteral("MANUAL") : QStringLiteral("SERVER"),
+        FUseManualPortfolioPrices ? FManualPortfolioDate : FClock.TodayValue());
+    FDashboard->ShowPortfolio(summary, prices, FUseManualPortfolioPrices, currency);
 }
 
 void TMainForm::WeeklyPlanCalculated(QObject *, TDateTime APlanDate, const QString &ACurrencyCode,

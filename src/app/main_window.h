@@ -29,6 +29,7 @@ class TVTRPolicyPage;
 class TVTRSettingsPage;
 class TVTRWeeklyPlanFrame;
 class TVTRTransactionsFrame;
+class TVTRPortfolioHistoryFrame;
 
 // The main window. Construction starts the log, opens and checks the database, builds
 // the window, shows the cached quotes and starts the live market refresh and the service
@@ -191,6 +192,7 @@ private:
     // The page objects inside the page widgets.
     TVTRDashboardPage *FDashboard = nullptr;
     TVTRTransactionsFrame *FTransactionsFrame = nullptr;
+    TVTRPortfolioHistoryFrame *FPortfolioHistoryFrame = nullptr;
     std::array<TVTRFlatButton *, PageCount> FNavButtons {};
     QLabel *FGoldTickerLabel = nullptr;
     QLabel *FSilverTickerLabel = nullptr;

@@ -4,6 +4,7 @@
 #include "core/dialogs.h"
 #include "core/regional_format.h"
 #include "history/history_view.h"
+#include "history/request_runner.h"
 #include "history/snapshot_repository.h"
 #include "ledger/transaction_repository.h"
 #include "market/market_client.h"
@@ -17,7 +18,7 @@ struct TVTRPortfolioHistoryServices
 {
     TVTRPortfolioSnapshotRepository &Snapshots;
     const TVTRTransactionRepository &Transactions;
-    // Its time-outs bound every request, which runs on the calling (UI) thread.
+    // Its time-outs bound every request. Used directly only when Requests is null.
     const TVTRMarketClient &Client;
     // "Today", "now" and the throttles.
     const IVTRClock &Clock;
@@ -25,6 +26,9 @@ struct TVTRPortfolioHistoryServices
     const TVTRRegionalFormat &Format;
     IVTRDialogs &Dialogs;
     IVTRPortfolioHistoryView &View;
+    // Runs the requests of each action; null runs them at once on the UI thread with
+    // Client.
+    IVTRRequestRunner *Requests = nullptr;
 };
 
 } // namespace vtr

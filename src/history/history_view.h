@@ -13,7 +13,7 @@ class IVTRPortfolioHistoryView
 public:
     virtual ~IVTRPortfolioHistoryView() = default;
 
-    // The hourglass for the whole application while ABusy, the normal cursor otherwise.
+    // The hourglass over the page while ABusy, the normal cursor otherwise.
     virtual void SetBusyCursor(bool ABusy) = 0;
 
     // "SAVE WEEKLY CLOSE"

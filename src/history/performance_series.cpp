@@ -176,6 +176,15 @@ void TVTRPerformanceSeries::Clear()
     FPerformanceNeedsRefresh = false;
 }
 
+void TVTRPerformanceSeries::RunRequests(TVTRFetchStep AFetch)
+{
+    if (FServices.Requests) {
+        FServices.Requests->RunRequests(std::move(AFetch));
+        return;
+    }
+    TVTRImmediateRequestRunner(FServices.Client).RunRequests(std::move(AFetch));
+}
+
 void TVTRPerformanceSeries::LoadDailyPerformance(bool AShowErrors)
 {
     if (FPerformanceLoading)
@@ -187,44 +196,82 @@ void TVTRPerformanceSeries::LoadDailyPerformance(bool AShowErrors)
     view.SetPerformanceStatus(QStringLiteral("Loading ") + RangeCaption(FSelectedRange)
                               + QStringLiteral(" of daily closes..."));
     view.SetBusyCursor(true);
-    const auto restore = qScopeGuard([&] {
-        view.SetBusyCursor(false);
-        view.SetRefreshButtonCaption(caption, false);
+    // Runs once the load has ended, whichever way.
+    auto finish = [this, caption] {
+        IVTRPortfolioHistoryView &finished = FServices.View;
+        finished.SetBusyCursor(false);
+        finished.SetRefreshButtonCaption(caption, false);
         FPerformanceLoading = false;
         FLastPerformanceCheck = FServices.Clock.NowLocal();
-    });
+    };
+    auto fail = [this, AShowErrors](const QString &AFailure) {
+        FServices.View.SetPerformanceStatus(AFailure);
+        if (AShowErrors)
+            FServices.Dialogs.ShowError(AFailure);
+    };
+    // Errors of the steps below end as their message.
+    auto guarded = [](const auto &AStep) -> QString {
+        try {
+            AStep();
+        } catch (const EVTRError &error) {
+            return error.Message();
+        } catch (const std::exception &error) {
+            return QString::fromUtf8(error.what());
+        }
+        return QString();
+    };
 
-    QString failure;
-    try {
-        LoadSteps();
-        return;
-    } catch (const EVTRError &error) {
-        failure = error.Message();
-    } catch (const std::exception &error) {
-        failure = QString::fromUtf8(error.what());
+    const QString currency = FBaseCurrency;
+    bool started = false;
+    const QString failure = guarded([&] {
+        const TDateTime first = FServices.Transactions.GetFirstTransactionDate();
+        if (!(first > 0))
+            throw EVTRError(
+                QStringLiteral("Enter at least one transaction before loading performance."));
+        // Only completed days are requested.
+        const TDateTime end = FServices.Clock.TodayValue() - 1;
+        const TDateTime start = RangeStartDate(FSelectedRange, end, first);
+        if (start > end)
+            throw EVTRError(QStringLiteral(
+                "There is no completed daily-close period after the first transaction."));
+
+        RunRequests([this, start, end, currency, AShowErrors, finish, fail,
+                     guarded](const TVTRMarketClient &AClient) {
+            auto bars = std::make_shared<TFetchedBars>();
+            bars->Failure = guarded([&] {
+                bars->Gold
+                    = FetchDailyBarsChunked(AClient, QStringLiteral("XAU"), start, end, currency);
+                bars->Silver
+                    = FetchDailyBarsChunked(AClient, QStringLiteral("XAG"), start, end, currency);
+            });
+            return TVTRApplyStep([this, bars, currency, AShowErrors, finish, fail, guarded] {
+                // Bars of the currency the series had when the load started are no use
+                // in another one.
+                const bool restart = currency != FBaseCurrency;
+                {
+                    const auto restore = qScopeGuard(finish);
+                    QString failure = restart ? QString() : bars->Failure;
+                    if (!restart && failure.isEmpty())
+                        failure = guarded([&] { ApplySteps(*bars); });
+                    if (!failure.isEmpty())
+                        fail(failure);
+                }
+                if (restart)
+                    LoadDailyPerformance(AShowErrors);
+            });
+        });
+        started = true;
+    });
+    if (!started) {
+        fail(failure);
+        finish();
     }
-    view.SetPerformanceStatus(failure);
-    if (AShowErrors)
-        FServices.Dialogs.ShowError(failure);
 }
 
-void TVTRPerformanceSeries::LoadSteps()
+void TVTRPerformanceSeries::ApplySteps(TFetchedBars &ABars)
 {
-    const TDateTime first = FServices.Transactions.GetFirstTransactionDate();
-    if (!(first > 0))
-        throw EVTRError(
-            QStringLiteral("Enter at least one transaction before loading performance."));
-    // Only completed days are requested.
-    const TDateTime end = FServices.Clock.TodayValue() - 1;
-    const TDateTime start = RangeStartDate(FSelectedRange, end, first);
-    if (start > end)
-        throw EVTRError(QStringLiteral(
-            "There is no completed daily-close period after the first transaction."));
-
-    TVTRChunkedDailyBars gold
-        = FetchDailyBarsChunked(FServices.Client, QStringLiteral("XAU"), start, end, FBaseCurrency);
-    TVTRChunkedDailyBars silver
-        = FetchDailyBarsChunked(FServices.Client, QStringLiteral("XAG"), start, end, FBaseCurrency);
+    TVTRChunkedDailyBars &gold = ABars.Gold;
+    TVTRChunkedDailyBars &silver = ABars.Silver;
     FGoldDailyBars = std::move(gold.Bars);
     FSilverDailyBars = std::move(silver.Bars);
     FLastRequestCount = gold.Requests + silver.Requests;

@@ -86,9 +86,10 @@ TVTRPerformanceSeriesBuild BuildPerformancePoints(const TVTRTransactionRepositor
 
 // The performance page's daily series: the points of the selected range, the raw bars the
 // candlestick charts draw, the flags the status line reports, and the status and selection
-// texts. No daily data is stored; each load fetches the closes again. Runs on the UI thread
-// and blocks it during each request; talks to the user only through the dialogs and the
-// view of its services.
+// texts. No daily data is stored; each load fetches the closes again. Runs on the UI thread;
+// a load works out its range, hands the requests to the runner of its services (which may
+// run them on another thread while the page goes on) and builds the series when the bars
+// are back. Talks to the user only through the dialogs and the view of its services.
 class TVTRPerformanceSeries
 {
 public:
@@ -112,7 +113,8 @@ public:
     // the status line (and in an error box when AShowErrors); a failing request leaves the
     // previous series, flags and bars untouched. A range whose bars are still being filled
     // in is a status, not an error. Nothing escapes; the refresh button and the cursor are
-    // restored in every case.
+    // restored in every case once the load has ended. Bars that come back after the base
+    // currency changed are dropped and the load starts again in the new currency.
     void LoadDailyPerformance(bool AShowErrors);
 
     // The ledger changed since the series was built.
@@ -142,7 +144,15 @@ public:
     int LastValuationCount() const { return FLastValuationCount; }
 
 private:
-    void LoadSteps();
+    // The bars of both metals for one load, or the message of its first failed request.
+    struct TFetchedBars
+    {
+        TVTRChunkedDailyBars Gold;
+        TVTRChunkedDailyBars Silver;
+        QString Failure;
+    };
+    void RunRequests(TVTRFetchStep AFetch);
+    void ApplySteps(TFetchedBars &ABars);
     QString FormatMoney(double AAmount) const;
     QString FormatReturn(double APercent) const;
 

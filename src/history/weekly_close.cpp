@@ -2,10 +2,13 @@
 
 #include "core/errors.h"
 #include "core/money_format.h"
+#include "ledger/ledger_replay.h"
 
 #include <QScopeGuard>
 
 #include <cmath>
+#include <map>
+#include <vector>
 
 namespace vtr {
 
@@ -173,9 +176,18 @@ TVTRWeeklyClose TVTRWeeklyCloseController::ManualWeeklyClose(TDateTime AFriday) 
     return close;
 }
 
+void TVTRWeeklyCloseController::RunRequests(TVTRFetchStep AFetch)
+{
+    if (FServices.Requests) {
+        FServices.Requests->RunRequests(std::move(AFetch));
+        return;
+    }
+    TVTRImmediateRequestRunner(FServices.Client).RunRequests(std::move(AFetch));
+}
+
 void TVTRWeeklyCloseController::SaveWeeklyClose(TDateTime APickedDate)
 {
-    if (!SaveEnabled())
+    if (FSaveRunning || !SaveEnabled())
         return;
     IVTRDialogs &dialogs = FServices.Dialogs;
     const TDateTime friday = DateOf(APickedDate);
@@ -190,54 +202,92 @@ void TVTRWeeklyCloseController::SaveWeeklyClose(TDateTime APickedDate)
 
     IVTRPortfolioHistoryView &view = FServices.View;
     const QString caption = view.SaveButtonCaption();
+    FSaveRunning = true;
     view.SetSaveButtonCaption(QStringLiteral("FETCHING..."));
     view.SetSaveButtonEnabled(false);
     view.SetBusyCursor(true);
-    const auto restore = qScopeGuard([&] {
-        view.SetBusyCursor(false);
-        view.SetSaveButtonCaption(caption);
-        view.UpdateSourceText();
-    });
-    try {
-        SaveWeeklyCloseSteps(friday);
-    } catch (const EVTRError &error) {
-        dialogs.ShowError(error.Message());
-    } catch (const std::exception &error) {
-        dialogs.ShowError(QString::fromUtf8(error.what()));
+    // Runs once the save has ended, whichever way.
+    auto finish = [this, caption] {
+        IVTRPortfolioHistoryView &finished = FServices.View;
+        FSaveRunning = false;
+        finished.SetBusyCursor(false);
+        finished.SetSaveButtonCaption(caption);
+        finished.UpdateSourceText();
+    };
+    auto report = [this](const auto &AStep) {
+        try {
+            AStep();
+        } catch (const EVTRError &error) {
+            FServices.Dialogs.ShowError(error.Message());
+        } catch (const std::exception &error) {
+            FServices.Dialogs.ShowError(QString::fromUtf8(error.what()));
+        }
+    };
+
+    // The currency and the path are those of the click, whatever the context becomes while
+    // the request runs.
+    const QString currency = FCurrentBaseCurrency;
+    if (ManualPathApplies(friday)) {
+        const auto restore = qScopeGuard(finish);
+        report([&] {
+            if (!(FCurrentUsdCadRate > 0))
+                throw EVTRError(
+                    QStringLiteral("A USD/CAD rate is required to save the manual weekly close."));
+            SaveWeeklyCloseSteps(friday, ManualWeeklyClose(friday), QStringLiteral("MANUAL"),
+                                 currency);
+        });
+        return;
     }
+
+    bool started = false;
+    report([&] {
+        RunRequests([this, friday, currency, finish, report](const TVTRMarketClient &AClient) {
+            TVTRWeeklyClose close;
+            QString failure;
+            try {
+                close = AClient.FetchWeeklyClose(friday, currency);
+            } catch (const EVTRError &error) {
+                failure = error.Message();
+            } catch (const std::exception &error) {
+                failure = QString::fromUtf8(error.what());
+            }
+            return TVTRApplyStep([this, friday, currency, close, failure, finish, report] {
+                const auto restore = qScopeGuard(finish);
+                report([&] {
+                    if (!failure.isEmpty())
+                        throw EVTRError(failure);
+                    SaveWeeklyCloseSteps(friday, close, QStringLiteral("SERVER"), currency);
+                });
+            });
+        });
+        started = true;
+    });
+    if (!started && FSaveRunning)
+        finish();
 }
 
-void TVTRWeeklyCloseController::SaveWeeklyCloseSteps(TDateTime AFriday)
+void TVTRWeeklyCloseController::SaveWeeklyCloseSteps(TDateTime AFriday,
+                                                     const TVTRWeeklyClose &AClose,
+                                                     const QString &ASource,
+                                                     const QString &ABaseCurrency)
 {
     IVTRDialogs &dialogs = FServices.Dialogs;
-    TVTRWeeklyClose close;
-    QString source;
-    if (ManualPathApplies(AFriday)) {
-        if (!(FCurrentUsdCadRate > 0))
-            throw EVTRError(
-                QStringLiteral("A USD/CAD rate is required to save the manual weekly close."));
-        close = ManualWeeklyClose(AFriday);
-        source = QStringLiteral("MANUAL");
-    } else {
-        close = FServices.Client.FetchWeeklyClose(AFriday, FCurrentBaseCurrency);
-        if (!close.Available) {
-            dialogs.ShowInformation(close.StatusMessage.trimmed().isEmpty() ? QStringLiteral(
-                                        "The selected weekly close is still being filled by the "
-                                        "hourly historical backfill process.")
-                                                                            : close.StatusMessage);
-            return;
-        }
-        source = QStringLiteral("SERVER");
+    if (!AClose.Available) {
+        dialogs.ShowInformation(AClose.StatusMessage.trimmed().isEmpty()
+                                    ? QStringLiteral("The selected weekly close is still being "
+                                                     "filled by the hourly historical backfill "
+                                                     "process.")
+                                    : AClose.StatusMessage);
+        return;
     }
 
     const TVTRPortfolioSummary summary = FServices.Transactions.CalculateSummaryAsOf(
-        close.GoldPrice, close.SilverPrice, close.USDCADRate, FCurrentBaseCurrency, AFriday);
+        AClose.GoldPrice, AClose.SilverPrice, AClose.USDCADRate, ABaseCurrency, AFriday);
     if (!HasPortfolioActivity(summary))
         throw EVTRError(QStringLiteral(
             "There were no portfolio transactions on or before the selected Friday."));
 
-    const TVTRPortfolioSnapshot snapshot
-        = BuildSnapshot(summary, close, source, FCurrentBaseCurrency);
+    const TVTRPortfolioSnapshot snapshot = BuildSnapshot(summary, AClose, ASource, ABaseCurrency);
     const bool existed
         = FServices.Snapshots.SnapshotExists(snapshot.SnapshotDate, snapshot.BaseCurrency);
     if (existed) {
@@ -267,56 +317,104 @@ void TVTRWeeklyCloseController::SyncWeeklyCloses(bool AForce)
     const TDateTime first = FServices.Transactions.GetFirstTransactionDate();
     if (!(first > 0))
         return;
-
-    FWeeklySyncLoading = true;
-    FWeeklyBackfillPending = false;
-    const auto finish = qScopeGuard([this] {
-        FLastWeeklySyncCheck = FServices.Clock.NowLocal();
-        FWeeklySyncLoading = false;
-    });
-    SyncPass(first);
+    StartSyncPass(first);
 }
 
-void TVTRWeeklyCloseController::SyncPass(TDateTime AFirstTransactionDate)
+void TVTRWeeklyCloseController::StartSyncPass(TDateTime AFirstTransactionDate)
 {
-    TVTRPortfolioSnapshotRepository &snapshots = FServices.Snapshots;
-    IVTRPortfolioHistoryView &view = FServices.View;
-    int added = 0;
-    int refreshed = 0;
-    int waiting = 0;
-    bool deferred = false;
-    QString deferral;
-    view.SetWeeklyTitle(WeeklyTitle + QStringLiteral("checking cached Fridays..."));
-
+    const QString currency = FCurrentBaseCurrency;
     const TDateTime oldest = FirstFridayOnOrAfter(AFirstTransactionDate);
     const TDateTime latest = MostRecentFriday(FServices.Clock);
     // The service may still correct the latest closes, so the three most recent Fridays are
     // fetched again even when stored.
     const TDateTime recentLimit = latest - 14;
 
+    FWeeklySyncLoading = true;
+    FWeeklyBackfillPending = false;
+    // Ends the pass when it fails before its answers are applied; the step ends it otherwise.
+    auto end = [this] {
+        FLastWeeklySyncCheck = FServices.Clock.NowLocal();
+        FWeeklySyncLoading = false;
+    };
+    auto failed = qScopeGuard(end);
+    FServices.View.SetWeeklyTitle(WeeklyTitle + QStringLiteral("checking cached Fridays..."));
+
+    QList<TSyncFriday> fridays;
     for (TDateTime friday = latest; friday >= oldest; friday -= 7) {
-        const bool exists = snapshots.SnapshotExists(friday, FCurrentBaseCurrency);
+        const bool exists = FServices.Snapshots.SnapshotExists(friday, currency);
         if (exists && friday < recentLimit)
             continue;
-        TVTRWeeklyClose close;
-        try {
-            close = FServices.Client.FetchWeeklyClose(friday, FCurrentBaseCurrency);
-        } catch (const EVTRError &error) {
-            deferred = true;
-            deferral = error.Message();
-            break;
+        fridays.append({friday, exists});
+    }
+
+    RunRequests([this, fridays, currency, end](const TVTRMarketClient &AClient) {
+        TSyncAnswers answers;
+        for (const TSyncFriday &friday : fridays) {
+            try {
+                answers.Closes.append(AClient.FetchWeeklyClose(friday.Friday, currency));
+            } catch (const EVTRError &error) {
+                answers.Deferred = true;
+                answers.Deferral = error.Message();
+                break;
+            } catch (const std::exception &error) {
+                answers.Deferred = true;
+                answers.Deferral = QString::fromUtf8(error.what());
+                break;
+            }
         }
+        return TVTRApplyStep([this, fridays, answers, currency, end] {
+            const auto finish = qScopeGuard(end);
+            ApplySyncPass(fridays, answers, currency);
+        });
+    });
+    failed.dismiss();
+}
+
+void TVTRWeeklyCloseController::ApplySyncPass(const QList<TSyncFriday> &AFridays,
+                                              const TSyncAnswers &AAnswers,
+                                              const QString &ABaseCurrency)
+{
+    TVTRPortfolioSnapshotRepository &snapshots = FServices.Snapshots;
+    IVTRPortfolioHistoryView &view = FServices.View;
+    int added = 0;
+    int refreshed = 0;
+    int waiting = 0;
+    bool deferred = AAnswers.Deferred;
+    QString deferral = AAnswers.Deferral;
+
+    // The as-of summary of each Friday with a close, from one replay of the ledger instead of
+    // one ledger read per Friday: a first pass over years of history stays short on the UI
+    // thread.
+    std::map<qint64, TVTRPortfolioSummary> summaries;
+    for (qsizetype index = 0; index < AAnswers.Closes.size(); ++index)
+        if (AAnswers.Closes.at(index).Available)
+            summaries.emplace(static_cast<qint64>(DateOf(AFridays.at(index).Friday)),
+                              TVTRPortfolioSummary());
+    if (!summaries.empty()) {
+        std::vector<TVTRLedgerEntry> entries;
+        FServices.Transactions.ReadLedgerEntries(
+            static_cast<TDateTime>(summaries.rbegin()->first),
+            [&](const TVTRLedgerEntry &AEntry) { entries.push_back(AEntry); });
+        TVTRLedgerReplay replay(std::move(entries));
+        for (auto &[day, summary] : summaries)
+            summary = replay.AdvanceTo(static_cast<TDateTime>(day));
+    }
+
+    for (qsizetype index = 0; index < AAnswers.Closes.size(); ++index) {
+        const TVTRWeeklyClose &close = AAnswers.Closes.at(index);
+        const TDateTime friday = AFridays.at(index).Friday;
         if (!close.Available) {
             if (close.BackfillPending)
                 ++waiting;
             continue;
         }
-        const TVTRPortfolioSummary summary = FServices.Transactions.CalculateSummaryAsOf(
-            close.GoldPrice, close.SilverPrice, close.USDCADRate, FCurrentBaseCurrency, friday);
+        TVTRPortfolioSummary summary = summaries.at(static_cast<qint64>(DateOf(friday)));
+        ValuePortfolioSummary(summary, close.GoldPrice, close.SilverPrice, close.USDCADRate,
+                              ABaseCurrency);
         if (!HasPortfolioActivity(summary))
             continue;
         const TVTRPortfolioSnapshot snapshot
-            = BuildSnapshot(summary, close, QStringLiteral("SERVER"), FCurrentBaseCurrency);
+            = BuildSnapshot(summary, close, QStringLiteral("SERVER"), ABaseCurrency);
         // A close the service sent without its source dates is an invalid answer like any
         // other: the pass is deferred instead of failing the page that started it.
         try {
@@ -327,7 +425,7 @@ void TVTRWeeklyCloseController::SyncPass(TDateTime AFirstTransactionDate)
             break;
         }
         snapshots.SaveSnapshot(snapshot);
-        if (exists)
+        if (AFridays.at(index).Exists)
             ++refreshed;
         else
             ++added;

@@ -8,6 +8,7 @@
 #include "ledger/portfolio_summary.h"
 #include "market/market_records.h"
 
+#include <QList>
 #include <QString>
 
 namespace vtr {
@@ -38,8 +39,10 @@ TVTRPortfolioSnapshot BuildSnapshot(const TVTRPortfolioSummary &ASummary,
 // Turns Friday weekly closes into stored snapshots for the performance page: the user's
 // "SAVE WEEKLY CLOSE" and the background sync that keeps every Friday since the first
 // transaction stored and the three most recent ones fresh. Holds the page's valuation
-// context. Runs on the UI thread and blocks it during each request; talks to the user only
-// through the dialogs and the view of its services.
+// context. Runs on the UI thread; each action works out what to request, hands the requests
+// to the runner of its services (which may run them on another thread while the page goes
+// on) and stores and shows the answers when they are back. Talks to the user only through
+// the dialogs and the view of its services.
 class TVTRWeeklyCloseController
 {
 public:
@@ -79,15 +82,19 @@ public:
 
     // Values the portfolio as of the Friday APickedDate at its close (from the service, or
     // the manual prices when ManualPathApplies) and stores it, asking before it replaces a
-    // stored snapshot. Every problem ends as a warning, information or error box; nothing
-    // escapes. The save button and the cursor are restored in every case.
+    // stored snapshot. Does nothing while a save runs. Every problem ends as a warning,
+    // information or error box; nothing escapes. The save button and the cursor are
+    // restored in every case once the answer is stored.
     void SaveWeeklyClose(TDateTime APickedDate);
+    // A save waits for its request: the save button must stay disabled.
+    bool SaveRunning() const { return FSaveRunning; }
 
     // Fetches and stores the closes of every Friday since the first transaction that has no
     // snapshot yet, and of the three most recent Fridays in any case. Unless AForce, does
     // nothing within 15 minutes of the last sync (5 when that one met a Friday still being
     // filled). A failed request ends the pass and shows the deferral title; what was saved
-    // stays. Database errors propagate to the caller after the sync state is reset.
+    // stays. Database errors propagate to the caller (or, for requests run in the
+    // background, out of the runner's step) after the sync state is reset.
     void SyncWeeklyCloses(bool AForce);
 
     bool WeeklySyncLoading() const { return FWeeklySyncLoading; }
@@ -98,8 +105,26 @@ public:
 private:
     QString FormatMoney(double AAmount) const;
     TVTRWeeklyClose ManualWeeklyClose(TDateTime AFriday) const;
-    void SaveWeeklyCloseSteps(TDateTime AFriday);
-    void SyncPass(TDateTime AFirstTransactionDate);
+    void RunRequests(TVTRFetchStep AFetch);
+    void SaveWeeklyCloseSteps(TDateTime AFriday, const TVTRWeeklyClose &AClose,
+                              const QString &ASource, const QString &ABaseCurrency);
+
+    // One Friday the sync asks for, and whether a snapshot of it was stored before.
+    struct TSyncFriday
+    {
+        TDateTime Friday = 0;
+        bool Exists = false;
+    };
+    // What the service answered for the Fridays of one pass, in the order asked.
+    struct TSyncAnswers
+    {
+        QList<TVTRWeeklyClose> Closes;
+        bool Deferred = false;
+        QString Deferral;
+    };
+    void StartSyncPass(TDateTime AFirstTransactionDate);
+    void ApplySyncPass(const QList<TSyncFriday> &AFridays, const TSyncAnswers &AAnswers,
+                       const QString &ABaseCurrency);
 
     TVTRPortfolioHistoryServices FServices;
 
@@ -111,6 +136,7 @@ private:
     QString FCurrentPriceSource;
     TDateTime FCurrentSnapshotDate = 0;
 
+    bool FSaveRunning = false;
     bool FWeeklySyncLoading = false;
     bool FWeeklyBackfillPending = false;
     TDateTime FLastWeeklySyncCheck = 0;

@@ -45,7 +45,26 @@ TVTRFakeMarketService::TVTRFakeMarketService()
     FThread = std::make_unique<TVTRServerThread>(FServer);
 }
 
-TVTRFakeMarketService::~TVTRFakeMarketService() = default;
+TVTRFakeMarketService::~TVTRFakeMarketService()
+{
+    // A held request would keep the server from stopping.
+    ReleaseDaily();
+}
+
+void TVTRFakeMarketService::HoldDaily()
+{
+    const std::lock_guard lock(FLock);
+    FDailyHeld = true;
+}
+
+void TVTRFakeMarketService::ReleaseDaily()
+{
+    {
+        const std::lock_guard lock(FLock);
+        FDailyHeld = false;
+    }
+    FDailyReleased.notify_all();
+}
 
 QString TVTRFakeMarketService::Origin() const
 {
@@ -159,11 +178,12 @@ void TVTRFakeMarketService::AnswerWeekly(const httplib::Request &ARequest,
 void TVTRFakeMarketService::AnswerDaily(const httplib::Request &ARequest,
                                         httplib::Response &AResponse)
 {
-    const std::lock_guard lock(FLock);
+    std::unique_lock lock(FLock);
     TDailyRequest request {QString::fromStdString(ARequest.get_param_value("symbol")),
                            ReadDate(ARequest, "from"), ReadDate(ARequest, "to"),
                            QString::fromStdString(ARequest.get_param_value("currency"))};
     FDailyRequests.push_back(request);
+    FDailyReleased.wait(lock, [this] { return !FDailyHeld; });
     const TDailyStatus status = FBlockStatuses.value(request.Symbol)
                                     .value(request.From, FDailyStatus.value(request.Symbol));
     if (status.Failing) {

@@ -6,6 +6,8 @@
 #include <QMap>
 #include <QString>
 
+#include <condition_variable>
+
 #include <httplib.h>
 
 #include <memory>
@@ -85,6 +87,12 @@ public:
     // status instead, replacing what an earlier call set for the symbol.
     void SetBlockStatuses(const QString &ASymbol, const QMap<QDate, TDailyStatus> &AStatuses);
 
+    // While held, daily-bar requests are recorded and then wait until released, which is how
+    // a test keeps a load running for as long as it needs. The service releases them itself
+    // when it stops.
+    void HoldDaily();
+    void ReleaseDaily();
+
     // Fridays asked for, in order.
     std::vector<QDate> WeeklyRequests() const;
     std::vector<TDailyRequest> DailyRequests() const;
@@ -103,6 +111,8 @@ private:
     QMap<QString, QMap<QDate, TDailyStatus>> FBlockStatuses;
     std::vector<QDate> FWeeklyRequests;
     std::vector<TDailyRequest> FDailyRequests;
+    std::condition_variable FDailyReleased;
+    bool FDailyHeld = false;
     std::unique_ptr<TVTRServerThread> FThread;
 };
 

@@ -403,6 +403,47 @@ TEST_F(WeeklyCloseTest, TheSyncWalksFromTheLatestFridayBackToTheFirst)
     }
 }
 
+TEST_F(WeeklyCloseTest, EverySyncedFridayHoldsTheAsOfSummaryAtItsClose)
+{
+    // Sales on both sides of a year end, a withdrawal, and a different close each Friday.
+    Add(Row(Day(2023, 11, 28), "CONTRIBUTION", "CASH", 0, 20000));
+    Add(Row(Day(2023, 11, 29), "BUY", "GOLD", 2, 5000));
+    Add(Row(Day(2023, 12, 6), "BUY", "SILVER", 300, 9000));
+    Add(Row(Day(2023, 12, 20), "SELL", "GOLD", 0.5, 1500));
+    Add(Row(Day(2024, 1, 10), "SELL", "SILVER", 50, 1400));
+    Add(Row(Day(2024, 2, 14), "WITHDRAWAL", "CASH", 0, 800));
+    Add(Row(Day(2024, 3, 8), "BUY", "GOLD", 0.25, 700));
+    for (QDate friday(2023, 12, 1); friday <= QDate(2024, 5, 10); friday = friday.addDays(7))
+        FService.SetWeekly(friday,
+                           Answer(TWeeklyKind::Available, 2000 + friday.dayOfYear(),
+                                  20 + friday.day() / 4.0, 1.3 + friday.month() / 100.0));
+    SetContext("USD");
+    FController->SyncWeeklyCloses(false);
+
+    QList<TVTRPortfolioSnapshot> items;
+    FSnapshots->LoadSnapshots(&items, QStringLiteral("USD"), 52);
+    ASSERT_EQ(items.size(), 24);
+    for (const TVTRPortfolioSnapshot &s : items) {
+        SCOPED_TRACE(FormatIsoDate(s.SnapshotDate).toStdString());
+        const TVTRPortfolioSummary expected
+            = FTransactions->CalculateSummaryAsOf(s.GoldSpotPrice, s.SilverSpotPrice, s.UsdCadRate,
+                                                  QStringLiteral("USD"), s.SnapshotDate);
+        EXPECT_EQ(s.GoldFineOunces, expected.GoldFineOunces);
+        EXPECT_EQ(s.SilverFineOunces, expected.SilverFineOunces);
+        EXPECT_EQ(s.GoldCostBase, expected.GoldCostBase);
+        EXPECT_EQ(s.SilverCostBase, expected.SilverCostBase);
+        EXPECT_EQ(s.CashBalance, expected.CashBalance);
+        EXPECT_EQ(s.RealizedGain, expected.RealizedGain);
+        EXPECT_EQ(s.GoldMarketValue, expected.GoldMarketValue);
+        EXPECT_EQ(s.SilverMarketValue, expected.SilverMarketValue);
+        EXPECT_EQ(s.TotalMarketValue, expected.TotalMarketValue);
+        EXPECT_EQ(s.GoldUnrealizedGain, expected.GoldUnrealizedGain);
+        EXPECT_EQ(s.SilverUnrealizedGain, expected.SilverUnrealizedGain);
+        EXPECT_EQ(s.GoldAllocationPercent, expected.GoldAllocationPercent);
+        EXPECT_EQ(s.CashAllocationPercent, expected.CashAllocationPercent);
+    }
+}
+
 TEST_F(WeeklyCloseTest, LaterSyncsFetchOnlyTheThreeMostRecentFridays)
 {
     Active();

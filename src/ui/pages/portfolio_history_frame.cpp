@@ -1,0 +1,646 @@
+#include "ui/pages/portfolio_history_frame.h"
+
+#include "core/date_time.h"
+#include "core/errors.h"
+#include "ui/flat_button.h"
+#include "ui/theme.h"
+
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPainter>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+namespace vtr {
+
+namespace {
+
+constexpr int WeeklyListMaximum = 52;
+constexpr int HeaderHeight = 66;
+constexpr int PerformanceToolbarHeight = 44;
+constexpr int ChartModeToolbarHeight = 37;
+constexpr int RangeButtonLeft = 142;
+constexpr int RangeButtonWidth = 42;
+constexpr int RefreshButtonWidth = 92;
+constexpr int DatePickerLeftMinimum = 390;
+
+const TVTRPerformanceRange Ranges[]
+    = {TVTRPerformanceRange::prOneMonth, TVTRPerformanceRange::prThreeMonths,
+       TVTRPerformanceRange::prYearToDate, TVTRPerformanceRange::prOneYear,
+       TVTRPerformanceRange::prAll};
+const TVTRPerformanceChartMode ChartModes[]
+    = {TVTRPerformanceChartMode::pcmPortfolio, TVTRPerformanceChartMode::pcmGoldCandles,
+       TVTRPerformanceChartMode::pcmSilverCandles};
+
+// A surface painted from scratch by its owner on every repaint.
+class TVTRPaintSurface final : public QWidget
+{
+public:
+    using TPaint = std::function<void(QPainter &, const QRect &)>;
+
+    TVTRPaintSurface(TPaint APaint, QWidget *AParent)
+        : QWidget(AParent)
+        , FPaint(std::move(APaint))
+    {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        FPaint(painter, rect());
+    }
+
+private:
+    TPaint FPaint;
+};
+
+QWidget *CreateStrip(QWidget *AParent, const QString &AName, const QColor &AColor)
+{
+    auto *strip = new QWidget(AParent);
+    strip->setObjectName(AName);
+    strip->setAutoFillBackground(true);
+    QPalette palette = strip->palette();
+    palette.setColor(QPalette::Window, AColor);
+    strip->setPalette(palette);
+    return strip;
+}
+
+QLabel *CreateLabel(QWidget *AParent, const QString &AName, const QString &ACaption, int ASize,
+                    TVTRFontStyle AStyle, const QColor &AColor)
+{
+    auto *label = new QLabel(ACaption, AParent);
+    label->setObjectName(AName);
+    StyleLabel(label, ASize, AStyle, AColor);
+    return label;
+}
+
+// A flat toggle or action in the page's own colours; every colour group gets them, so a
+// disabled button keeps its look.
+void SetButtonColors(QWidget *AButton, const QColor &ABackground, const QColor &AText)
+{
+    QPalette palette = AButton->palette();
+    palette.setColor(QPalette::Window, ABackground);
+    palette.setColor(QPalette::WindowText, AText);
+    AButton->setPalette(palette);
+}
+
+TVTRFlatButton *CreateFlatButton(QWidget *AParent, const QString &AName, const QString &ACaption,
+                                 int ASize)
+{
+    auto *button = new TVTRFlatButton(ACaption, AParent);
+    button->setObjectName(AName);
+    StyleActionButton(button);
+    button->setFont(ThemeFont(ASize, TVTRFontStyle::Bold));
+    return button;
+}
+
+QTreeView *CreateReportList(QWidget *AParent, const QString &AName, QAbstractItemModel *AModel,
+                            const int *AWidths, int AColumns)
+{
+    auto *list = new QTreeView(AParent);
+    list->setObjectName(AName);
+    list->setModel(AModel);
+    list->setRootIsDecorated(false);
+    list->setUniformRowHeights(true);
+    list->setAlternatingRowColors(false);
+    list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list->setItemsExpandable(false);
+    list->setFont(ThemeFont(8, TVTRFontStyle::Regular));
+    list->setFrameShape(QFrame::NoFrame);
+    // Grid lines, and a selection that stays visible without focus.
+    const QString card = ThemeCardColor().name();
+    const QString border = ThemeBorderColor().name();
+    list->setStyleSheet(
+        QStringLiteral("QTreeView { background: %1; }"
+                       "QTreeView::item { border-right: 1px solid %2; border-bottom: 1px solid "
+                       "%2; }"
+                       "QTreeView::item:selected { background: %3; color: %4; }")
+            .arg(card, border, ThemeSelectedColor().name(), ThemeTextColor().name()));
+    for (int column = 0; column < AColumns; ++column)
+        list->setColumnWidth(column, AWidths[column]);
+    list->header()->setStretchLastSection(false);
+    list->header()->setSectionsMovable(false);
+    return list;
+}
+
+} // namespace
+
+TVTRPortfolioHistoryFrame::TVTRPortfolioHistoryFrame(
+    const TVTRPageServices &AServices, TVTRDatabase &ADatabase,
+    std::shared_ptr<TVTRJobMailbox> AMailbox, std::shared_ptr<const TVTRMarketClient> AClient,
+    QWidget *AParent)
+    : QWidget(AParent)
+    , FServices(AServices)
+    , FDatabase(ADatabase)
+{
+    if (!AMailbox || !AClient)
+        throw EVTRError(QStringLiteral("A market connection is required for portfolio history."));
+    setObjectName(QStringLiteral("PortfolioHistoryFrame"));
+    StyleCardPanel(this);
+    FRepository = std::make_unique<TVTRPortfolioSnapshotRepository>(&FDatabase.Connection());
+    FTransactionRepository = std::make_unique<TVTRTransactionRepository>(
+        &FDatabase.Connection(), FServices.Clock, FServices.Format);
+    FRequests
+        = std::make_unique<TVTRBackgroundRequestRunner>(std::move(AMailbox), std::move(AClient));
+    const TVTRPortfolioHistoryServices history {
+        *FRepository,    *FTransactionRepository, FRequests->Client(),
+        FServices.Clock, FServices.Format,        FServices.Dialogs,
+        *this,           FRequests.get()};
+    const QString currency = FDatabase.GetBaseCurrency();
+    FWeeklyCloses = std::make_unique<TVTRWeeklyCloseController>(history, currency);
+    FSeries = std::make_unique<TVTRPerformanceSeries>(history, currency);
+    FWeeklyModel = new TVTRWeeklyHistoryModel(FServices.Format, this);
+    FPerformanceModel = new TVTRPerformanceListModel(FServices.Format, this);
+    BuildLayout();
+    RefreshHistory();
+}
+
+TVTRPortfolioHistoryFrame::~TVTRPortfolioHistoryFrame()
+{
+    // The lists go after the controllers; a selection change on the way must not reach them.
+    FPerformanceList->selectionModel()->disconnect(this);
+}
+
+TVTRPortfolioHistoryFrame *TVTRPortfolioHistoryFrame::CreateForDatabase(
+    QWidget *AOwner, TVTRDatabase *ADatabase, const TVTRPageServices &AServices,
+    std::shared_ptr<TVTRJobMailbox> AMailbox, std::shared_ptr<const TVTRMarketClient> AClient)
+{
+    if (!ADatabase)
+        throw EVTRError(QStringLiteral("A database connection is required for portfolio history."));
+    auto *frame = new TVTRPortfolioHistoryFrame(AServices, *ADatabase, std::move(AMailbox),
+                                                std::move(AClient), AOwner);
+    if (AOwner) {
+        auto *layout = qobject_cast<QBoxLayout *>(AOwner->layout());
+        if (!layout) {
+            layout = new QVBoxLayout(AOwner);
+            layout->setContentsMargins(6, 6, 6, 6);
+        }
+        layout->addWidget(frame);
+    }
+    return frame;
+}
+
+// ---- Layout
+
+void TVTRPortfolioHistoryFrame::BuildLayout()
+{
+    // The panels are docked by FrameResize rather than by a layout, so that the page sets no
+    // minimum size of its own and the window can always shrink.
+    BuildHeader();
+    BuildPerformanceToolbar();
+    BuildChartModeToolbar();
+    FChart = new TVTRPaintSurface(
+        [this](QPainter &APainter, const QRect &AArea) { PaintChart(APainter, AArea); }, this);
+    FChart->setObjectName(QStringLiteral("Chart"));
+    FChart->resize(width(), 300);
+    BuildPerformanceHost();
+    BuildWeeklyPanel();
+    FWeeklyPanel->resize(width(), 160);
+    DockPanels();
+
+    LayoutHeader();
+    LayoutPerformanceToolbar();
+    UpdateRangeButtons();
+    UpdateChartModeButtons();
+    UpdateSourceText();
+    UpdatePerformanceEmptyState();
+}
+
+void TVTRPortfolioHistoryFrame::BuildHeader()
+{
+    FHeaderPanel = CreateStrip(this, QStringLiteral("HeaderPanel"), ThemeCardColor());
+    FTitleLabel = CreateLabel(FHeaderPanel, QStringLiteral("TitleLabel"),
+                              QStringLiteral("Portfolio Performance"), 13, TVTRFontStyle::Bold,
+                              ThemeTextColor());
+    FTitleLabel->setGeometry(18, 12, 180, 23);
+    FSourceLabel = CreateLabel(FHeaderPanel, QStringLiteral("SourceLabel"),
+                               QStringLiteral("No valuation context is available."), 9,
+                               TVTRFontStyle::Regular, ThemeMutedTextColor());
+    FSourceLabel->setGeometry(18, 39, 360, 18);
+
+    FDatePicker = new QDateEdit(FHeaderPanel);
+    FDatePicker->setObjectName(QStringLiteral("DatePicker"));
+    FDatePicker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    FDatePicker->setCalendarPopup(true);
+    FDatePicker->setFont(ThemeFont(9, TVTRFontStyle::Regular));
+    FDatePicker->setDate(DateTimeToDate(MostRecentFriday(FServices.Clock)));
+    FDatePicker->setGeometry(0, 20, 118, 25);
+    connect(FDatePicker, &QDateEdit::dateChanged, this,
+            [this] { RunUnguarded(FServices, [this] { UpdateSourceText(); }); });
+
+    FSaveButton = CreateFlatButton(FHeaderPanel, QStringLiteral("SaveButton"),
+                                   QStringLiteral("SAVE WEEKLY CLOSE"), 10);
+    FSaveButton->setGeometry(0, 14, 160, 36);
+    connect(FSaveButton, &TVTRFlatButton::clicked, this, [this] {
+        RunUnguarded(FServices, [this] {
+            FWeeklyCloses->SaveWeeklyClose(DateToDateTime(FDatePicker->date()));
+        });
+    });
+}
+
+void TVTRPortfolioHistoryFrame::BuildPerformanceToolbar()
+{
+    FPerformanceToolbar
+        = CreateStrip(this, QStringLiteral("PerformanceToolbar"), ThemeMutedSurfaceColor());
+    FPerformanceTitleLabel = CreateLabel(
+        FPerformanceToolbar, QStringLiteral("PerformanceTitleLabel"),
+        QStringLiteral("DAILY PERFORMANCE"), 8, TVTRFontStyle::Bold, ThemeTextColor());
+    FPerformanceTitleLabel->setGeometry(14, 13, 122, 18);
+
+    const char *const captions[] = {"1M", "3M", "YTD", "1Y", "ALL"};
+    const char *const names[] = {"RangeOneMonthButton", "RangeThreeMonthButton", "RangeYtdButton",
+                                 "RangeOneYearButton", "RangeAllButton"};
+    for (std::size_t index = 0; index < FRangeButtons.size(); ++index) {
+        TVTRFlatButton *button
+            = CreateFlatButton(FPerformanceToolbar, QString::fromLatin1(names[index]),
+                               QString::fromLatin1(captions[index]), 8);
+        button->resize(RangeButtonWidth, 28);
+        const TVTRPerformanceRange range = Ranges[index];
+        connect(button, &TVTRFlatButton::clicked, this, [this, range] {
+            RunUnguarded(FServices, [this, range] { RangeButtonClick(range); });
+        });
+        FRangeButtons[index] = button;
+    }
+
+    FPerformanceStatusText = QStringLiteral("Daily closes have not been loaded.");
+    FPerformanceStatusLabel
+        = CreateLabel(FPerformanceToolbar, QStringLiteral("PerformanceStatusLabel"),
+                      FPerformanceStatusText, 8, TVTRFontStyle::Regular, ThemeMutedTextColor());
+    FPerformanceStatusLabel->setTextFormat(Qt::PlainText);
+
+    FPerformanceRefreshButton
+        = CreateFlatButton(FPerformanceToolbar, QStringLiteral("PerformanceRefreshButton"),
+                           QStringLiteral("REFRESH"), 8);
+    FPerformanceRefreshButton->resize(RefreshButtonWidth, 28);
+    connect(FPerformanceRefreshButton, &TVTRFlatButton::clicked, this,
+            [this] { RunUnguarded(FServices, [this] { RefreshButtonClick(); }); });
+}
+
+void TVTRPortfolioHistoryFrame::BuildChartModeToolbar()
+{
+    FChartModeToolbar = CreateStrip(this, QStringLiteral("ChartModeToolbar"), ThemeCardColor());
+    FChartModeLabel
+        = CreateLabel(FChartModeToolbar, QStringLiteral("ChartModeLabel"), QStringLiteral("CHART"),
+                      8, TVTRFontStyle::Bold, ThemeMutedTextColor());
+    FChartModeLabel->setGeometry(14, 10, 50, 18);
+
+    struct TModeButton
+    {
+        const char *Name;
+        const char *Caption;
+        int Left;
+        int Width;
+    };
+    const TModeButton buttons[] = {{"PortfolioChartButton", "PORTFOLIO", 70, 86},
+                                   {"GoldChartButton", "GOLD CANDLES", 162, 104},
+                                   {"SilverChartButton", "SILVER CANDLES", 272, 110}};
+    for (std::size_t index = 0; index < FChartModeButtons.size(); ++index) {
+        TVTRFlatButton *button
+            = CreateFlatButton(FChartModeToolbar, QString::fromLatin1(buttons[index].Name),
+                               QString::fromLatin1(buttons[index].Caption), 8);
+        button->setGeometry(buttons[index].Left, 5, buttons[index].Width, 27);
+        const TVTRPerformanceChartMode mode = ChartModes[index];
+        connect(button, &TVTRFlatButton::clicked, this, [this, mode] {
+            RunUnguarded(FServices, [this, mode] { ChartModeButtonClick(mode); });
+        });
+        FChartModeButtons[index] = button;
+    }
+}
+
+void TVTRPortfolioHistoryFrame::BuildPerformanceHost()
+{
+    FPerformanceHost = CreateStrip(this, QStringLiteral("PerformanceHost"), ThemeCardColor());
+    auto *layout = new QGridLayout(FPerformanceHost);
+    layout->setContentsMargins(0, 0, 0, 0);
+    FPerformanceList = CreateReportList(FPerformanceHost, QStringLiteral("PerformanceList"),
+                                        FPerformanceModel, TVTRPerformanceListModel::ColumnWidths,
+                                        TVTRPerformanceListModel::ColumnCount);
+    connect(FPerformanceList->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this] { RunUnguarded(FServices, [this] { PerformanceListSelectItem(); }); });
+    FEmptyLabel = CreateLabel(
+        FPerformanceHost, QStringLiteral("EmptyLabel"),
+        QStringLiteral("Daily performance will load from transaction history and cached market "
+                       "closes."),
+        10, TVTRFontStyle::Regular, ThemeMutedTextColor());
+    FEmptyLabel->setAlignment(Qt::AlignCenter);
+    FEmptyLabel->setWordWrap(true);
+    // Both fill the host; the empty-state label stands in front while there are no points.
+    layout->addWidget(FPerformanceList, 0, 0);
+    layout->addWidget(FEmptyLabel, 0, 0);
+}
+
+void TVTRPortfolioHistoryFrame::BuildWeeklyPanel()
+{
+    FWeeklyPanel = CreateStrip(this, QStringLiteral("WeeklyPanel"), ThemeCardColor());
+    auto *layout = new QVBoxLayout(FWeeklyPanel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    FWeeklyTitleLabel = CreateLabel(FWeeklyPanel, QStringLiteral("WeeklyTitleLabel"),
+                                    QStringLiteral("  SAVED WEEKLY CLOSES"), 8, TVTRFontStyle::Bold,
+                                    ThemeTextColor());
+    FWeeklyTitleLabel->setTextFormat(Qt::PlainText);
+    FWeeklyTitleLabel->setFixedHeight(26);
+    FWeeklyTitleLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    FWeeklyHistoryList = CreateReportList(FWeeklyPanel, QStringLiteral("WeeklyHistoryList"),
+                                          FWeeklyModel, TVTRWeeklyHistoryModel::ColumnWidths,
+                                          TVTRWeeklyHistoryModel::ColumnCount);
+    layout->addWidget(FWeeklyTitleLabel);
+    layout->addWidget(FWeeklyHistoryList, 1);
+}
+
+void TVTRPortfolioHistoryFrame::resizeEvent(QResizeEvent *AEvent)
+{
+    QWidget::resizeEvent(AEvent);
+    FrameResize();
+}
+
+void TVTRPortfolioHistoryFrame::FrameResize()
+{
+    const int clientHeight = height();
+    FChart->resize(width(),
+                   std::clamp(static_cast<int>(std::lround(clientHeight * 0.42)), 270, 360));
+    FWeeklyPanel->resize(width(),
+                         std::clamp(static_cast<int>(std::lround(clientHeight * 0.21)), 145, 185));
+    DockPanels();
+    LayoutHeader();
+    LayoutPerformanceToolbar();
+    FChart->update();
+}
+
+void TVTRPortfolioHistoryFrame::DockPanels()
+{
+    const int pageWidth = width();
+    int top = 0;
+    for (auto [panel, height] : {std::pair<QWidget *, int> {FHeaderPanel, HeaderHeight},
+                                 {FPerformanceToolbar, PerformanceToolbarHeight},
+                                 {FChartModeToolbar, ChartModeToolbarHeight},
+                                 {FChart, FChart->height()}}) {
+        panel->setGeometry(0, top, pageWidth, height);
+        top += height;
+    }
+    const int weeklyHeight = FWeeklyPanel->height();
+    const int weeklyTop = std::max(top, height() - weeklyHeight);
+    FWeeklyPanel->setGeometry(0, weeklyTop, pageWidth, weeklyHeight);
+    FPerformanceHost->setGeometry(0, top, pageWidth, std::max(0, weeklyTop - top));
+}
+
+void TVTRPortfolioHistoryFrame::LayoutHeader()
+{
+    // The strip spans the page, which may not have laid it out yet.
+    const int headerWidth = width();
+    int buttonLeft = headerWidth - FSaveButton->width() - 18;
+    int pickerLeft = buttonLeft - FDatePicker->width() - 10;
+    if (pickerLeft < DatePickerLeftMinimum) {
+        pickerLeft = DatePickerLeftMinimum;
+        buttonLeft = pickerLeft + FDatePicker->width() + 10;
+    }
+    FDatePicker->move(pickerLeft, FDatePicker->y());
+    FSaveButton->move(buttonLeft, FSaveButton->y());
+}
+
+void TVTRPortfolioHistoryFrame::LayoutPerformanceToolbar()
+{
+    int left = RangeButtonLeft;
+    for (TVTRFlatButton *button : FRangeButtons) {
+        button->move(left, 8);
+        left += button->width() + 4;
+    }
+    const int toolbarWidth = width();
+    FPerformanceRefreshButton->move(toolbarWidth - 14 - FPerformanceRefreshButton->width(), 8);
+    const int statusLeft = FRangeButtons.back()->x() + FRangeButtons.back()->width() + 10;
+    const int statusWidth = std::max(20, FPerformanceRefreshButton->x() - 10 - statusLeft);
+    FPerformanceStatusLabel->setGeometry(statusLeft, 13, statusWidth, 18);
+    SetPerformanceStatus(FPerformanceStatusText);
+}
+
+// ---- Button states
+
+void TVTRPortfolioHistoryFrame::UpdateRangeButtons()
+{
+    const TVTRPerformanceRange selected = FSeries->SelectedRange();
+    for (std::size_t index = 0; index < FRangeButtons.size(); ++index) {
+        if (Ranges[index] == selected)
+            SetButtonColors(FRangeButtons[index], ThemeAccentColor(), ThemeTextColor());
+        else
+            SetButtonColors(FRangeButtons[index], ThemeCardColor(), ThemeMutedTextColor());
+    }
+}
+
+void TVTRPortfolioHistoryFrame::UpdateChartModeButtons()
+{
+    for (std::size_t index = 0; index < FChartModeButtons.size(); ++index) {
+        if (ChartModes[index] == FChartMode)
+            SetButtonColors(FChartModeButtons[index], ThemeAccentColor(), ThemeTextColor());
+        else
+            SetButtonColors(FChartModeButtons[index], ThemeMutedSurfaceColor(),
+                            ThemeMutedTextColor());
+    }
+}
+
+void TVTRPortfolioHistoryFrame::UpdateSourceText()
+{
+    // A save waiting for its request keeps its button off whatever the context says.
+    SetSaveButtonEnabled(FWeeklyCloses->SaveEnabled() && !FWeeklyCloses->SaveRunning());
+    FSourceLabel->setText(FWeeklyCloses->SourceText(DateToDateTime(FDatePicker->date())));
+}
+
+void TVTRPortfolioHistoryFrame::UpdatePerformanceEmptyState()
+{
+    const bool empty = FSeries->Points().isEmpty();
+    FEmptyLabel->setVisible(empty);
+    FPerformanceList->setVisible(!empty);
+    if (empty)
+        FEmptyLabel->raise();
+}
+
+// ---- Lists and chart
+
+void TVTRPortfolioHistoryFrame::RefreshHistory()
+{
+    const QString currency = FDatabase.GetBaseCurrency();
+    FRepository->LoadSnapshots(&FSnapshots, currency, WeeklyListMaximum);
+    PopulateWeeklyHistory();
+}
+
+void TVTRPortfolioHistoryFrame::PopulateWeeklyHistory()
+{
+    FWeeklyModel->SetSnapshots(FSnapshots, FDatabase.GetBaseCurrency());
+}
+
+void TVTRPortfolioHistoryFrame::PopulatePerformanceList()
+{
+    FPerformanceModel->SetPoints(FSeries->Points(), FSeries->BaseCurrency());
+}
+
+void TVTRPortfolioHistoryFrame::PaintChart(QPainter &APainter, const QRect &AArea) const
+{
+    PaintPerformanceChart(APainter, AArea, FChartMode, FSeries->Points(), FSeries->GoldDailyBars(),
+                          FSeries->SilverDailyBars(), FSeries->BaseCurrency(), FServices.Format);
+}
+
+// ---- Entry points
+
+void TVTRPortfolioHistoryFrame::SetPortfolioContext(const TVTRPortfolioSummary &ASummary,
+                                                    double AGoldPrice, double ASilverPrice,
+                                                    double AUsdCadRate,
+                                                    const QString &ABaseCurrency,
+                                                    const QString &APriceSource,
+                                                    TDateTime ASnapshotDate)
+{
+    const QString currency = ABaseCurrency.trimmed().toUpper();
+    const bool currencyChanged
+        = FWeeklyCloses->CurrentBaseCurrency().compare(currency, Qt::CaseInsensitive) != 0;
+    const TVTRPortfolioSummary &stored = FWeeklyCloses->CurrentSummary();
+    const auto differs
+        = [](double ALeft, double ARight) { return std::fabs(ALeft - ARight) > 0.00000001; };
+    const bool ledgerChanged = differs(ASummary.GoldFineOunces, stored.GoldFineOunces)
+        || differs(ASummary.SilverFineOunces, stored.SilverFineOunces)
+        || differs(ASummary.GoldCostBaseCAD, stored.GoldCostBaseCAD)
+        || differs(ASummary.SilverCostBaseCAD, stored.SilverCostBaseCAD)
+        || differs(ASummary.CashBalanceCAD, stored.CashBalanceCAD)
+        || differs(ASummary.RealizedGainCAD, stored.RealizedGainCAD)
+        || differs(ASummary.NetContributionsCAD, stored.NetContributionsCAD);
+
+    FWeeklyCloses->SetPortfolioContext(ASummary, AGoldPrice, ASilverPrice, AUsdCadRate, currency,
+                                       APriceSource, ASnapshotDate);
+    if (FWeeklyCloses->CurrentPriceSource() == QLatin1String("MANUAL")) {
+        const QSignalBlocker quiet(FDatePicker);
+        FDatePicker->setDate(DateTimeToDate(FWeeklyCloses->CurrentSnapshotDate()));
+    }
+    UpdateSourceText();
+
+    if (currencyChanged) {
+        FSeries->Clear();
+        FSeries->SetBaseCurrency(currency);
+        PopulatePerformanceList();
+        UpdatePerformanceEmptyState();
+        FChart->update();
+        RefreshHistory();
+    } else if (ledgerChanged && FSeries->PerformanceLoaded()) {
+        FSeries->MarkPerformanceStale();
+    }
+
+    const bool activity = HasPortfolioActivity(ASummary);
+    if (activity)
+        FWeeklyCloses->SyncWeeklyCloses(false);
+    if (!FSeries->PerformanceLoaded() && !FSeries->PerformanceLoading() && activity)
+        FSeries->LoadDailyPerformance(false);
+}
+
+void TVTRPortfolioHistoryFrame::ActivatePage()
+{
+    FWeeklyCloses->SyncWeeklyCloses(false);
+    RefreshHistory();
+    if (FSeries->PerformanceLoading() || !HasPortfolioActivity(FWeeklyCloses->CurrentSummary()))
+        return;
+    if (FSeries->ReloadDue())
+        FSeries->LoadDailyPerformance(false);
+    else
+        FSeries->UpdatePerformanceStatus();
+}
+
+// ---- Actions
+
+void TVTRPortfolioHistoryFrame::RangeButtonClick(TVTRPerformanceRange ARange)
+{
+    if (FSeries->PerformanceLoading())
+        return;
+    FSeries->SetSelectedRange(ARange);
+    UpdateRangeButtons();
+    FSeries->LoadDailyPerformance(true);
+}
+
+void TVTRPortfolioHistoryFrame::ChartModeButtonClick(TVTRPerformanceChartMode AMode)
+{
+    FChartMode = AMode;
+    UpdateChartModeButtons();
+    FChart->update();
+}
+
+void TVTRPortfolioHistoryFrame::RefreshButtonClick()
+{
+    if (FSeries->PerformanceLoading())
+        return;
+    FWeeklyCloses->SyncWeeklyCloses(true);
+    FSeries->LoadDailyPerformance(true);
+}
+
+void TVTRPortfolioHistoryFrame::PerformanceListSelectItem()
+{
+    const QModelIndex current = FPerformanceList->currentIndex();
+    if (!current.isValid())
+        return;
+    FSeries->SelectPerformancePoint(FPerformanceModel->PointIndex(current.row()));
+}
+
+// ---- The view of the controllers
+
+void TVTRPortfolioHistoryFrame::SetBusyCursor(bool ABusy)
+{
+    FBusyCount = std::max(0, FBusyCount + (ABusy ? 1 : -1));
+    if (FBusyCount > 0)
+        setCursor(Qt::WaitCursor);
+    else
+        unsetCursor();
+}
+
+QString TVTRPortfolioHistoryFrame::SaveButtonCaption() const
+{
+    return FSaveButton->text();
+}
+
+void TVTRPortfolioHistoryFrame::SetSaveButtonCaption(const QString &ACaption)
+{
+    FSaveButton->setText(ACaption);
+}
+
+void TVTRPortfolioHistoryFrame::SetSaveButtonEnabled(bool AEnabled)
+{
+    FSaveButton->setEnabled(AEnabled);
+    SetButtonColors(FSaveButton, AEnabled ? ThemeAccentColor() : ThemeMutedSurfaceColor(),
+                    ThemeTextColor());
+    FSaveButton->setCursor(AEnabled ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+void TVTRPortfolioHistoryFrame::SetWeeklyTitle(const QString &ATitle)
+{
+    FWeeklyTitleLabel->setText(ATitle);
+}
+
+QString TVTRPortfolioHistoryFrame::RefreshButtonCaption() const
+{
+    return FPerformanceRefreshButton->text();
+}
+
+void TVTRPortfolioHistoryFrame::SetRefreshButtonCaption(const QString &ACaption, bool ABusy)
+{
+    FPerformanceRefreshButton->setText(ACaption);
+    FPerformanceRefreshButton->setCursor(ABusy ? Qt::ArrowCursor : Qt::PointingHandCursor);
+}
+
+void TVTRPortfolioHistoryFrame::SetPerformanceStatus(const QString &AText)
+{
+    FPerformanceStatusText = AText;
+    FPerformanceStatusLabel->setText(FPerformanceStatusLabel->fontMetrics().elidedText(
+        AText, Qt::ElideRight, FPerformanceStatusLabel->width()));
+    FPerformanceStatusLabel->setToolTip(AText);
+}
+
+void TVTRPortfolioHistoryFrame::ShowPerformanceSeries()
+{
+    PopulatePerformanceList();
+    UpdatePerformanceEmptyState();
+    FChart->update();
+}
+
+} // namespace vtr

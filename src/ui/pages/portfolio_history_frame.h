@@ -1,0 +1,167 @@
+#pragma once
+
+#include "core/job_mailbox.h"
+#include "history/charts.h"
+#include "history/history_list_models.h"
+#include "history/history_view.h"
+#include "history/performance_series.h"
+#include "history/portfolio_snapshot.h"
+#include "history/request_runner.h"
+#include "history/snapshot_repository.h"
+#include "history/weekly_close.h"
+#include "ledger/portfolio_summary.h"
+#include "ledger/transaction_repository.h"
+#include "market/market_client.h"
+#include "storage/database.h"
+#include "ui/pages/page_services.h"
+
+#include <QWidget>
+
+#include <array>
+#include <memory>
+
+class QDateEdit;
+class QLabel;
+class QTreeView;
+
+namespace vtr {
+
+class TVTRFlatButton;
+
+// The Performance page: a header to save the weekly close of a chosen Friday, the daily
+// performance toolbar (ranges, status line, refresh), three chart modes over one chart, the
+// list of daily points and the saved weekly closes of the database's base currency.
+//
+// It is the view of the weekly-close and daily-series controllers. Their requests run as
+// background jobs posted back through the window's job mailbox (whose receiver hands
+// TVTRRequestStepEvent to RunRequestStepEvent), so the window keeps working while they wait;
+// their answers are stored and shown on the UI thread. A step that arrives after the page
+// is gone is dropped. UI thread only.
+class TVTRPortfolioHistoryFrame final : public QWidget, private IVTRPortfolioHistoryView
+{
+    Q_OBJECT
+
+public:
+    // ADatabase (not owned) and everything in AServices must outlive the page; AMailbox and
+    // AClient are shared with the page's background jobs, which may outlive it.
+    TVTRPortfolioHistoryFrame(const TVTRPageServices &AServices, TVTRDatabase &ADatabase,
+                              std::shared_ptr<TVTRJobMailbox> AMailbox,
+                              std::shared_ptr<const TVTRMarketClient> AClient,
+                              QWidget *AParent = nullptr);
+    ~TVTRPortfolioHistoryFrame() override;
+
+    // A new page filling AOwner with a 6-pixel margin, owned by AOwner, its saved weekly
+    // closes loaded. A null ADatabase throws EVTRError "A database connection is required
+    // for portfolio history."; database errors of the start come out too.
+    static TVTRPortfolioHistoryFrame *
+    CreateForDatabase(QWidget *AOwner, TVTRDatabase *ADatabase, const TVTRPageServices &AServices,
+                      std::shared_ptr<TVTRJobMailbox> AMailbox,
+                      std::shared_ptr<const TVTRMarketClient> AClient);
+
+    // The dashboard's valuation: the summary at current prices in ABaseCurrency, the gold and
+    // silver prices behind it, the USD/CAD rate (CAD per 1 USD, 0 when unknown), "SERVER" or
+    // "MANUAL" and the date of manual prices. A new base currency empties the series and
+    // reloads it in that currency; a changed ledger marks a loaded series stale. Database
+    // errors come out.
+    void SetPortfolioContext(const TVTRPortfolioSummary &ASummary, double AGoldPrice,
+                             double ASilverPrice, double AUsdCadRate, const QString &ABaseCurrency,
+                             const QString &APriceSource, TDateTime ASnapshotDate);
+    // Reloads the newest 52 saved weekly closes of the database's base currency.
+    void RefreshHistory() override;
+    // The navigation showed the page: a throttled weekly sync, the saved closes, and a daily
+    // load unless the loaded series is recent enough. Database errors come out.
+    void ActivatePage();
+
+    // What the page shows and holds, for the window's wiring and for tests.
+    const TVTRWeeklyCloseController &WeeklyCloses() const { return *FWeeklyCloses; }
+    const TVTRPerformanceSeries &Series() const { return *FSeries; }
+    TVTRPerformanceChartMode ChartMode() const { return FChartMode; }
+    const QList<TVTRPortfolioSnapshot> &Snapshots() const { return FSnapshots; }
+    // The whole status line; the label shows it cut to its width.
+    const QString &PerformanceStatusText() const { return FPerformanceStatusText; }
+
+protected:
+    void resizeEvent(QResizeEvent *AEvent) override;
+
+private:
+    // The view the controllers change.
+    void SetBusyCursor(bool ABusy) override;
+    QString SaveButtonCaption() const override;
+    void SetSaveButtonCaption(const QString &ACaption) override;
+    void SetSaveButtonEnabled(bool AEnabled) override;
+    void UpdateSourceText() override;
+    void SetWeeklyTitle(const QString &ATitle) override;
+    QString RefreshButtonCaption() const override;
+    void SetRefreshButtonCaption(const QString &ACaption, bool ABusy) override;
+    void SetPerformanceStatus(const QString &AText) override;
+    void ShowPerformanceSeries() override;
+
+    void BuildLayout();
+    void BuildHeader();
+    void BuildPerformanceToolbar();
+    void BuildChartModeToolbar();
+    void BuildWeeklyPanel();
+    void BuildPerformanceHost();
+
+    void FrameResize();
+    // Stacks the header, the two toolbars and the chart from the top, the weekly panel at the
+    // bottom and the daily list between them, across the page's width.
+    void DockPanels();
+    void LayoutHeader();
+    void LayoutPerformanceToolbar();
+    void UpdateRangeButtons();
+    void UpdateChartModeButtons();
+    void UpdatePerformanceEmptyState();
+    void PopulateWeeklyHistory();
+    void PopulatePerformanceList();
+
+    void RangeButtonClick(TVTRPerformanceRange ARange);
+    void ChartModeButtonClick(TVTRPerformanceChartMode AMode);
+    void RefreshButtonClick();
+    void PerformanceListSelectItem();
+    void PaintChart(QPainter &APainter, const QRect &AArea) const;
+
+    TVTRPageServices FServices;
+    TVTRDatabase &FDatabase;
+    std::unique_ptr<TVTRPortfolioSnapshotRepository> FRepository;
+    std::unique_ptr<TVTRTransactionRepository> FTransactionRepository;
+    // Declared before the controllers so that it goes after them: no step of theirs runs
+    // once the page is being destroyed.
+    std::unique_ptr<TVTRBackgroundRequestRunner> FRequests;
+    std::unique_ptr<TVTRWeeklyCloseController> FWeeklyCloses;
+    std::unique_ptr<TVTRPerformanceSeries> FSeries;
+    QList<TVTRPortfolioSnapshot> FSnapshots;
+    TVTRPerformanceChartMode FChartMode = TVTRPerformanceChartMode::pcmPortfolio;
+    int FBusyCount = 0;
+
+    TVTRWeeklyHistoryModel *FWeeklyModel = nullptr;
+    TVTRPerformanceListModel *FPerformanceModel = nullptr;
+
+    QWidget *FHeaderPanel = nullptr;
+    QLabel *FTitleLabel = nullptr;
+    QLabel *FSourceLabel = nullptr;
+    QDateEdit *FDatePicker = nullptr;
+    TVTRFlatButton *FSaveButton = nullptr;
+
+    QWidget *FPerformanceToolbar = nullptr;
+    QLabel *FPerformanceTitleLabel = nullptr;
+    std::array<TVTRFlatButton *, 5> FRangeButtons {};
+    TVTRFlatButton *FPerformanceRefreshButton = nullptr;
+    QLabel *FPerformanceStatusLabel = nullptr;
+    QString FPerformanceStatusText;
+
+    QWidget *FChartModeToolbar = nullptr;
+    QLabel *FChartModeLabel = nullptr;
+    std::array<TVTRFlatButton *, 3> FChartModeButtons {};
+    QWidget *FChart = nullptr;
+
+    QWidget *FPerformanceHost = nullptr;
+    QTreeView *FPerformanceList = nullptr;
+    QLabel *FEmptyLabel = nullptr;
+
+    QWidget *FWeeklyPanel = nullptr;
+    QLabel *FWeeklyTitleLabel = nullptr;
+    QTreeView *FWeeklyHistoryList = nullptr;
+};
+
+} // namespace vtr
