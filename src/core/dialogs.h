@@ -22,7 +22,8 @@ public:
     // lists "description|pattern" pairs separated by "|", for example
     // "CSV files (*.csv)|*.csv|All files (*.*)|*.*".
     virtual QString ChooseOpenFile(const QString &ATitle, const QString &AFilter) = 0;
-    // A file name to write, or an empty text when cancelled.
+    // A file name to write, or an empty text when cancelled. Choosing an existing file
+    // means replacing it; nothing asks again.
     virtual QString ChooseSaveFile(const QString &ATitle, const QString &AFilter,
                                    const QString &ADefaultSuffix,
                                    const QString &AProposedName)

@@ -46,6 +46,8 @@ struct TTransfer
     CURL *Handle = nullptr;
     QByteArray Body;
     TSteadyClock::time_point Started;
+    // Time the redirects followed so far spent before their requests went out.
+    qint64 EarlierConnectMs = 0;
     qint64 ResponseTimeoutMs = 0;
     qint64 ElapsedMs = 0;
     bool TimedOut = false;
@@ -65,21 +67,20 @@ size_t AppendBody(char *AData, size_t ASize, size_t ACount, void *ATransfer)
 }
 
 // libcurl has one time-out for the whole transfer; the response time-out starts only once
-// the connection (with its TLS handshake) stands, so it is enforced here.
+// the connection (with its TLS handshake) stands and the request goes out, so it is
+// enforced here. A connection reused by a redirect stands at once. Over a chain of
+// redirects the response time-out bounds the time of all requests together.
 int CheckResponseDeadline(void *ATransfer, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 {
     auto &transfer = *static_cast<TTransfer *>(ATransfer);
-    curl_off_t connectUs = 0;
-    curl_off_t handshakeUs = 0;
-    curl_easy_getinfo(transfer.Handle, CURLINFO_CONNECT_TIME_T, &connectUs);
-    curl_easy_getinfo(transfer.Handle, CURLINFO_APPCONNECT_TIME_T, &handshakeUs);
-    const curl_off_t connectedUs = std::max(connectUs, handshakeUs);
-    if (connectedUs <= 0)
+    curl_off_t readyUs = 0;
+    curl_easy_getinfo(transfer.Handle, CURLINFO_PRETRANSFER_TIME_T, &readyUs);
+    if (readyUs <= 0)
         return 0;
     const qint64 elapsedMs = std::chrono::duration_cast<std::chrono::milliseconds>(
                                  TSteadyClock::now() - transfer.Started)
                                  .count();
-    if (elapsedMs - connectedUs / 1000 <= transfer.ResponseTimeoutMs)
+    if (elapsedMs - transfer.EarlierConnectMs - readyUs / 1000 <= transfer.ResponseTimeoutMs)
         return 0;
     transfer.TimedOut = true;
     transfer.ElapsedMs = elapsedMs;
@@ -240,9 +241,10 @@ QString TVTRMarketClient::ApiGet(const QString &AUrl) const
 
     const QUrl origin(FApiBaseUrl);
     long status = 0;
+    // The response time-out bounds the whole call, however many redirects it follows.
+    transfer.Started = TSteadyClock::now();
     for (int redirects = 0;; ++redirects) {
         transfer.Body.clear();
-        transfer.Started = TSteadyClock::now();
         const CURLcode result = curl_easy_perform(curl);
         if (result != CURLE_OK) {
             if (transfer.TimedOut)
@@ -270,6 +272,9 @@ QString TVTRMarketClient::ApiGet(const QString &AUrl) const
         if (redirects == ApiMaxRedirects)
             throw EVTRHttpError(
                 QStringLiteral("Maximum (%1) redirects followed").arg(ApiMaxRedirects));
+        curl_off_t readyUs = 0;
+        curl_easy_getinfo(curl, CURLINFO_PRETRANSFER_TIME_T, &readyUs);
+        transfer.EarlierConnectMs += readyUs / 1000;
         // libcurl copies the text, so the next round may reuse the buffer.
         curl_easy_setopt(curl, CURLOPT_URL, next.toUtf8().constData());
     }

@@ -143,7 +143,7 @@ void PublishBackup(const QString &AUnfinished, const QString &ATarget)
 {
     QFile file(AUnfinished);
     if (!file.rename(ATarget))
-        throw EVTRFileError(QStringLiteral("The database could not be copied to %1: %2")
+        throw EVTRFileError(QStringLiteral("The finished backup could not be named %1: %2")
                                 .arg(ATarget, file.errorString()));
 }
 
@@ -266,7 +266,6 @@ QString TVTRDatabase::CreateDailyBackup()
         ExecSql(
             *FConnection,
             (QStringLiteral("VACUUM INTO '") + quoted + QLatin1Char('\'')).toUtf8().constData());
-        PublishBackup(unfinished, target);
     } catch (const EVTRError &error) {
         LogWarn(QStringLiteral("VACUUM INTO backup failed; using checkpointed file copy. ")
                 + error.Message());
@@ -274,11 +273,18 @@ QString TVTRDatabase::CreateDailyBackup()
         ExecSql(*FConnection, "PRAGMA wal_checkpoint(FULL)");
         try {
             CopyDatabaseFile(*FConnection, FDatabasePath, unfinished, target);
-            PublishBackup(unfinished, target);
         } catch (const EVTRError &) {
             QFile::remove(unfinished);
             throw;
         }
+    }
+    // A complete copy that cannot take its name is a failed backup, not a reason to copy
+    // the whole database a second time.
+    try {
+        PublishBackup(unfinished, target);
+    } catch (const EVTRError &) {
+        QFile::remove(unfinished);
+        throw;
     }
 
     PruneBackups(BackupRetentionCount);

@@ -73,6 +73,8 @@ QString TVTRQtDialogs::ChooseSaveFile(const QString &ATitle, const QString &AFil
 {
     QFileDialog dialog(Owner(), ATitle, QString(), ToQtFilter(AFilter));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
+    // Choosing an existing file is the answer: it is replaced without a further question.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
     dialog.setDefaultSuffix(ADefaultSuffix);
     dialog.selectFile(AProposedName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())

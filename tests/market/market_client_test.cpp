@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include <atomic>
 #include <functional>
 #include <future>
@@ -884,6 +886,32 @@ TEST(MarketClientRedirectTest, RedirectsAreFollowedOnlyWithinTheConfiguredOrigin
         }
     }
     EXPECT_EQ(elsewhereRequests.load(), 0);
+}
+
+TEST(MarketClientRedirectTest, RedirectsShareOneResponseTimeOut)
+{
+    // Every hop of a chain within the origin answers well inside the time-out, the chain
+    // as a whole does not.
+    httplib::Server service;
+    service.Get(".*", [&](const httplib::Request &ARequest, httplib::Response &AResponse) {
+        // The client looks at its clock about once a second while it waits.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+        const std::string hops[] = {"/current-prices", "/hop-1", "/hop-2"};
+        for (std::size_t hop = 0; hop + 1 < std::size(hops); ++hop)
+            if (ARequest.path.ends_with(hops[hop])) {
+                AResponse.status = 302;
+                AResponse.set_header("Location", BasePath.toStdString() + hops[hop + 1]);
+                return;
+            }
+        AResponse.set_content(CurrentBody, "application/json");
+    });
+    const test::TVTRServerThread serviceThread(service);
+
+    const TVTRFixedClock clock(QDateTime(QDate(2026, 7, 17), QTime(14, 3, 22)));
+    const TVTRMarketClient client(clock, serviceThread.Origin(), 5000, 1500);
+    const QString error = ErrorOf([&] { client.FetchCurrentPrices(QStringLiteral("CAD")); });
+    EXPECT_TRUE(error.startsWith(QStringLiteral("Operation timed out after ")))
+        << error.toStdString();
 }
 
 TEST(MarketClientOriginTest, OriginComesFromTheEnvironment)

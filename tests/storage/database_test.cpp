@@ -259,24 +259,27 @@ TEST_F(DatabaseTest, BackupFolderWithASingleQuote)
 TEST_F(DatabaseTest, FailedBackupIsReportedButStartContinues)
 {
     Start();
-    // A folder squatting on the backup's file name defeats both the engine's copy and
-    // the fallback file copy.
+    // A folder squatting on the backup's file name: the copy is made under its unfinished
+    // name, but can never take the final one.
     const QString target
         = JoinPath(AppBackupDirectory(), QStringLiteral("VantrellPlanner_20260717_140322.db"));
     ASSERT_TRUE(QDir().mkpath(target));
 
     const TStart start = Start();
     const QString prefix
-        = QStringLiteral("Automatic backup failed: The database could not be copied to %1: ")
+        = QStringLiteral("Automatic backup failed: The finished backup could not be named %1: ")
               .arg(target);
     EXPECT_TRUE(start.BackupStatus.startsWith(prefix)) << start.BackupStatus.toStdString();
     EXPECT_GT(start.BackupStatus.size(), prefix.size()); // says why
     EXPECT_EQ(start.LastBackupPath, QString());
+    // Nothing but the squatting folder is left behind.
+    EXPECT_EQ(QDir(AppBackupDirectory()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList({QStringLiteral("VantrellPlanner_20260717_140322.db")}));
     const QString log = LogText();
-    EXPECT_TRUE(log.contains(
-        QStringLiteral("[WARN] VACUUM INTO backup failed; using checkpointed file copy. ")));
-    EXPECT_TRUE(log.contains(QStringLiteral(
-        "[ERROR] Automatic SQLite backup: EVTRFileError - The database could not be copied to ")));
+    // The engine's copy worked, so the whole file is not copied a second time.
+    EXPECT_FALSE(log.contains(QStringLiteral("VACUUM INTO backup failed")));
+    EXPECT_TRUE(log.contains(QStringLiteral("[ERROR] Automatic SQLite backup: EVTRFileError - The "
+                                            "finished backup could not be named ")));
 }
 
 TEST_F(DatabaseTest, InterruptedBackupNeverCountsAsTodaysBackup)
