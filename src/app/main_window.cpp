@@ -22,16 +22,15 @@
 #include "ui/pages/transactions_frame.h"
 #include "ui/pages/weekly_plan_frame.h"
 #include "ui/theme.h"
+#include "ui/window_placement.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QHBoxLayout>
-#include <QScreen>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <algorithm>
 #include <array>
 
 namespace vtr {
@@ -41,13 +40,6 @@ namespace {
 // Page captions in index order; the navigation buttons show them.
 constexpr std::array<const char *, TMainForm::PageCount> PageNames
     = {"Dashboard", "Weekly Plan", "Transactions", "Performance", "Policy", "Portfolio Settings"};
-
-// A job catches every error so that its result always arrives and clears the in-progress
-// flag; this is the message for one that is not a std::exception.
-QString UnexpectedJobError()
-{
-    return QStringLiteral("An unexpected error occurred.");
-}
 
 QString ReleaseStatusText(const char *AState)
 {
@@ -192,7 +184,7 @@ void TMainForm::BuildShell()
     setMinimumSize(1050, 680);
     FillBackground(this, ThemeBackgroundColor());
     setFont(ThemeFont(10, TVTRFontStyle::Regular));
-    CenterOnScreen();
+    CenterOnScreen(this);
 
     auto *shell = new QWidget(this);
     auto *shellLayout = new QVBoxLayout(shell);
@@ -214,18 +206,6 @@ void TMainForm::BuildShell()
     bodyLayout->addWidget(FNavigationPanel);
     BuildPages(body);
     bodyLayout->addWidget(FPageControl, 1);
-}
-
-void TMainForm::CenterOnScreen()
-{
-    const QScreen *screen = this->screen();
-    if (!screen)
-        return;
-    const QRect available = screen->availableGeometry();
-    QRect frame(QPoint(0, 0), size());
-    frame.moveCenter(available.center());
-    // On a screen smaller than the window the title bar must stay reachable.
-    move(std::max(frame.left(), available.left()), std::max(frame.top(), available.top()));
 }
 
 void TMainForm::BuildTopMarketBar(QWidget *AParent)
@@ -443,15 +423,7 @@ void TMainForm::RefreshMarketData()
     try {
         const QString currency = FDatabase->GetBaseCurrency();
         StartBackgroundJob(FJobMailbox, [client = FMarketClient, currency] {
-            auto message = std::make_unique<TVTRMarketMessage>();
-            try {
-                message->Snapshot = client->FetchCurrentPrices(currency);
-            } catch (const std::exception &error) {
-                message->ErrorMessage = QString::fromUtf8(error.what());
-            } catch (...) {
-                message->ErrorMessage = UnexpectedJobError();
-            }
-            return std::unique_ptr<QEvent>(std::move(message));
+            return FetchMarketMessage(*client, currency);
         });
     } catch (const std::exception &error) {
         // No job runs: a refresh stuck "in progress" would block every later one.
@@ -507,8 +479,7 @@ void TMainForm::ApplyMarketSnapshot(const TVTRMarketSnapshot &ASnapshot, bool AF
 
 void TMainForm::RestoreRefreshButton()
 {
-    if (FTopMarketPanel)
-        FTopMarketPanel->RestoreRefreshButton();
+    FTopMarketPanel->RestoreRefreshButton();
 }
 
 void TMainForm::SetMarketStatus(const QString &AText, const QString &AHint)
@@ -578,22 +549,10 @@ void TMainForm::BeginStartupDiagnostics()
     FDiagnosticsInProgress = true;
     FDiagnosticsCompleted = false;
     FApiHealthError.clear();
-    if (FNavigationPanel)
-        FNavigationPanel->SetReleaseStatusText(ReleaseStatusText("Checking API..."));
+    FNavigationPanel->SetReleaseStatusText(ReleaseStatusText("Checking API..."));
     try {
-        StartBackgroundJob(FJobMailbox, [client = FMarketClient] {
-            auto message = std::make_unique<TVTRDiagnosticsMessage>();
-            try {
-                message->Health = client->FetchApiHealth();
-            } catch (const std::exception &error) {
-                message->Health = TVTRApiHealth();
-                message->ErrorMessage = QString::fromUtf8(error.what());
-            } catch (...) {
-                message->Health = TVTRApiHealth();
-                message->ErrorMessage = UnexpectedJobError();
-            }
-            return std::unique_ptr<QEvent>(std::move(message));
-        });
+        StartBackgroundJob(FJobMailbox,
+                           [client = FMarketClient] { return FetchDiagnosticsMessage(*client); });
     } catch (const std::exception &error) {
         // No job runs; the About link may try again. Until then the line tells why.
         FDiagnosticsInProgress = false;
@@ -635,8 +594,7 @@ void TMainForm::HandleDiagnosticsMessage(const TVTRDiagnosticsMessage &AMessage)
 
 void TMainForm::SetReleaseStatus(const QString &AText, const QString &AHint)
 {
-    if (FNavigationPanel)
-        FNavigationPanel->SetReleaseStatus(AText, AHint);
+    FNavigationPanel->SetReleaseStatus(AText, AHint);
 }
 
 QString TMainForm::BuildDiagnosticsReport() const

@@ -146,7 +146,6 @@ private:
     void BuildPages(QWidget *AParent);
     void BuildPolicyPage();
     void BuildSettingsPage();
-    void CenterOnScreen();
 
     void RefreshPageData(int AIndex);
     // Highlights the navigation button of page AIndex and no other.
@@ -179,7 +178,9 @@ private:
     std::shared_ptr<TVTRJobMailbox> FJobMailbox;
     std::unique_ptr<TVTRDatabase> FDatabase;
 
-    // Widgets belong to the window; these are views of them.
+    // Widgets belong to the window; these are views of them. BuildShell creates them before
+    // anything that uses them can run: no refresh or health check starts without the bar
+    // and the rail.
     TVTRMarketBar *FTopMarketPanel = nullptr;
     TVTRNavigationRail *FNavigationPanel = nullptr;
     QStackedWidget *FPageControl = nullptr;
