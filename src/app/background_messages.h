@@ -5,11 +5,15 @@
 #include <QEvent>
 #include <QString>
 
+#include <memory>
+
 // The results of the two background jobs on their way to the main window. A job creates
 // one, fills it and posts it through the window's TVTRJobMailbox; from then on Qt owns it
 // and deletes it after the window has handled it. A job whose post fails (the window is
 // gone) deletes it itself.
 namespace vtr {
+
+class TVTRMarketClient;
 
 inline constexpr QEvent::Type WM_MARKET_REFRESH_DONE
     = static_cast<QEvent::Type>(QEvent::User + 101);
@@ -41,5 +45,16 @@ public:
     // Empty on success.
     QString ErrorMessage;
 };
+
+// The bodies of the two jobs, run on a job's thread. Each calls the client once and always
+// returns its message: an error of any kind ends up in ErrorMessage ("An unexpected error
+// occurred." for one that is not a std::exception), so the window's in-progress flag is
+// always cleared. AClient must outlive the call.
+
+// A TVTRMarketMessage with the current prices in ACurrency.
+std::unique_ptr<QEvent> FetchMarketMessage(const TVTRMarketClient &AClient,
+                                           const QString &ACurrency);
+// A TVTRDiagnosticsMessage with the service's health report; an empty report on error.
+std::unique_ptr<QEvent> FetchDiagnosticsMessage(const TVTRMarketClient &AClient);
 
 } // namespace vtr

@@ -7,33 +7,31 @@
 #include "core/app_info.h"
 #include "core/errors.h"
 #include "core/log.h"
-#include "ledger/dashboard_text.h"
 #include "history/request_runner.h"
+#include "ledger/dashboard_text.h"
 #include "market/market_client.h"
 #include "market/market_text.h"
 #include "market/snapshot_merge.h"
-#include "ui/flat_button.h"
-#include "ui/pages/portfolio_history_frame.h"
+#include "ui/market_bar.h"
+#include "ui/navigation_rail.h"
 #include "ui/page_builders.h"
-#include "ui/pages/policy_page.h"
-#include "ui/pages/settings_page.h"
-#include "ui/pages/weekly_plan_frame.h"
 #include "ui/pages/dashboard_page.h"
+#include "ui/pages/policy_page.h"
+#include "ui/pages/portfolio_history_frame.h"
+#include "ui/pages/settings_page.h"
 #include "ui/pages/transactions_frame.h"
-#include "ui/percent_grid_layout.h"
+#include "ui/pages/weekly_plan_frame.h"
 #include "ui/theme.h"
+#include "ui/window_placement.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QHBoxLayout>
-#include <QLabel>
-#include <QPalette>
-#include <QScreen>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <algorithm>
+#include <array>
 
 namespace vtr {
 
@@ -42,32 +40,6 @@ namespace {
 // Page captions in index order; the navigation buttons show them.
 constexpr std::array<const char *, TMainForm::PageCount> PageNames
     = {"Dashboard", "Weekly Plan", "Transactions", "Performance", "Policy", "Portfolio Settings"};
-
-QWidget *CreateOpaquePanel(QWidget *AParent, const QColor &AColor)
-{
-    auto *panel = new QWidget(AParent);
-    panel->setAutoFillBackground(true);
-    QPalette palette = panel->palette();
-    palette.setColor(QPalette::Window, AColor);
-    panel->setPalette(palette);
-    return panel;
-}
-
-QLabel *CreateTickerLabel(QWidget *AGrid, const QString &AName, const QString &ACaption)
-{
-    QLabel *label
-        = CreateShellLabel(AGrid, ACaption, 0, 0, 0, 0, 10, TVTRFontStyle::Bold, ThemeTextColor());
-    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    label->setObjectName(AName);
-    return label;
-}
-
-// A job catches every error so that its result always arrives and clears the in-progress
-// flag; this is the message for one that is not a std::exception.
-QString UnexpectedJobError()
-{
-    return QStringLiteral("An unexpected error occurred.");
-}
 
 QString ReleaseStatusText(const char *AState)
 {
@@ -210,12 +182,9 @@ void TMainForm::BuildShell()
     setWindowTitle(AppDisplayName());
     resize(1280, 820);
     setMinimumSize(1050, 680);
-    setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, ThemeBackgroundColor());
-    setPalette(palette);
+    FillBackground(this, ThemeBackgroundColor());
     setFont(ThemeFont(10, TVTRFontStyle::Regular));
-    CenterOnScreen();
+    CenterOnScreen(this);
 
     auto *shell = new QWidget(this);
     auto *shellLayout = new QVBoxLayout(shell);
@@ -239,108 +208,22 @@ void TMainForm::BuildShell()
     bodyLayout->addWidget(FPageControl, 1);
 }
 
-void TMainForm::CenterOnScreen()
-{
-    const QScreen *screen = this->screen();
-    if (!screen)
-        return;
-    const QRect available = screen->availableGeometry();
-    QRect frame(QPoint(0, 0), size());
-    frame.moveCenter(available.center());
-    // On a screen smaller than the window the title bar must stay reachable.
-    move(std::max(frame.left(), available.left()), std::max(frame.top(), available.top()));
-}
-
 void TMainForm::BuildTopMarketBar(QWidget *AParent)
 {
-    FTopMarketPanel = CreateOpaquePanel(AParent, ThemeCardColor());
-    FTopMarketPanel->setFixedHeight(58);
-    auto *barLayout = new QVBoxLayout(FTopMarketPanel);
-    barLayout->setContentsMargins(0, 0, 0, 0);
-    barLayout->setSpacing(0);
-
-    QWidget *grid = CreateOpaquePanel(FTopMarketPanel, ThemeCardColor());
-    auto *cells = new TVTRPercentGridLayout({14, 14, 14, 14, 34, 10}, {100}, grid);
-    cells->setContentsMargins(10, 0, 10, 0);
-    barLayout->addWidget(grid, 1);
-
-    QWidget *line = CreateOpaquePanel(FTopMarketPanel, ThemeBorderColor());
-    line->setFixedHeight(1);
-    barLayout->addWidget(line);
-
-    const QMargins labelMargins(8, 4, 8, 4);
-    FGoldTickerLabel
-        = CreateTickerLabel(grid, QStringLiteral("GoldTicker"), QStringLiteral("GOLD \u2014"));
-    cells->AddWidget(FGoldTickerLabel, 0, 0, labelMargins);
-    FSilverTickerLabel
-        = CreateTickerLabel(grid, QStringLiteral("SilverTicker"), QStringLiteral("SILVER \u2014"));
-    cells->AddWidget(FSilverTickerLabel, 0, 1, labelMargins);
-    FRatioTickerLabel = CreateTickerLabel(grid, QStringLiteral("RatioTicker"),
-                                          QStringLiteral("G/S RATIO \u2014"));
-    cells->AddWidget(FRatioTickerLabel, 0, 2, labelMargins);
-    FExchangeTickerLabel = CreateTickerLabel(grid, QStringLiteral("ExchangeTicker"),
-                                             QStringLiteral("USD/CAD \u2014"));
-    cells->AddWidget(FExchangeTickerLabel, 0, 3, labelMargins);
-
-    FMarketStatusLabel = CreateTickerLabel(grid, QStringLiteral("MarketStatus"),
-                                           QStringLiteral("Market data not loaded"));
-    StyleLabel(FMarketStatusLabel, 9, TVTRFontStyle::Regular, ThemeMutedTextColor());
-    FMarketStatusLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    cells->AddWidget(FMarketStatusLabel, 0, 4, labelMargins);
-
-    FRefreshMarketButton = CreateActionButton(grid, QStringLiteral("REFRESH"), 0, 0, 0);
-    FRefreshMarketButton->setObjectName(QStringLiteral("RefreshMarketButton"));
-    cells->AddWidget(FRefreshMarketButton, 0, 5, QMargins(6, 10, 6, 10));
-    connect(FRefreshMarketButton, &TVTRFlatButton::clicked, this,
+    FTopMarketPanel = new TVTRMarketBar(AParent);
+    connect(FTopMarketPanel, &TVTRMarketBar::RefreshRequested, this,
             [this] { RunAction([this] { RefreshMarketData(); }); });
 }
 
 void TMainForm::BuildNavigationPanel(QWidget *AParent)
 {
-    FNavigationPanel = CreateOpaquePanel(AParent, ThemeCardColor());
-    FNavigationPanel->setFixedWidth(210);
-    auto *railLayout = new QVBoxLayout(FNavigationPanel);
-    railLayout->setContentsMargins(0, 0, 0, 0);
-    railLayout->setSpacing(0);
-
-    QWidget *logo = CreateOpaquePanel(FNavigationPanel, ThemeCardColor());
-    logo->setFixedHeight(94);
-    CreateShellLabel(logo, QStringLiteral("VANTRELL"), 20, 18, 160, 24, 13, TVTRFontStyle::Bold,
-                     ThemeTextColor());
-    CreateShellLabel(logo, QStringLiteral("PLANNER"), 20, 43, 160, 24, 11, TVTRFontStyle::Bold,
-                     ThemeTealColor());
-    railLayout->addWidget(logo);
-    railLayout->addStretch(1);
-
-    QWidget *bottom = CreateOpaquePanel(FNavigationPanel, ThemeCardColor());
-    bottom->setFixedHeight(72);
-    FReleaseStatusLabel = CreateShellLabel(bottom, ReleaseStatusText("Database ready"), 20, 12, 170,
-                                           22, 8, TVTRFontStyle::Regular, ThemeMutedTextColor());
-    FReleaseStatusLabel->setObjectName(QStringLiteral("ReleaseStatus"));
-    FAboutLabel = new TVTRFlatButton(QStringLiteral("ABOUT / DIAGNOSTICS"), bottom);
-    FAboutLabel->setGeometry(20, 37, 170, 22);
-    FAboutLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    StyleLabel(FAboutLabel, 8, TVTRFontStyle::Bold, ThemeTealColor());
-    connect(FAboutLabel, &TVTRFlatButton::clicked, this,
+    QStringList names;
+    for (const char *name : PageNames)
+        names << QLatin1String(name);
+    FNavigationPanel = new TVTRNavigationRail(names, ReleaseStatusText("Database ready"), AParent);
+    connect(FNavigationPanel, &TVTRNavigationRail::PageRequested, this, &TMainForm::NavButtonClick);
+    connect(FNavigationPanel, &TVTRNavigationRail::AboutRequested, this,
             [this] { RunAction([this] { AboutLabelClick(); }); });
-    railLayout->addWidget(bottom);
-
-    for (int index = 0; index < PageCount; ++index)
-        FNavButtons[index] = CreateNavButton(index, QLatin1String(PageNames[index]));
-}
-
-TVTRFlatButton *TMainForm::CreateNavButton(int AIndex, const QString &APageName)
-{
-    auto *button = new TVTRFlatButton(QStringLiteral("   ") + APageName, FNavigationPanel);
-    button->setGeometry(16, 112 + 50 * AIndex, 178, 40);
-    button->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    button->SetTag(AIndex);
-    StyleNavButton(button, false);
-    // Placed over the rail, outside its layout, which only stacks the logo and the bottom
-    // strip.
-    button->raise();
-    connect(button, &TVTRFlatButton::clicked, this, [this, button] { NavButtonClick(*button); });
-    return button;
 }
 
 void TMainForm::BuildPages(QWidget *AParent)
@@ -372,10 +255,9 @@ void TMainForm::BuildPages(QWidget *AParent)
     FillRemaining(FWeeklyPlanPage, FWeeklyPlanFrame);
     connect(FWeeklyPlanFrame, &TVTRWeeklyPlanFrame::OnPortfolioChanged, this,
             [this] { RunAction([this] { WeeklyPlanPortfolioChanged(); }); });
-    connect(FWeeklyPlanFrame, &TVTRWeeklyPlanFrame::OnPlanCalculated, this,
-            [this](auto... AArguments) {
-                RunAction([&] { WeeklyPlanCalculated(AArguments...); });
-            });
+    connect(
+        FWeeklyPlanFrame, &TVTRWeeklyPlanFrame::OnPlanCalculated, this,
+        [this](auto... AArguments) { RunAction([&] { WeeklyPlanCalculated(AArguments...); }); });
     PassMarketSnapshotToWeeklyPlan();
     FWeeklyPlanFrame->RefreshData();
     CreatePageHeader(FTransactionsPage, QStringLiteral("Transactions"),
@@ -457,13 +339,12 @@ void TMainForm::RefreshPageData(int AIndex)
 
 void TMainForm::UpdateNavButtons(int AIndex)
 {
-    for (int index = 0; index < PageCount; ++index)
-        StyleNavButton(FNavButtons[index], index == AIndex);
+    FNavigationPanel->UpdateNavButtons(AIndex);
 }
 
-void TMainForm::NavButtonClick(const TVTRFlatButton &AButton)
+void TMainForm::NavButtonClick(int AIndex)
 {
-    RunAction([&] { ShowPage(AButton.Tag()); });
+    RunAction([&] { ShowPage(AIndex); });
 }
 
 void TMainForm::LoadPolicyIntoControls()
@@ -508,11 +389,7 @@ void TMainForm::ResetMarketDisplay()
     FCurrentMarketSnapshot = TVTRMarketSnapshot();
     FCurrentMarketSnapshot.QuoteCurrency = currency;
 
-    FGoldTickerLabel->setText(QStringLiteral("GOLD \u2014 ") + currency);
-    FSilverTickerLabel->setText(QStringLiteral("SILVER \u2014 ") + currency);
-    FRatioTickerLabel->setText(QStringLiteral("G/S RATIO \u2014"));
-    FExchangeTickerLabel->setText(QStringLiteral("USD/CAD \u2014"));
-    FMarketStatusLabel->setText(QStringLiteral("Market data not loaded"));
+    FTopMarketPanel->ResetQuotes(currency);
 
     if (FDashboard)
         FDashboard->ResetValues(currency);
@@ -542,24 +419,11 @@ void TMainForm::RefreshMarketData()
     if (FShuttingDown || FMarketRefreshInProgress)
         return;
     FMarketRefreshInProgress = true;
-    FMarketStatusLabel->setText(QStringLiteral("Refreshing market data..."));
-    if (FRefreshMarketButton) {
-        FRefreshMarketButton->setText(QStringLiteral("WAIT"));
-        FRefreshMarketButton->setEnabled(false);
-        FRefreshMarketButton->setCursor(Qt::ArrowCursor);
-    }
+    FTopMarketPanel->ShowRefreshInProgress();
     try {
         const QString currency = FDatabase->GetBaseCurrency();
         StartBackgroundJob(FJobMailbox, [client = FMarketClient, currency] {
-            auto message = std::make_unique<TVTRMarketMessage>();
-            try {
-                message->Snapshot = client->FetchCurrentPrices(currency);
-            } catch (const std::exception &error) {
-                message->ErrorMessage = QString::fromUtf8(error.what());
-            } catch (...) {
-                message->ErrorMessage = UnexpectedJobError();
-            }
-            return std::unique_ptr<QEvent>(std::move(message));
+            return FetchMarketMessage(*client, currency);
         });
     } catch (const std::exception &error) {
         // No job runs: a refresh stuck "in progress" would block every later one.
@@ -596,37 +460,18 @@ void TMainForm::HandleMarketMessage(const TVTRMarketMessage &AMessage)
         ApplyMarketSnapshot(AMessage.Snapshot, false);
     } catch (const std::exception &saveError) {
         LogException(QStringLiteral("Saving live market cache"), saveError);
-        FMarketStatusLabel->setText(QStringLiteral("Market data received but cache failed"));
+        FTopMarketPanel->SetStatusText(QStringLiteral("Market data received but cache failed"));
     }
 }
 
 void TMainForm::ApplyMarketSnapshot(const TVTRMarketSnapshot &ASnapshot, bool AFromCache)
 {
     MergeMarketSnapshot(FCurrentMarketSnapshot, ASnapshot);
-    const TVTRMarketSnapshot &merged = FCurrentMarketSnapshot;
-    if (merged.HasGoldPrice)
-        FGoldTickerLabel->setText(
-            QStringLiteral("GOLD ")
-            + FormatQuotePrice(merged.GoldPrice, merged.QuoteCurrency, FFormat));
-    if (merged.HasSilverPrice)
-        FSilverTickerLabel->setText(
-            QStringLiteral("SILVER ")
-            + FormatQuotePrice(merged.SilverPrice, merged.QuoteCurrency, FFormat));
-    if (merged.HasGoldPrice && merged.HasSilverPrice && merged.SilverPrice > 0)
-        FRatioTickerLabel->setText(
-            QStringLiteral("G/S RATIO ")
-            + FFormat.FormatFloat(QStringLiteral("0.00"), merged.GoldPrice / merged.SilverPrice));
-    if (merged.HasUSDCADRate)
-        FExchangeTickerLabel->setText(
-            QStringLiteral("USD/CAD ")
-            + FFormat.FormatFloat(QStringLiteral("0.0000"), merged.USDCADRate));
-
+    FTopMarketPanel->ShowQuotes(FormatMarketBarQuotes(FCurrentMarketSnapshot, FFormat));
     const QString warning = ASnapshot.WarningMessage.trimmed();
-    QString status = (AFromCache ? QStringLiteral("Cached ") : QStringLiteral("Updated "))
-        + QStringLiteral("live spot ") + FormatRetrievedTime(merged.RetrievedUTC, FFormat);
-    if (!AFromCache && !warning.isEmpty())
-        status += QStringLiteral(" - partial refresh");
-    SetMarketStatus(status, warning);
+    SetMarketStatus(
+        FormatMarketStatus(FCurrentMarketSnapshot.RetrievedUTC, AFromCache, warning, FFormat),
+        warning);
 
     RefreshDashboard();
     PassMarketSnapshotToWeeklyPlan();
@@ -634,17 +479,12 @@ void TMainForm::ApplyMarketSnapshot(const TVTRMarketSnapshot &ASnapshot, bool AF
 
 void TMainForm::RestoreRefreshButton()
 {
-    if (!FRefreshMarketButton)
-        return;
-    FRefreshMarketButton->setEnabled(true);
-    FRefreshMarketButton->setText(QStringLiteral("REFRESH"));
-    FRefreshMarketButton->setCursor(Qt::PointingHandCursor);
+    FTopMarketPanel->RestoreRefreshButton();
 }
 
 void TMainForm::SetMarketStatus(const QString &AText, const QString &AHint)
 {
-    FMarketStatusLabel->setText(AText);
-    FMarketStatusLabel->setToolTip(AHint);
+    FTopMarketPanel->SetMarketStatus(AText, AHint);
 }
 
 void TMainForm::RefreshDashboard()
@@ -709,22 +549,10 @@ void TMainForm::BeginStartupDiagnostics()
     FDiagnosticsInProgress = true;
     FDiagnosticsCompleted = false;
     FApiHealthError.clear();
-    if (FReleaseStatusLabel)
-        FReleaseStatusLabel->setText(ReleaseStatusText("Checking API..."));
+    FNavigationPanel->SetReleaseStatusText(ReleaseStatusText("Checking API..."));
     try {
-        StartBackgroundJob(FJobMailbox, [client = FMarketClient] {
-            auto message = std::make_unique<TVTRDiagnosticsMessage>();
-            try {
-                message->Health = client->FetchApiHealth();
-            } catch (const std::exception &error) {
-                message->Health = TVTRApiHealth();
-                message->ErrorMessage = QString::fromUtf8(error.what());
-            } catch (...) {
-                message->Health = TVTRApiHealth();
-                message->ErrorMessage = UnexpectedJobError();
-            }
-            return std::unique_ptr<QEvent>(std::move(message));
-        });
+        StartBackgroundJob(FJobMailbox,
+                           [client = FMarketClient] { return FetchDiagnosticsMessage(*client); });
     } catch (const std::exception &error) {
         // No job runs; the About link may try again. Until then the line tells why.
         FDiagnosticsInProgress = false;
@@ -766,10 +594,7 @@ void TMainForm::HandleDiagnosticsMessage(const TVTRDiagnosticsMessage &AMessage)
 
 void TMainForm::SetReleaseStatus(const QString &AText, const QString &AHint)
 {
-    if (!FReleaseStatusLabel)
-        return;
-    FReleaseStatusLabel->setText(AText);
-    FReleaseStatusLabel->setToolTip(AHint);
+    FNavigationPanel->SetReleaseStatus(AText, AHint);
 }
 
 QString TMainForm::BuildDiagnosticsReport() const

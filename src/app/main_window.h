@@ -10,11 +10,9 @@
 
 #include <QMainWindow>
 
-#include <array>
 #include <functional>
 #include <memory>
 
-class QLabel;
 class QStackedWidget;
 class QTimer;
 
@@ -22,9 +20,10 @@ namespace vtr {
 
 class TVTRDashboardPage;
 class TVTRDiagnosticsMessage;
-class TVTRFlatButton;
+class TVTRMarketBar;
 class TVTRMarketClient;
 class TVTRMarketMessage;
+class TVTRNavigationRail;
 class TVTRPolicyPage;
 class TVTRSettingsPage;
 class TVTRWeeklyPlanFrame;
@@ -36,8 +35,11 @@ class TVTRPortfolioHistoryFrame;
 // health check in the background; a failure inside the guarded part is logged, shown
 // through the dialog interface and thrown again, so the caller ends the process.
 //
-// The window is a market bar across the top, a navigation rail on the left and a stack
-// of six pages without tabs; the rail is the only way to switch pages.
+// The window is a market bar across the top (TVTRMarketBar), a navigation rail on the left
+// (TVTRNavigationRail) and a stack of six pages without tabs; the rail is the only way to
+// switch pages. The window is the shell around them: it builds them, runs the market
+// refresh and the diagnostics that feed the bar and the rail, and wires the pages to each
+// other; the bar and the rail only show what it hands them and report clicks.
 //
 // Background jobs only call the market client. They hand their results back through a
 // TVTRJobMailbox that the window closes first thing in its shutdown, so a job that
@@ -137,17 +139,19 @@ private:
     void RunAction(const std::function<void()> &AAction);
 
     void BuildShell();
+    // The market bar; its REFRESH runs RefreshMarketData.
     void BuildTopMarketBar(QWidget *AParent);
+    // The rail; its buttons run NavButtonClick and its About link AboutLabelClick.
     void BuildNavigationPanel(QWidget *AParent);
     void BuildPages(QWidget *AParent);
     void BuildPolicyPage();
     void BuildSettingsPage();
-    TVTRFlatButton *CreateNavButton(int AIndex, const QString &APageName);
-    void CenterOnScreen();
 
     void RefreshPageData(int AIndex);
+    // Highlights the navigation button of page AIndex and no other.
     void UpdateNavButtons(int AIndex);
-    void NavButtonClick(const TVTRFlatButton &AButton);
+    // A navigation button asked for page AIndex; ShowPage's errors are reported here.
+    void NavButtonClick(int AIndex);
 
     void StartMarketRefreshTimer();
     void HandleMarketMessage(const TVTRMarketMessage &AMessage);
@@ -174,12 +178,12 @@ private:
     std::shared_ptr<TVTRJobMailbox> FJobMailbox;
     std::unique_ptr<TVTRDatabase> FDatabase;
 
-    // Widgets belong to the window; these are views of them.
-    QWidget *FTopMarketPanel = nullptr;
-    QWidget *FNavigationPanel = nullptr;
+    // Widgets belong to the window; these are views of them. BuildShell creates them before
+    // anything that uses them can run: no refresh or health check starts without the bar
+    // and the rail.
+    TVTRMarketBar *FTopMarketPanel = nullptr;
+    TVTRNavigationRail *FNavigationPanel = nullptr;
     QStackedWidget *FPageControl = nullptr;
-    QLabel *FReleaseStatusLabel = nullptr;
-    TVTRFlatButton *FAboutLabel = nullptr;
     QWidget *FDashboardPage = nullptr;
     QWidget *FWeeklyPlanPage = nullptr;
     QWidget *FTransactionsPage = nullptr;
@@ -193,13 +197,6 @@ private:
     TVTRDashboardPage *FDashboard = nullptr;
     TVTRTransactionsFrame *FTransactionsFrame = nullptr;
     TVTRPortfolioHistoryFrame *FPortfolioHistoryFrame = nullptr;
-    std::array<TVTRFlatButton *, PageCount> FNavButtons {};
-    QLabel *FGoldTickerLabel = nullptr;
-    QLabel *FSilverTickerLabel = nullptr;
-    QLabel *FRatioTickerLabel = nullptr;
-    QLabel *FExchangeTickerLabel = nullptr;
-    QLabel *FMarketStatusLabel = nullptr;
-    TVTRFlatButton *FRefreshMarketButton = nullptr;
     QTimer *FMarketRefreshTimer = nullptr;
 
     bool FMarketRefreshInProgress = false;

@@ -17,14 +17,6 @@ namespace vtr {
 
 namespace {
 
-void FillBackground(QWidget *AWidget, const QColor &AColor)
-{
-    AWidget->setAutoFillBackground(true);
-    QPalette palette = AWidget->palette();
-    palette.setColor(QPalette::Window, AColor);
-    AWidget->setPalette(palette);
-}
-
 QWidget *CreateTopPanel(QWidget *AParent, int AHeight)
 {
     auto *panel = new QWidget(AParent);
@@ -61,6 +53,21 @@ private:
 };
 
 } // namespace
+
+void FillBackground(QWidget *AWidget, const QColor &AColor)
+{
+    AWidget->setAutoFillBackground(true);
+    QPalette palette = AWidget->palette();
+    palette.setColor(QPalette::Window, AColor);
+    AWidget->setPalette(palette);
+}
+
+QWidget *CreateOpaquePanel(QWidget *AParent, const QColor &AColor)
+{
+    auto *panel = new QWidget(AParent);
+    FillBackground(panel, AColor);
+    return panel;
+}
 
 QVBoxLayout *PageStackLayout(QWidget *AParent)
 {

@@ -20,6 +20,12 @@ namespace vtr {
 
 class TVTRFlatButton;
 
+// Makes AWidget paint its whole background in AColor.
+void FillBackground(QWidget *AWidget, const QColor &AColor);
+
+// A plain opaque panel in AColor, placed and sized by the caller.
+QWidget *CreateOpaquePanel(QWidget *AParent, const QColor &AColor);
+
 // The parent's vertical stack of top-aligned panels: created on first use with no
 // spacing and no margins of its own, so the parent's contents margins act as its
 // padding. A widget added to it with a stretch factor fills the space below the
