@@ -171,8 +171,12 @@ void TMainForm::customEvent(QEvent *AEvent)
         RunAction([&] {
             HandleDiagnosticsMessage(static_cast<const TVTRDiagnosticsMessage &>(*AEvent));
         });
-    else if (AEvent->type() == WM_REQUEST_STEP)
-        RunAction([&] { RunRequestStepEvent(AEvent); });
+    else if (AEvent->type() == WM_REQUEST_STEP) {
+        // A Performance result queued before a failed start closed the database must not
+        // reach it while the failure is shown.
+        if (!FShuttingDown)
+            RunAction([&] { RunRequestStepEvent(AEvent); });
+    }
     else
         QMainWindow::customEvent(AEvent);
 }
