@@ -436,7 +436,7 @@ TEST_F(WeeklyPlanPageTest, AReloadFailingAfterAFailedImportIsLoggedNotShownTwice
     EXPECT_TRUE(logged) << LogMessages().join('\n').toStdString();
 }
 
-TEST_F(WeeklyPlanPageTest, OnlyAnEmptyPremiumBoxIsFilledWhileBlankContributionIs)
+TEST_F(WeeklyPlanPageTest, APremiumBoxOfBlanksIsKeptWhereABlankContributionIsRefilled)
 {
     Start(4000, 50);
     OpenPage();
