@@ -5,6 +5,7 @@
 #include "core/regional_format.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QSaveFile>
 
 namespace vtr {
@@ -88,6 +89,18 @@ void WriteWeeklyPlanHistoryCsv(const QString &AFileName, const QList<TVTRWeeklyP
     }
     if (!file.commit())
         fail();
+}
+
+QString WeeklyPlanHistoryExportFileName(TDateTime AToday)
+{
+    return QStringLiteral("Vantrell_Weekly_Plans_") + FormatIsoDate(AToday)
+        + QStringLiteral(".csv");
+}
+
+QString WeeklyPlanHistoryExportedText(const QString &AFileName)
+{
+    return QStringLiteral("Weekly plan history exported to:\r\n")
+        + QDir::toNativeSeparators(QFileInfo(AFileName).absoluteFilePath());
 }
 
 } // namespace vtr

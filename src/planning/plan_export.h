@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/date_time.h"
 #include "planning/weekly_plan_records.h"
 
 #include <QByteArray>
@@ -20,5 +21,14 @@ QByteArray WeeklyPlanHistoryCsv(const QList<TVTRWeeklyPlanRecord> &APlans);
 // Throws EVTRFileError "The weekly plan history could not be written to <file> (<reason>)."
 // when the file cannot be written.
 void WriteWeeklyPlanHistoryCsv(const QString &AFileName, const QList<TVTRWeeklyPlanRecord> &APlans);
+
+// The file name proposed for an export made on AToday (days since 1899-12-30, the time of
+// day ignored): "Vantrell_Weekly_Plans_yyyy-mm-dd.csv".
+QString WeeklyPlanHistoryExportFileName(TDateTime AToday);
+
+// What the user is told after an export to AFileName: "Weekly plan history exported to:",
+// a line break (CR LF), then the file's full path in the platform's notation (a relative
+// name is taken from the current folder).
+QString WeeklyPlanHistoryExportedText(const QString &AFileName);
 
 } // namespace vtr

@@ -13,8 +13,9 @@
 // of AFormat.
 namespace vtr {
 
-// True when the plan's status is "COMPLETED" or "AWAITING_CSV" (letter case ignored).
+// True when the plan's status is "COMPLETED" (letter case ignored).
 bool IsCompletedWeeklyPlan(const TVTRWeeklyPlanRecord &APlan);
+// True when the plan's status is "AWAITING_CSV" (letter case ignored).
 bool IsAwaitingWeeklyPlan(const TVTRWeeklyPlanRecord &APlan);
 
 // The nine cells of a history row: plan date "yyyy-mm-dd", contribution, planned gold,

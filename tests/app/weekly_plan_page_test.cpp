@@ -138,6 +138,14 @@ protected:
             .AddTransaction(row);
     }
 
+    // The Dashboard's three value cards, its position report and its plan card.
+    QStringList Dashboard() const
+    {
+        return {Text(QStringLiteral("GoldValue")), Text(QStringLiteral("SilverValue")),
+                Text(QStringLiteral("CashValue")), Text(QStringLiteral("HoldingsSummary")),
+                Text(QStringLiteral("WeeklyPlanDashboard"))};
+    }
+
     // Implements the plan on the page as it stands, answering Yes.
     void ImplementWithYes()
     {
@@ -293,12 +301,19 @@ TEST_F(WeeklyPlanPageTest, TheWholeRoutineCompletesThePlanFromTheDealerCsv)
               "An implemented weekly plan is awaiting its updated Silver Gold Bull CSV.");
     EXPECT_EQ(ButtonStates(), std::vector<bool>({false, true, true}));
 
-    // A file the importer cannot read is an error box; a file without buys keeps waiting.
+    // The Dashboard holds the contribution as cash, before any metal is bought.
+    const QStringList waiting = Dashboard();
+    EXPECT_EQ(waiting.mid(0, 3),
+              QStringList({"CA$0.00  (0.0%)", "CA$0.00  (0.0%)", "CA$200.00  (100.0%)"}));
+
+    // A file the importer cannot read is an error box (the pages are reloaded all the
+    // same, as a failed import may have kept rows); a file without buys keeps waiting.
     FDialogs.Clear();
     FDialogs.QueueFile(QStringLiteral(VANTRELL_TEST_DATA_DIR "/import/unknown_format.csv"));
     Click(QStringLiteral("ImportCsvButton"));
     ASSERT_EQ(FDialogs.Shown().size(), 1u);
     EXPECT_EQ(FDialogs.Shown()[0].Kind, TVTRMessageKind::Error);
+    EXPECT_EQ(changed.count(), 2);
     FDialogs.Clear();
     FDialogs.QueueFile(WriteCsv(QStringLiteral("deposit.csv"),
                                 DealerBuys.left(DealerBuys.indexOf("2026-07-17 10:05"))));
@@ -318,7 +333,7 @@ TEST_F(WeeklyPlanPageTest, TheWholeRoutineCompletesThePlanFromTheDealerCsv)
     EXPECT_EQ(Text(QStringLiteral("PlanStatus")), completed);
     ASSERT_EQ(FDialogs.Shown().size(), 1u);
     EXPECT_TRUE(FDialogs.Shown()[0].Text.endsWith(QStringLiteral("\r\n\r\n") + completed));
-    EXPECT_EQ(changed.count(), 3);
+    EXPECT_EQ(changed.count(), 4);
     EXPECT_EQ(ButtonStates(), std::vector<bool>({true, false, false}));
 
     const TVTRWeeklyPlanRecord plan = StoredPlans().first();
@@ -337,6 +352,138 @@ TEST_F(WeeklyPlanPageTest, TheWholeRoutineCompletesThePlanFromTheDealerCsv)
               QStringLiteral("1 plans  |  Contributions CA$200.00  |  Planned G/S %1 / %2  |  "
                              "Actual G/S CA$85.00 / CA$104.00")
                   .arg(goldBuy, silverBuy));
+
+    // The Dashboard values the bought metal at the live prices (0.02 oz at 4,000 and 2 oz
+    // at 50) beside the two deposits less the buys; its plan card follows the next plan.
+    const QStringList bought = Dashboard();
+    EXPECT_EQ(bought.mid(0, 3),
+              QStringList({"CA$80.00  (20.5%)", "CA$100.00  (25.6%)", "CA$211.00  (54.0%)"}));
+    EXPECT_EQ(bought[3].split(QStringLiteral("\r\n")).mid(0, 3),
+              QStringList({"Gold: 0.02000000 fine oz  |  Cost CA$85.00  |  Market CA$80.00  |  "
+                           "Unrealized CA$(5.00)",
+                           "Silver: 2.00000000 fine oz  |  Cost CA$104.00  |  Market CA$100.00  "
+                           "|  Unrealized CA$(4.00)",
+                           "Cash: CA$211.00  |  Metal cost: CA$189.00"}));
+    Edit(QStringLiteral("ContributionEdit"))->setText(QStringLiteral("150"));
+    Click(QStringLiteral("CalculatePlanButton"));
+    const QStringList planCard = Dashboard()[4].split(QStringLiteral("\r\n"));
+    ASSERT_EQ(planCard.size(), 7);
+    EXPECT_EQ(
+        planCard.mid(1, 4),
+        QStringList({QStringLiteral("Weekly contribution: CA$150.00"),
+                     QStringLiteral("Buy gold: ") + Text(QStringLiteral("BuyGoldValue")),
+                     QStringLiteral("Buy silver: ") + Text(QStringLiteral("BuySilverValue")),
+                     QStringLiteral("Retain cash: ") + Text(QStringLiteral("RetainCashValue"))}));
+}
+
+TEST_F(WeeklyPlanPageTest, AFailedPlanCompletionStillShowsTheImportedRows)
+{
+    Start(4000, 50);
+    OpenPage();
+    ImplementWithYes();
+    QSignalSpy changed(Frame(), &TVTRWeeklyPlanFrame::OnPortfolioChanged);
+    FDialogs.Clear();
+    // The dealer's rows are committed one by one before the plan is completed, which the
+    // database then refuses.
+    FWindow->Database()->Connection().exec(
+        "CREATE TRIGGER refuse_completion BEFORE UPDATE ON weekly_plans BEGIN SELECT "
+        "RAISE(ABORT, 'The weekly plan is locked.'); END");
+    FDialogs.QueueFile(WriteCsv(QStringLiteral("dealer.csv"), DealerBuys));
+    Click(QStringLiteral("ImportCsvButton"));
+
+    ASSERT_EQ(FDialogs.Shown().size(), 1u);
+    EXPECT_EQ(FDialogs.Shown()[0].Kind, TVTRMessageKind::Error);
+    EXPECT_EQ(FDialogs.Shown()[0].Text, "The weekly plan is locked.");
+    EXPECT_EQ(StoredTransactions().size(), 4);
+    EXPECT_EQ(StoredPlans().first().Status, "AWAITING_CSV");
+    // The history was reloaded and the other pages were told: they show the kept rows.
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(HistoryRow(0)[8], "Awaiting SGB CSV");
+    EXPECT_EQ(Text(QStringLiteral("TransactionCount")), "4");
+    EXPECT_EQ(Dashboard().mid(0, 3),
+              QStringList({"CA$80.00  (20.5%)", "CA$100.00  (25.6%)", "CA$211.00  (54.0%)"}));
+    EXPECT_EQ(ButtonStates(), std::vector<bool>({false, true, true}));
+}
+
+TEST_F(WeeklyPlanPageTest, AReloadFailingAfterAFailedImportIsLoggedNotShownTwice)
+{
+    Start(4000, 50);
+    OpenPage();
+    ImplementWithYes();
+    QSignalSpy changed(Frame(), &TVTRWeeklyPlanFrame::OnPortfolioChanged);
+    FDialogs.Clear();
+    // The plans can be read until the ledger holds more than the plan's contribution;
+    // then every read of them fails, both the plan's completion and the history reload.
+    SQLite::Database &connection = FWindow->Database()->Connection();
+    connection.exec("ALTER TABLE weekly_plans RENAME TO weekly_plans_kept");
+    connection.exec(
+        "CREATE VIEW weekly_plans AS SELECT * FROM weekly_plans_kept WHERE abs(CASE WHEN "
+        "(SELECT COUNT(*) FROM transactions) > 1 THEN -9223372036854775807 - 1 ELSE 0 END) >= 0");
+    FDialogs.QueueFile(WriteCsv(QStringLiteral("dealer.csv"), DealerBuys));
+    Click(QStringLiteral("ImportCsvButton"));
+
+    ASSERT_EQ(FDialogs.Shown().size(), 1u);
+    EXPECT_EQ(FDialogs.Shown()[0].Kind, TVTRMessageKind::Error);
+    EXPECT_EQ(FDialogs.Shown()[0].Text, "integer overflow");
+    EXPECT_EQ(StoredTransactions().size(), 4);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(Text(QStringLiteral("TransactionCount")), "4");
+    bool logged = false;
+    for (const QString &line : LogMessages())
+        logged = logged
+            || line.startsWith(QStringLiteral(
+                "[ERROR] Reloading the weekly plan history after a failed import: "));
+    EXPECT_TRUE(logged) << LogMessages().join('\n').toStdString();
+}
+
+TEST_F(WeeklyPlanPageTest, APremiumBoxOfBlanksIsKeptWhereABlankContributionIsRefilled)
+{
+    Start(4000, 50);
+    OpenPage();
+    Edit(QStringLiteral("ContributionEdit"))->setText(QStringLiteral("  "));
+    Edit(QStringLiteral("GoldPremiumEdit"))->setText(QStringLiteral("  "));
+    Edit(QStringLiteral("SilverPremiumEdit"))->clear();
+    Frame()->RefreshData();
+    EXPECT_EQ(EditText(QStringLiteral("ContributionEdit")), "200.00");
+    EXPECT_EQ(EditText(QStringLiteral("GoldPremiumEdit")), "  ");
+    EXPECT_EQ(EditText(QStringLiteral("SilverPremiumEdit")), "1.42");
+    // The blanks are read as the user's entry, and refused inline.
+    EXPECT_EQ(Text(QStringLiteral("PlanStatus")), "Gold SGB premium must contain a valid number.");
+    EXPECT_EQ(Cards(), QStringList(6, Dash));
+    EXPECT_TRUE(FDialogs.Shown().empty());
+}
+
+TEST_F(WeeklyPlanPageTest, HistoryButtonsKeepToTheRightEdgeUntilTheCardIsTooNarrow)
+{
+    Start(4000, 50);
+    OpenPage();
+    QWidget *card = Widget(QStringLiteral("PlanHistoryCard"));
+    const TVTRFlatButton *exportButton = Button(QStringLiteral("ExportHistoryButton"));
+    const TVTRFlatButton *removeButton = Button(QStringLiteral("RemoveAwaitingButton"));
+    // Both buttons side by side with their margins need 20 + 130 + 12 + 190 + 20 pixels.
+    const int needed = 20 + exportButton->width() + 12 + removeButton->width() + 20;
+    struct TRow
+    {
+        const char *Name;
+        int Width;
+        bool AtTheRight;
+    };
+    const TRow rows[] = {
+        {"wide", 1200, true},
+        {"just wide enough", needed, true},
+        {"one pixel too narrow", needed - 1, false},
+        {"narrow", 200, false},
+    };
+    for (const TRow &row : rows) {
+        SCOPED_TRACE(row.Name);
+        card->resize(row.Width, card->height());
+        // The export button always sits 12 pixels left of the remove button.
+        EXPECT_EQ(exportButton->geometry().right() + 1 + 12, removeButton->x());
+        if (row.AtTheRight)
+            EXPECT_EQ(card->width() - (removeButton->geometry().right() + 1), 20);
+        else
+            EXPECT_EQ(exportButton->x(), 20);
+    }
 }
 
 TEST_F(WeeklyPlanPageTest, AWaitingPlanCannotBeImportedWithoutOne)
@@ -599,6 +746,32 @@ TEST_F(WeeklyPlanPageTest, ThePageRunsByKeyboardAlone)
     QTest::keyClick(Button(QStringLiteral("ImplementPlanButton")), Qt::Key_Return);
     ASSERT_EQ(StoredPlans().size(), 1);
     EXPECT_EQ(StoredPlans()[0].ContributionAmount, 300);
+
+    // With a plan waiting, Tab reaches the import button in the implement button's place,
+    // and the remove button in the history.
+    Widget(QStringLiteral("PlanDatePicker"))->setFocus();
+    reached = QStringList {QApplication::focusWidget()->objectName()};
+    for (int step = 0; step < 30; ++step) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        if (QApplication::focusWidget()->objectName() != reached.last())
+            reached << QApplication::focusWidget()->objectName();
+    }
+    EXPECT_EQ(reached.mid(3, 3),
+              QStringList({"CalculatePlanButton", "ImportCsvButton", "GoldPriceEdit"}));
+    EXPECT_TRUE(reached.contains(QStringLiteral("RemoveAwaitingButton")));
+
+    // Space asks before removing (No keeps the plan); Enter imports the dealer's file.
+    FDialogs.Clear();
+    FDialogs.QueueAnswer(false);
+    Button(QStringLiteral("RemoveAwaitingButton"))->setFocus();
+    QTest::keyClick(Button(QStringLiteral("RemoveAwaitingButton")), Qt::Key_Space);
+    ASSERT_EQ(FDialogs.Shown().size(), 1u);
+    EXPECT_EQ(FDialogs.Shown()[0].Kind, TVTRMessageKind::Warning);
+    EXPECT_EQ(StoredPlans().size(), 1);
+    FDialogs.QueueFile(WriteCsv(QStringLiteral("dealer.csv"), DealerBuys));
+    Button(QStringLiteral("ImportCsvButton"))->setFocus();
+    QTest::keyClick(Button(QStringLiteral("ImportCsvButton")), Qt::Key_Enter);
+    EXPECT_EQ(StoredPlans()[0].Status, "COMPLETED");
 
     const QString path = QDir(FAppData.Path()).filePath(QStringLiteral("keys.csv"));
     FDialogs.QueueFile(path);

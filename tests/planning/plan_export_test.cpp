@@ -127,5 +127,48 @@ TEST(WeeklyPlanExport, UnwritableTargetFailsWithoutLeavingAFile)
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList());
 }
 
+TEST(WeeklyPlanExport, ProposedFileName)
+{
+    struct TRow
+    {
+        const char *Name;
+        TDateTime Today;
+        QString Expected;
+    };
+    const TRow rows[] = {
+        {"a summer day", Day(2026, 7, 17), "Vantrell_Weekly_Plans_2026-07-17.csv"},
+        {"month and day padded", Day(2027, 1, 5), "Vantrell_Weekly_Plans_2027-01-05.csv"},
+        {"the time of day is left out", Day(2026, 12, 31) + 0.99,
+         "Vantrell_Weekly_Plans_2026-12-31.csv"},
+    };
+    for (const TRow &row : rows) {
+        SCOPED_TRACE(row.Name);
+        EXPECT_EQ(WeeklyPlanHistoryExportFileName(row.Today), row.Expected);
+    }
+}
+
+TEST(WeeklyPlanExport, ExportedMessageNamesTheFullPath)
+{
+    QTemporaryDir folder;
+    const QString inFolder = folder.filePath(QStringLiteral("plans.csv"));
+    struct TRow
+    {
+        const char *Name;
+        QString FileName;
+        QString Path;
+    };
+    const TRow rows[] = {
+        {"a full path as it is", inFolder, inFolder},
+        {"a relative name from the current folder", QStringLiteral("week.csv"),
+         QDir::current().absoluteFilePath(QStringLiteral("week.csv"))},
+    };
+    for (const TRow &row : rows) {
+        SCOPED_TRACE(row.Name);
+        EXPECT_EQ(WeeklyPlanHistoryExportedText(row.FileName),
+                  QStringLiteral("Weekly plan history exported to:\r\n")
+                      + QDir::toNativeSeparators(row.Path));
+    }
+}
+
 } // namespace
 } // namespace vtr

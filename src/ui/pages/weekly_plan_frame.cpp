@@ -1,6 +1,7 @@
 #include "ui/pages/weekly_plan_frame.h"
 
 #include "core/errors.h"
+#include "core/log.h"
 #include "import/sgb_import_action.h"
 #include "planning/plan_calculation_text.h"
 #include "planning/plan_export.h"
@@ -15,9 +16,7 @@
 
 #include <QCheckBox>
 #include <QDateEdit>
-#include <QDir>
 #include <QEvent>
-#include <QFileInfo>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -33,6 +32,8 @@ namespace {
 
 const QString Dash = QStringLiteral("\u2014");
 const QString CsvFilter = QStringLiteral("CSV files (*.csv)|*.csv|All files (*.*)|*.*");
+const QString SelectPlanText
+    = QStringLiteral("Select a weekly plan to review its calculation inputs and actual variance.");
 constexpr int RecentPlanCount = 50;
 constexpr int ExportPlanCount = 100000;
 
@@ -342,8 +343,7 @@ void TVTRWeeklyPlanFrame::BuildHistoryCard(QWidget *AContent)
 
     FPlanDetailMemo = CreateMemo(FHistoryCard, QStringLiteral("PlanDetail"), ThemeMonospaceFont(9));
     FPlanDetailMemo->setGeometry(20, 292, 1174, 104);
-    FPlanDetailMemo->setPlainText(QStringLiteral(
-        "Select a weekly plan to review its calculation inputs and actual variance."));
+    FPlanDetailMemo->setPlainText(SelectPlanText);
     StretchWithParent(FPlanDetailMemo, 20);
 
     FHistoryCard->installEventFilter(this);
@@ -399,9 +399,10 @@ void TVTRWeeklyPlanFrame::RefreshData()
         FPlanDatePicker->setDate(FServices.Clock.Today());
     const TVTRWeeklyPlanPremiumTexts premiums
         = DefaultWeeklyPlanPremiumTexts(FDatabase.GetBaseCurrency(), FMarketSnapshot, format);
-    if (FGoldPremiumEdit->text().trimmed().isEmpty())
+    // Unlike the contribution, a premium box holding only blanks counts as filled in.
+    if (FGoldPremiumEdit->text().isEmpty())
         FGoldPremiumEdit->setText(premiums.Gold);
-    if (FSilverPremiumEdit->text().trimmed().isEmpty())
+    if (FSilverPremiumEdit->text().isEmpty())
         FSilverPremiumEdit->setText(premiums.Silver);
     if (FUseLivePricesCheck->isChecked())
         ApplyMarketPrices();
@@ -425,7 +426,6 @@ void TVTRWeeklyPlanFrame::CalculatePlan()
     entries.SilverPremiumText = FSilverPremiumEdit->text();
     const TVTRCalculatedWeeklyPlan plan = CalculateWeeklyPlanFromEntries(
         FDatabase, *FRepository, FMarketSnapshot, entries, FServices.Format);
-    FHasLastPlan = true;
     FLastInput = plan.Input;
     FLastResult = plan.Result;
     FLastUsdCadRate = plan.UsdCadRate;
@@ -443,8 +443,7 @@ void TVTRWeeklyPlanFrame::CalculatePlan()
     FCashRetainedLabel->setText(texts.CashRetained);
     FCashRetainedDetailLabel->setText(texts.CashRetainedDetail);
     FProjectedAllocationLabel->setText(texts.ProjectedAllocation);
-    FExplanationMemo->setPlainText(
-        QString(texts.Explanation).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    FExplanationMemo->setPlainText(texts.Explanation);
     FStatusLabel->setText(texts.Status);
 
     emit OnPlanCalculated(this, FLastInput.PlanDate, FLastInput.BaseCurrency, FLastInput.GoldPrice,
@@ -535,9 +534,17 @@ void TVTRWeeklyPlanFrame::ImportUpdatedCsv()
         QStringLiteral("Select the updated Silver Gold Bull trade-history CSV"), CsvFilter);
     if (fileName.isEmpty())
         return;
-    const TVTRSgbImportOutcome outcome = ImportSgbCsvAndCompletePlan(
-        FDatabase.Connection(), *FRepository, *FPlanRepository, fileName, FLastUsdCadRate,
-        TVTRSgbImportPage::WeeklyPlan, FServices.Format);
+    TVTRSgbImportOutcome outcome;
+    try {
+        outcome = ImportSgbCsvAndCompletePlan(FDatabase.Connection(), *FRepository,
+                                              *FPlanRepository, fileName, FLastUsdCadRate,
+                                              TVTRSgbImportPage::WeeklyPlan, FServices.Format);
+    } catch (...) {
+        // Rows are committed one by one, so a late failure may have kept some: the history
+        // and the other pages show the ledger as it is now before the error is shown.
+        ReloadAfterFailedImport();
+        throw;
+    }
     LoadPlanHistory();
     emit OnPortfolioChanged();
     if (outcome.CompletedPlanID > 0)
@@ -545,6 +552,22 @@ void TVTRWeeklyPlanFrame::ImportUpdatedCsv()
     if (!outcome.StatusText.isEmpty())
         FStatusLabel->setText(outcome.StatusText);
     FServices.Dialogs.ShowInformation(outcome.MessageText);
+}
+
+void TVTRWeeklyPlanFrame::ReloadAfterFailedImport()
+{
+    // The user is about to see the import's error; a failing reload only goes to the log,
+    // so one failure does not bring up two error boxes.
+    const QString context
+        = QStringLiteral("Reloading the weekly plan history after a failed import");
+    try {
+        LoadPlanHistory();
+    } catch (const std::exception &error) {
+        LogException(context, error);
+    } catch (...) {
+        LogException(context, nullptr);
+    }
+    emit OnPortfolioChanged();
 }
 
 void TVTRWeeklyPlanFrame::RemoveAwaitingPlan()
@@ -592,8 +615,7 @@ void TVTRWeeklyPlanFrame::ShowSelectedPlanDetail()
 {
     const QModelIndexList rows = FPlanHistoryList->selectionModel()->selectedRows();
     if (rows.isEmpty()) {
-        SetDetailText(QStringLiteral(
-            "Select a weekly plan to review its calculation inputs and actual variance."));
+        SetDetailText(SelectPlanText);
         FRemoveAwaitingButton->setEnabled(false);
         return;
     }
@@ -616,14 +638,11 @@ void TVTRWeeklyPlanFrame::ExportPlanHistory()
 {
     const QString fileName = FServices.Dialogs.ChooseSaveFile(
         QStringLiteral("Export weekly plan history"), CsvFilter, QStringLiteral("csv"),
-        QStringLiteral("Vantrell_Weekly_Plans_") + FormatIsoDate(FServices.Clock.TodayValue())
-            + QStringLiteral(".csv"));
+        WeeklyPlanHistoryExportFileName(FServices.Clock.TodayValue()));
     if (fileName.isEmpty())
         return;
     WriteWeeklyPlanHistoryCsv(fileName, FPlanRepository->LoadRecentPlans(ExportPlanCount));
-    FServices.Dialogs.ShowInformation(
-        QStringLiteral("Weekly plan history exported to:\r\n")
-        + QDir::toNativeSeparators(QFileInfo(fileName).absoluteFilePath()));
+    FServices.Dialogs.ShowInformation(WeeklyPlanHistoryExportedText(fileName));
 }
 
 } // namespace vtr

@@ -77,7 +77,8 @@ signals:
                           double ASilverPremiumPerOunce, double AContributionAmount,
                           double AGoldBuyAmount, double ASilverBuyAmount,
                           double ACashRetainedAmount, bool AUseLivePrices);
-    // After a plan was implemented or removed and after an import.
+    // After a plan was implemented or removed and after an import, also one that failed
+    // (it may have kept some rows).
     void OnPortfolioChanged();
 
 protected:
@@ -105,6 +106,9 @@ private:
     void UseLivePricesClick();
     void ImplementPlan();
     void ImportUpdatedCsv();
+    // After an import that failed, perhaps with rows kept: reloads the history (a failure
+    // of that is logged, not thrown) and raises OnPortfolioChanged.
+    void ReloadAfterFailedImport();
     void RemoveAwaitingPlan();
     void ShowSelectedPlanDetail();
     void SetDetailText(const QString &AText);
@@ -117,7 +121,6 @@ private:
     TVTRMarketSnapshot FMarketSnapshot;
 
     // The last successful calculation; what implementing stores after recalculating.
-    bool FHasLastPlan = false;
     TVTRWeeklyPlanInput FLastInput;
     TVTRWeeklyPlanResult FLastResult;
     double FLastUsdCadRate = 0;
