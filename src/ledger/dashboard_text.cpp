@@ -76,6 +76,11 @@ bool IsPortfolioEmpty(const TVTRPortfolioSummary &ASummary)
              || std::fabs(ASummary.RealizedGainCAD) > CentTolerance);
 }
 
+QString DashboardResetValueText(const QString &ABaseCurrency)
+{
+    return QStringLiteral("\u2014 ") + ABaseCurrency;
+}
+
 TVTRDashboardTexts BuildDashboardTexts(const TVTRPortfolioSummary &ASummary,
                                        const TVTRDashboardPrices &APrices, bool AManualMode,
                                        const QString &ABaseCurrency, int ACurrentYear,

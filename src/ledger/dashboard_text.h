@@ -33,6 +33,10 @@ TVTRDashboardPrices DashboardPrices(bool AUseManualPrices, double AManualGoldPri
 // True unless the ledger holds metal, or cash or a realised gain beyond 1e-8 CAD.
 bool IsPortfolioEmpty(const TVTRPortfolioSummary &ASummary);
 
+// A card value while the market display is reset and nothing is valued yet: "— " and the
+// base currency as given (for example "— CAD").
+QString DashboardResetValueText(const QString &ABaseCurrency);
+
 struct TVTRDashboardTexts
 {
     QString GoldValue;

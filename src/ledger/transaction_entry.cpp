@@ -61,4 +61,9 @@ TVTRTransaction BuildTransactionFromEntry(const TVTRTransactionEntry &AEntry,
     return transaction;
 }
 
+QString FormatEntryRate(double ARate, const TVTRRegionalFormat &AFormat)
+{
+    return AFormat.FormatFloat(QStringLiteral("0.000000"), ARate);
+}
+
 } // namespace vtr

@@ -37,4 +37,9 @@ struct TVTRTransactionEntry
 TVTRTransaction BuildTransactionFromEntry(const TVTRTransactionEntry &AEntry,
                                           const TVTRRegionalFormat &AFormat);
 
+// The rate box's text for ARate (CAD per 1 USD, 0 when unknown): "0.000000" with the
+// format's decimal separator and no thousands separator, so that the box reads back as
+// the same number.
+QString FormatEntryRate(double ARate, const TVTRRegionalFormat &AFormat);
+
 } // namespace vtr

@@ -1,15 +1,20 @@
 #include "main_window_fixture.h"
+#include "page_driving.h"
 
 #include "ledger/transaction_repository.h"
 #include "support/test_values.h"
+#include "ui/pages/dashboard_page.h"
 
+#include <QScrollArea>
 #include <QStackedWidget>
 
 namespace vtr {
 namespace {
 
 using test::Day;
+using test::PressKey;
 using test::PricesPath;
+using test::TabTo;
 using test::TTestMainForm;
 using test::TVTRScriptedMarketService;
 
@@ -43,6 +48,57 @@ protected:
         gold.FineOunces = 1;
         gold.OriginalAmount = 2000;
         repository.AddTransaction(gold);
+    }
+
+    // Gold and silver bought and partly sold this year: valued, every report line is there
+    // and the longest ones wrap.
+    void AddTradedLedger()
+    {
+        TVTRTransactionRepository repository(&FWindow->Database()->Connection(), FClock, FFormat);
+        TVTRTransaction row;
+        row.TransactionCurrency = QStringLiteral("CAD");
+        const auto add
+            = [&](int ADay, const char *AType, const char *AAsset, double AOunces, double AAmount) {
+                  row.TransactionDate = Day(2026, 7, ADay);
+                  row.TransactionType = QLatin1String(AType);
+                  row.AssetCode = QLatin1String(AAsset);
+                  row.FineOunces = AOunces;
+                  row.OriginalAmount = AAmount;
+                  repository.AddTransaction(row);
+              };
+        add(1, "CONTRIBUTION", "CASH", 0, 250000);
+        add(2, "BUY", "GOLD", 40, 123456.78);
+        add(3, "BUY", "SILVER", 1500, 61234.56);
+        add(6, "SELL", "GOLD", 2.5, 8765.43);
+        add(7, "SELL", "SILVER", 100, 4321.09);
+    }
+
+    // What keeps ALabel from showing every wrapped line inside its card, and the card inside
+    // the page's scrolled content; empty when nothing does. ABelow, when given, is the
+    // button that must stay below the label inside the card.
+    QString Overflow(const QLabel *ALabel, const QWidget *ABelow = nullptr) const
+    {
+        QStringList problems;
+        const QWidget *card = ALabel->parentWidget();
+        const int needed = ALabel->heightForWidth(ALabel->width());
+        if (needed > ALabel->height())
+            problems << QStringLiteral("%1 needs %2 px and has %3")
+                            .arg(ALabel->objectName())
+                            .arg(needed)
+                            .arg(ALabel->height());
+        if (!card->rect().contains(ALabel->geometry()))
+            problems << QStringLiteral("%1 leaves its card").arg(ALabel->objectName());
+        if (ABelow) {
+            if (!card->rect().contains(ABelow->geometry()))
+                problems << QStringLiteral("the button leaves its card");
+            if (ABelow->y() <= ALabel->geometry().bottom())
+                problems << QStringLiteral("the button covers %1").arg(ALabel->objectName());
+        }
+        const QWidget *content
+            = FWindow->findChild<TVTRDashboardPage *>()->findChild<QScrollArea *>()->widget();
+        if (card->mapTo(content, QPoint(0, card->height())).y() > content->height())
+            problems << QStringLiteral("the card of %1 leaves the page").arg(ALabel->objectName());
+        return problems.join(QStringLiteral("; "));
     }
 
     void ShowDashboard() { FWindow->ShowPage(TMainForm::DashboardPageIndex); }
@@ -127,13 +183,59 @@ TEST_F(DashboardPageTest, AManualPlanRevaluesAtItsPricesUntilALivePlanOrAMarketR
     EXPECT_TRUE(PlanText().startsWith(QStringLiteral("Plan date: Jul 17, 2026\r\n")));
 }
 
-TEST_F(DashboardPageTest, OpenPerformanceShowsThePerformancePage)
+TEST_F(DashboardPageTest, OpenPerformanceShowsThePerformancePageByMouseAndByKeyboard)
 {
     StartWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(FWindow.get()));
     EXPECT_EQ(CurrentPage(), TMainForm::DashboardPageIndex);
     QTest::mouseClick(Button(QStringLiteral("OpenPerformanceButton")), Qt::LeftButton, {},
                       QPoint(20, 20));
     EXPECT_EQ(CurrentPage(), TMainForm::PerformancePageIndex);
+
+    ShowDashboard();
+    ASSERT_TRUE(TabTo(Button(QStringLiteral("OpenPerformanceButton"))));
+    PressKey(Qt::Key_Return);
+    EXPECT_EQ(CurrentPage(), TMainForm::PerformancePageIndex);
+}
+
+TEST_F(DashboardPageTest, ALongReportAndThePlanTextStayReadableAtTheDefaultAndTheSmallestWidth)
+{
+    StartWindow();
+    AddTradedLedger();
+    // A plan on manual prices values both metals and adds the manual-valuation line.
+    FWindow->WeeklyPlanCalculated(nullptr, Day(2026, 7, 17), QStringLiteral("CAD"), 4321.5, 48.75,
+                                  123.45, 6.78, 12345.67, 6789.01, 4567.89, 988.77, false);
+    const QStringList lines = Report().split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lines.size(), 6) << Report().toStdString();
+    EXPECT_EQ(lines[4], QStringLiteral("2026 disposals: 2  |  Realized gain/loss CA$1,288.17"));
+    EXPECT_EQ(lines[5], QStringLiteral("Valuation source: manual Weekly Plan reference prices."));
+
+    QLabel *report = Label(QStringLiteral("HoldingsSummary"));
+    QLabel *plan = Label(QStringLiteral("WeeklyPlanDashboard"));
+    QWidget *button = Button(QStringLiteral("OpenPerformanceButton"));
+    const int initialReportHeight = 116;
+    struct TCase
+    {
+        const char *Name;
+        QSize Window;
+    };
+    const TCase cases[] = {
+        {"default size", QSize(1280, 820)},
+        {"smallest size", QSize(1050, 680)},
+        {"back to the default size", QSize(1280, 820)},
+    };
+    for (const TCase &row : cases) {
+        SCOPED_TRACE(row.Name);
+        FWindow->resize(row.Window);
+        // The layouts settle through posted events.
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return Overflow(report, button).isEmpty() && Overflow(plan).isEmpty(); }, 5000));
+        EXPECT_EQ(FWindow->size(), row.Window);
+        EXPECT_EQ(Overflow(report, button), QString());
+        EXPECT_EQ(Overflow(plan), QString());
+        // The report wraps beyond the room it starts with, so the card had to grow.
+        EXPECT_GT(report->height(), initialReportHeight);
+    }
 }
 
 } // namespace

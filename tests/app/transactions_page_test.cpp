@@ -16,6 +16,8 @@
 
 #include <SQLiteCpp/Statement.h>
 
+#include <algorithm>
+
 namespace vtr {
 namespace {
 
@@ -413,6 +415,35 @@ TEST_F(TransactionsPageTest, DeletingAsksFirstAndNoChangesNothing)
               QStringList({"CA$0.00 cost", "CA$0.00 cost", "CA$3,000.00  (100.0%)"}));
 }
 
+TEST_F(TransactionsPageTest, ARowChosenWithTheArrowKeysIsDeletedByKeyboard)
+{
+    Start();
+    TVTRTransactionRepository repository = Repository();
+    repository.AddTransaction(Row(Day(2026, 7, 1), "CONTRIBUTION", "CASH", 0, 3000));
+    repository.AddTransaction(Row(Day(2026, 7, 2), "BUY", "SILVER", 10, 400));
+    ASSERT_TRUE(TabTo(NavButton(QStringLiteral("Transactions"))));
+    PressKey(Qt::Key_Space);
+    ASSERT_EQ(ListRows(), 2);
+
+    ASSERT_TRUE(TabTo(List()));
+    PressKey(Qt::Key_Down);
+    PressKey(Qt::Key_Up);
+    const QModelIndexList selected = List()->selectionModel()->selectedRows();
+    ASSERT_EQ(selected.size(), 1);
+    EXPECT_EQ(selected[0].row(), 0);
+
+    ASSERT_TRUE(TabTo(Button(QStringLiteral("DeleteSelectedButton"))));
+    FDialogs.QueueAnswer(true);
+    PressKey(Qt::Key_Space);
+    EXPECT_EQ(FDialogs.Texts(),
+              QStringList({"Delete the selected transaction?\r\n\r\nPortfolio holdings and cost "
+                           "base will be recalculated."}));
+    ASSERT_EQ(ListRows(), 1);
+    EXPECT_EQ(ListRow(0)[1], QStringLiteral("Contribution"));
+    EXPECT_EQ(StoredRows(), 1);
+    EXPECT_EQ(Totals(), QStringList({"0.00000000", "0.00000000", "CA$3,000.00", "1"}));
+}
+
 TEST_F(TransactionsPageTest, ImportingTheSameFileTwiceSkipsEveryRowTheSecondTime)
 {
     Start();
@@ -501,6 +532,23 @@ TEST_F(TransactionsPageTest, AFailedPlanCompletionStillListsTheImportedRows)
     EXPECT_EQ(StoredRows(), 3);
     EXPECT_EQ(ListRows(), 3);
     EXPECT_EQ(Totals(), QStringList({"1.00000000", "10.00000000", "CA$2,036.50", "3"}));
+}
+
+TEST_F(TransactionsPageTest, AFailedImportShowsOnlyItsOwnErrorWhenTheRefreshFailsToo)
+{
+    Start();
+    OpenPage(QStringLiteral("Transactions"));
+    // The list cannot be reloaded any more.
+    Connection().exec("DROP TABLE transactions");
+    FDialogs.QueueFile(DataFile("unknown_format.csv"));
+    Click(QStringLiteral("ImportSgbCsvButton"));
+    EXPECT_EQ(FDialogs.Texts(), QStringList({NotRecognised}));
+    const QString logged
+        = QStringLiteral("[ERROR] Refreshing transactions after a failed import: ");
+    const QStringList log = LogMessages();
+    EXPECT_TRUE(std::any_of(log.cbegin(), log.cend(), [&](const QString &ALine) {
+        return ALine.startsWith(logged);
+    })) << log.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(TransactionsPageTest, MarketContextSetsTheCashCurrencyOfTheTotals)

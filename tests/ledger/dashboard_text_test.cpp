@@ -252,6 +252,25 @@ TEST_F(DashboardTextTest, CardsAndReportFollowTheLedgerAndTheValuation)
     }
 }
 
+TEST(DashboardResetTextTest, ACardNamesTheBaseCurrencyBehindADash)
+{
+    struct TCase
+    {
+        const char *Name;
+        const char *Currency;
+        const char *Text;
+    };
+    const TCase cases[] = {
+        {"Canadian dollars", "CAD", "\u2014 CAD"},
+        {"US dollars", "USD", "\u2014 USD"},
+    };
+    for (const TCase &row : cases) {
+        SCOPED_TRACE(row.Name);
+        EXPECT_EQ(DashboardResetValueText(QLatin1String(row.Currency)),
+                  QString::fromUtf8(row.Text));
+    }
+}
+
 TEST(DashboardPricesTest, ManualModeTakesThePlanPricesAndTheLiveRate)
 {
     struct TCase

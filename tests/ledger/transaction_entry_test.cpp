@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace vtr {
 namespace {
 
@@ -166,6 +168,40 @@ TEST(TransactionEntryTest, TheFirstBrokenRuleIsReported)
         row.Change(entry);
         EXPECT_EQ(ErrorOf([&] { BuildTransactionFromEntry(entry, English); }),
                   QLatin1String(row.Message));
+    }
+}
+
+TEST(TransactionEntryTest, TheOfferedRateHasSixDecimalsAndReadsBackAsTheSameNumber)
+{
+    struct TCase
+    {
+        const char *Name;
+        const TVTRRegionalFormat &Format;
+        double Rate;
+        const char *Text;
+    };
+    const TCase cases[] = {
+        {"no known rate", English, 0, "0.000000"},
+        {"a live rate", English, 1.35, "1.350000"},
+        {"rounded to six decimals", English, 1.3456789, "1.345679"},
+        {"no thousands separator", English, 1234.5, "1234.500000"},
+        {"decimal comma", German, 1.35, "1,350000"},
+        {"decimal comma without a thousands separator", German, 1234.5, "1234,500000"},
+    };
+    for (const TCase &row : cases) {
+        SCOPED_TRACE(row.Name);
+        const QString text = FormatEntryRate(row.Rate, row.Format);
+        EXPECT_EQ(text, QLatin1String(row.Text));
+        // What the box offers is a number saving accepts (a zero rate is refused for USD).
+        TVTRTransactionEntry entry = GoldInUsd();
+        entry.FineOuncesText = QStringLiteral("1");
+        entry.AmountText = QStringLiteral("100");
+        entry.FeeText = QStringLiteral("0");
+        entry.RateText = text;
+        if (row.Rate > 0) {
+            EXPECT_EQ(BuildTransactionFromEntry(entry, row.Format).CadPerUsdRate,
+                      std::round(row.Rate * 1e6) / 1e6);
+        }
     }
 }
 

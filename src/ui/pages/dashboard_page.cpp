@@ -8,9 +8,37 @@
 #include <QEvent>
 #include <QLabel>
 
+#include <algorithm>
+
 namespace vtr {
 
 namespace {
+
+// The scrolled content and the report section at their initial sizes; both grow by what
+// the report cards need beyond theirs.
+constexpr int ContentHeight = 565;
+constexpr int ReportSectionHeight = 270;
+// The section's bottom padding and the cards' margins above and below.
+constexpr int ReportSectionChrome = 12 + 6 + 6;
+constexpr int ReportCardHeight = ReportSectionHeight - ReportSectionChrome;
+
+constexpr int ReportTop = 74;
+constexpr int ReportHeight = 116;
+constexpr int ButtonTop = 204;
+constexpr int ButtonHeight = 40;
+// OPEN PERFORMANCE keeps its distances to the report above it and to the card's bottom.
+constexpr int ButtonGap = ButtonTop - (ReportTop + ReportHeight);
+constexpr int ButtonBottom = ReportCardHeight - ButtonTop - ButtonHeight;
+
+constexpr int PlanTop = 60;
+constexpr int PlanHeight = 150;
+constexpr int PlanBottom = 20;
+
+// The height a word-wrapped label needs for its text at its current width.
+int WrappedHeight(const QLabel *ALabel, int AMinimum)
+{
+    return std::max(AMinimum, ALabel->heightForWidth(ALabel->width()));
+}
 
 QWidget *CreateCard(QWidget *AParent)
 {
@@ -65,12 +93,13 @@ TVTRDashboardPage::TVTRDashboardPage(QWidget *APage, const TVTRPageServices &ASe
 {
     setObjectName(QStringLiteral("DashboardPage"));
     FillRemaining(APage, this);
-    QWidget *content = CreatePageScrollHost(this, 565);
-    CreatePageHeader(content, QStringLiteral("Portfolio Overview"),
+    FContent = CreatePageScrollHost(this, ContentHeight);
+    CreatePageHeader(FContent, QStringLiteral("Portfolio Overview"),
                      QStringLiteral("Current allocation, market position, and weekly purchase "
                                     "plan."));
-    BuildCards(content);
-    BuildReport(content);
+    BuildCards(FContent);
+    BuildReport(FContent);
+    FitReport();
 }
 
 void TVTRDashboardPage::BuildCards(QWidget *AContent)
@@ -103,7 +132,8 @@ void TVTRDashboardPage::BuildCards(QWidget *AContent)
 
 void TVTRDashboardPage::BuildReport(QWidget *AContent)
 {
-    QWidget *section = CreateSectionPanel(AContent, 270, 22, 0, 22, 12);
+    QWidget *section = CreateSectionPanel(AContent, ReportSectionHeight, 22, 0, 22, 12);
+    FReportSection = section;
     auto *grid = new TVTRPercentGridLayout({66.6667, 33.3333}, {100}, section);
 
     QWidget *position = CreateCard(section);
@@ -113,15 +143,16 @@ void TVTRDashboardPage::BuildReport(QWidget *AContent)
     CreateShellLabel(position,
                      QStringLiteral("Current holdings, cost, market value, gains, and return."), 20,
                      46, 620, 20, 9, TVTRFontStyle::Regular, ThemeMutedTextColor());
-    FHoldingsSummaryLabel = CreateWrappedLabel(position, QStringLiteral("HoldingsSummary"),
-                                               QStringLiteral("No transactions have been entered."),
-                                               20, 74, 760, 116, 10, ThemeMutedTextColor());
+    FHoldingsSummaryLabel
+        = CreateWrappedLabel(position, QStringLiteral("HoldingsSummary"),
+                             QStringLiteral("No transactions have been entered."), 20, ReportTop,
+                             760, ReportHeight, 10, ThemeMutedTextColor());
     StretchWithParent(FHoldingsSummaryLabel, 20);
+    FHoldingsSummaryLabel->installEventFilter(this);
     FOpenPerformanceButton
-        = CreateActionButton(position, QStringLiteral("OPEN PERFORMANCE"), 20, 204, 180);
+        = CreateActionButton(position, QStringLiteral("OPEN PERFORMANCE"), 20, ButtonTop, 180);
     FOpenPerformanceButton->setObjectName(QStringLiteral("OpenPerformanceButton"));
-    // The card is 246 high in its 270-pixel section (12 padding below, 6 margin each way).
-    new TVTRBottomAnchor(FOpenPerformanceButton, 246 - 204 - 40);
+    new TVTRBottomAnchor(FOpenPerformanceButton, ButtonBottom);
     connect(FOpenPerformanceButton, &TVTRFlatButton::clicked, this,
             &TVTRDashboardPage::OpenPerformanceRequested);
 
@@ -131,8 +162,39 @@ void TVTRDashboardPage::BuildReport(QWidget *AContent)
                      TVTRFontStyle::Bold, ThemeTextColor());
     FWeeklyPlanDashboardLabel
         = CreateWrappedLabel(plan, QStringLiteral("WeeklyPlanDashboard"),
-                             QStringLiteral("No weekly plan has been calculated."), 20, 60, 330,
-                             150, 10, ThemeMutedTextColor());
+                             QStringLiteral("No weekly plan has been calculated."), 20, PlanTop,
+                             330, PlanHeight, 10, ThemeMutedTextColor());
+    StretchWithParent(FWeeklyPlanDashboardLabel, 20);
+    FWeeklyPlanDashboardLabel->installEventFilter(this);
+}
+
+bool TVTRDashboardPage::eventFilter(QObject *AWatched, QEvent *AEvent)
+{
+    if (AEvent->type() == QEvent::Resize
+        && (AWatched == FHoldingsSummaryLabel || AWatched == FWeeklyPlanDashboardLabel))
+        FitReport();
+    return QWidget::eventFilter(AWatched, AEvent);
+}
+
+void TVTRDashboardPage::FitReport()
+{
+    // Resizing a label below re-enters through its resize event.
+    if (FFitting)
+        return;
+    FFitting = true;
+    const int reportHeight = WrappedHeight(FHoldingsSummaryLabel, ReportHeight);
+    FHoldingsSummaryLabel->resize(FHoldingsSummaryLabel->width(), reportHeight);
+    const int planHeight = WrappedHeight(FWeeklyPlanDashboardLabel, PlanHeight);
+    FWeeklyPlanDashboardLabel->resize(FWeeklyPlanDashboardLabel->width(), planHeight);
+
+    const int cardHeight = std::max(
+        {ReportCardHeight, ReportTop + reportHeight + ButtonGap + ButtonHeight + ButtonBottom,
+         PlanTop + planHeight + PlanBottom});
+    const int growth = cardHeight - ReportCardHeight;
+    // The section's layout sizes the cards and the button follows its card's bottom edge.
+    FReportSection->setFixedHeight(ReportSectionHeight + growth);
+    FContent->setFixedHeight(ContentHeight + growth);
+    FFitting = false;
 }
 
 void TVTRDashboardPage::ShowPortfolio(const TVTRPortfolioSummary &ASummary,
@@ -146,17 +208,19 @@ void TVTRDashboardPage::ShowPortfolio(const TVTRPortfolioSummary &ASummary,
     FSilverValueLabel->setText(texts.SilverValue);
     FCashValueLabel->setText(texts.CashValue);
     FHoldingsSummaryLabel->setText(texts.PositionReport);
+    FitReport();
 }
 
 void TVTRDashboardPage::ResetValues(const QString &ABaseCurrency)
 {
     for (QLabel *value : {FGoldValueLabel, FSilverValueLabel, FCashValueLabel})
-        value->setText(QStringLiteral("\u2014 ") + ABaseCurrency);
+        value->setText(DashboardResetValueText(ABaseCurrency));
 }
 
 void TVTRDashboardPage::ShowWeeklyPlan(const QString &APlanText)
 {
     FWeeklyPlanDashboardLabel->setText(APlanText);
+    FitReport();
 }
 
 } // namespace vtr

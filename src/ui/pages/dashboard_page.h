@@ -39,11 +39,23 @@ signals:
     // OPEN PERFORMANCE was pressed.
     void OpenPerformanceRequested();
 
+protected:
+    // Refits the report section when a word-wrapped text label changes its width.
+    bool eventFilter(QObject *AWatched, QEvent *AEvent) override;
+
 private:
     void BuildCards(QWidget *AContent);
     void BuildReport(QWidget *AContent);
+    // Gives the position report and the plan text the height their wrapped lines need at
+    // their current width (never less than their initial height), and grows the two report
+    // cards, their section and the scrolled content to hold them, so that every line stays
+    // readable above OPEN PERFORMANCE whatever the window's width.
+    void FitReport();
 
     TVTRPageServices FServices;
+    QWidget *FContent = nullptr;
+    QWidget *FReportSection = nullptr;
+    bool FFitting = false;
     QLabel *FGoldValueLabel = nullptr;
     QLabel *FSilverValueLabel = nullptr;
     QLabel *FCashValueLabel = nullptr;

@@ -26,11 +26,6 @@ constexpr int UsdIndex = 1;
 constexpr int InputLeft = 230;
 constexpr int InputWidth = 210;
 
-QString RateText(double ARate, const TVTRRegionalFormat &AFormat)
-{
-    return AFormat.FormatFloat(QStringLiteral("0.000000"), ARate);
-}
-
 QComboBox *CreateList(QWidget *AParent, const QString &AName, int ATop, const QStringList &AItems)
 {
     auto *combo = new QComboBox(AParent);
@@ -131,7 +126,7 @@ void TVTRTransactionEditForm::BuildControls()
     FFeeEdit->setText(QStringLiteral("0"));
     caption(QStringLiteral("CAD per 1 USD"), 320);
     FFxEdit = CreateAmountBox(this, QStringLiteral("CadPerUsd"), 316);
-    FFxEdit->setText(RateText(FDefaultUsdCadRate, FServices.Format));
+    FFxEdit->setText(FormatEntryRate(FDefaultUsdCadRate, FServices.Format));
     caption(QStringLiteral("Description"), 362);
     FDescriptionEdit = CreateEditBox(this, InputLeft, 358, 290);
     FDescriptionEdit->setObjectName(QStringLiteral("Description"));
@@ -177,7 +172,7 @@ void TVTRTransactionEditForm::CurrencyChanged()
 {
     const bool usd = FCurrencyCombo->currentIndex() == UsdIndex;
     if (usd && !FFxEdit->isEnabled() && FFxEdit->text().trimmed().isEmpty())
-        FFxEdit->setText(RateText(FDefaultUsdCadRate, FServices.Format));
+        FFxEdit->setText(FormatEntryRate(FDefaultUsdCadRate, FServices.Format));
     FFxEdit->setEnabled(usd);
 }
 

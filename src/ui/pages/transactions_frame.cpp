@@ -1,6 +1,7 @@
 #include "ui/pages/transactions_frame.h"
 
 #include "core/errors.h"
+#include "core/log.h"
 #include "import/sgb_import_action.h"
 #include "ledger/transaction_list_model.h"
 #include "ledger/transaction_list_text.h"
@@ -124,10 +125,11 @@ void TVTRTransactionsFrame::BuildList()
     // Grid lines between the cells, and a selection that stays visible without focus.
     FListView->setStyleSheet(
         QStringLiteral("QTreeView { border: none; }"
-                       "QTreeView::item { border-right: 1px solid #E4E5E7;"
-                       " border-bottom: 1px solid #E4E5E7; }"
+                       "QTreeView::item { border-right: 1px solid %1;"
+                       " border-bottom: 1px solid %1; }"
                        "QTreeView::item:selected { background: palette(highlight);"
-                       " color: palette(highlighted-text); }"));
+                       " color: palette(highlighted-text); }")
+            .arg(ThemeBorderColor().name()));
     FListView->header()->setStretchLastSection(false);
     for (int column = 0; column < TransactionColumnCount; ++column)
         FListView->header()->resizeSection(column,
@@ -202,8 +204,17 @@ void TVTRTransactionsFrame::ImportSgbCsvClick()
                 TVTRSgbImportPage::Transactions, FServices.Format);
         } catch (...) {
             // Rows are committed one by one, so a late failure may have kept some: the list
-            // shows the ledger as it is now before the error is shown.
-            RunUserAction(FServices, [this] { RefreshData(); });
+            // shows the ledger as it is now before the error is shown. The import's error is
+            // the one the user needs; a refresh failing as well only goes to the log.
+            try {
+                RefreshData();
+            } catch (const std::exception &refreshError) {
+                LogException(QStringLiteral("Refreshing transactions after a failed import"),
+                             refreshError);
+            } catch (...) {
+                LogException(QStringLiteral("Refreshing transactions after a failed import"),
+                             nullptr);
+            }
             throw;
         }
         RefreshAndNotify();
