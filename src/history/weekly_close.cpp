@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <map>
+#include <memory>
 #include <vector>
 
 namespace vtr {
@@ -352,35 +353,51 @@ void TVTRWeeklyCloseController::StartSyncPass(TDateTime AFirstTransactionDate)
         fridays.append({friday, recent});
     }
 
-    RunRequests(
-        [this, fridays, currency, end](const TVTRMarketClient &AClient) {
-            TSyncAnswers answers;
-            for (const TSyncFriday &friday : fridays) {
-                try {
-                    answers.Closes.append(AClient.FetchWeeklyClose(friday.Friday, currency));
-                } catch (const EVTRError &error) {
-                    answers.Deferred = true;
-                    answers.Deferral = error.Message();
-                    break;
-                } catch (const std::exception &error) {
-                    answers.Deferred = true;
-                    answers.Deferral = QString::fromUtf8(error.what());
-                    break;
+    // No answer at all: the pass is deferred with the reason, like a failed request.
+    auto deferred = [this, fridays, currency, end](const QString &AFailure) {
+        const auto finish = qScopeGuard(end);
+        TSyncAnswers answers;
+        answers.Deferred = true;
+        answers.Deferral = AFailure;
+        ApplySyncPass(fridays, answers, currency);
+    };
+    // Tells an error of the answer's step (which may run at once and whose database errors
+    // reach the caller) from a fetch that could not be started.
+    const auto answered = std::make_shared<bool>(false);
+    try {
+        RunRequests(
+            [this, fridays, currency, end, answered](const TVTRMarketClient &AClient) {
+                TSyncAnswers answers;
+                for (const TSyncFriday &friday : fridays) {
+                    try {
+                        answers.Closes.append(AClient.FetchWeeklyClose(friday.Friday, currency));
+                    } catch (const EVTRError &error) {
+                        answers.Deferred = true;
+                        answers.Deferral = error.Message();
+                        break;
+                    } catch (const std::exception &error) {
+                        answers.Deferred = true;
+                        answers.Deferral = QString::fromUtf8(error.what());
+                        break;
+                    }
                 }
-            }
-            return TVTRApplyStep([this, fridays, answers, currency, end] {
-                const auto finish = qScopeGuard(end);
-                ApplySyncPass(fridays, answers, currency);
+                return TVTRApplyStep([this, fridays, answers, currency, end, answered] {
+                    *answered = true;
+                    const auto finish = qScopeGuard(end);
+                    ApplySyncPass(fridays, answers, currency);
+                });
+            },
+            [deferred, answered](const QString &AFailure) {
+                *answered = true;
+                deferred(AFailure);
             });
-        },
-        // No answer at all: the pass is deferred with the reason, like a failed request.
-        [this, fridays, currency, end](const QString &AFailure) {
-            const auto finish = qScopeGuard(end);
-            TSyncAnswers answers;
-            answers.Deferred = true;
-            answers.Deferral = AFailure;
-            ApplySyncPass(fridays, answers, currency);
-        });
+    } catch (...) {
+        if (*answered)
+            throw;
+        failed.dismiss();
+        deferred(RequestFailureMessage(std::current_exception()));
+        return;
+    }
     failed.dismiss();
 }
 

@@ -94,7 +94,7 @@ public:
     // snapshot is asked again when its answer is stored, so an older Friday the user saved
     // while the requests ran is left alone. Unless AForce, does nothing within 15 minutes of
     // the last sync (5 when that one met a Friday still being filled). A failed request (or a
-    // fetch that gave no answer) ends the pass and shows the deferral title; what was saved
+    // fetch that gave no answer or could not be started) ends the pass and shows the deferral title; what was saved
     // stays. Database errors propagate to the caller (or, for requests run in the
     // background, out of the runner's step) after the sync state is reset.
     void SyncWeeklyCloses(bool AForce);

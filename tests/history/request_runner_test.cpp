@@ -12,6 +12,7 @@
 #include <functional>
 #include <future>
 #include <new>
+#include <system_error>
 #include <vector>
 
 namespace vtr {
@@ -470,6 +471,63 @@ TEST_F(BackgroundRunnerTest, AFetchThatThrowsStillEndsEachActionAndRestoresThePa
     }
     EXPECT_TRUE(FService.DailyRequests().empty());
     EXPECT_TRUE(FService.WeeklyRequests().empty());
+}
+
+// A runner that cannot start a job (no thread left, say): each action ends at once with the
+// reason, and nothing reaches the caller.
+class TVTRUnstartableRunner final : public IVTRRequestRunner
+{
+public:
+    void RunRequests(TVTRFetchStep, TVTRFailedStep) override
+    {
+        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    }
+};
+
+TEST_F(HeldRequestsTest, AnActionWhoseRequestsCannotStartEndsAtOnceWithTheReason)
+{
+    TVTRUnstartableRunner unstartable;
+    TVTRPortfolioHistoryServices services = Services();
+    services.Requests = &unstartable;
+    TVTRPerformanceSeries series(services, QStringLiteral("CAD"));
+    TVTRWeeklyCloseController weekly(services, QStringLiteral("CAD"));
+    weekly.SetPortfolioContext(
+        FTransactions->CalculateSummary(3000, 40, 1.35, QStringLiteral("CAD")), 3000, 40, 1.35,
+        QStringLiteral("CAD"), QStringLiteral("SERVER"), 0);
+    const QString reason = QString::fromUtf8(
+        std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again)).what());
+
+    struct TCase
+    {
+        const char *Name;
+        std::function<void()> Start;
+        std::function<bool()> Running;
+        std::function<QString()> Shown;
+        QString Expected;
+        QString Error;
+    };
+    const TCase cases[] = {
+        {"daily load", [&] { series.LoadDailyPerformance(true); },
+         [&] { return series.PerformanceLoading(); },
+         [&] { return FView.RefreshCaption + " | " + FView.Status; },
+         QStringLiteral("REFRESH | ") + reason, reason},
+        {"save", [&] { weekly.SaveWeeklyClose(Day(2024, 5, 3)); },
+         [&] { return weekly.SaveRunning(); }, [&] { return FView.SaveCaption; },
+         QStringLiteral("SAVE WEEKLY CLOSE"), reason},
+        {"weekly sync", [&] { weekly.SyncWeeklyCloses(true); },
+         [&] { return weekly.WeeklySyncLoading(); }, [&] { return FView.WeeklyTitle; },
+         QStringLiteral("  SAVED WEEKLY CLOSES  |  sync deferred: ") + reason, QString()},
+    };
+    for (const TCase &row : cases) {
+        SCOPED_TRACE(row.Name);
+        FDialogs.Clear();
+        EXPECT_NO_THROW(row.Start());
+        EXPECT_FALSE(row.Running());
+        EXPECT_EQ(row.Shown(), row.Expected);
+        EXPECT_FALSE(FView.Busy);
+        EXPECT_EQ(FDialogs.Texts(), row.Error.isEmpty() ? QStringList() : QStringList {row.Error});
+    }
+    EXPECT_GT(weekly.LastWeeklySyncCheck(), 0);
 }
 
 } // namespace
