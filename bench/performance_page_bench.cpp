@@ -105,11 +105,34 @@ public:
     QString Shown;
 };
 
-// Hands the steps of background fetches to the UI thread, as the main window does.
+// Hands the steps of background fetches to the UI thread, as the main window does. A step
+// that fails is kept as the run's failure instead of unwinding through Qt.
 class TStepReceiver final : public QObject
 {
+public:
+    // The message of the first step that failed; empty while none did.
+    const std::string &Failure() const { return FFailure; }
+
 protected:
-    void customEvent(QEvent *AEvent) override { RunRequestStepEvent(AEvent); }
+    void customEvent(QEvent *AEvent) override
+    {
+        try {
+            RunRequestStepEvent(AEvent);
+        } catch (const std::exception &error) {
+            Fail(error.what());
+        } catch (...) {
+            Fail("A request step failed with an unknown error.");
+        }
+    }
+
+private:
+    void Fail(const char *AMessage)
+    {
+        if (FFailure.empty())
+            FFailure = AMessage;
+    }
+
+    std::string FFailure;
 };
 
 // Every Friday of the ten years stored, as after the first weekly sync, so that showing
@@ -212,6 +235,8 @@ void PerformancePageLoadAllTenYears(benchmark::State &AState)
             break;
         }
     }
+    if (!receiver.Failure().empty())
+        AState.SkipWithError(receiver.Failure().c_str());
     AState.counters["blocked ms"] = static_cast<double>(blocked);
     AState.counters["points"] = static_cast<double>(page->Series().Points().size());
     AState.counters["requests"] = page->Series().LastRequestCount();
@@ -263,6 +288,8 @@ void PerformancePageFirstWeeklySync(benchmark::State &AState)
         blocked = LongestBlockedMs(idle);
         AState.SetIterationTime(pass.elapsed() / 1000.0);
     }
+    if (!receiver.Failure().empty())
+        AState.SkipWithError(receiver.Failure().c_str());
     AState.counters["blocked ms"] = static_cast<double>(blocked);
     AState.counters["saved closes"] = static_cast<double>(page->Snapshots().size());
     mailbox->Close();

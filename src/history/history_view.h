@@ -13,7 +13,8 @@ class IVTRPortfolioHistoryView
 public:
     virtual ~IVTRPortfolioHistoryView() = default;
 
-    // The hourglass over the page while ABusy, the normal cursor otherwise.
+    // The hourglass over the page and every control on it while ABusy; otherwise each
+    // control shows its own cursor again. Calls nest: busy until as many idle calls came.
     virtual void SetBusyCursor(bool ABusy) = 0;
 
     // "SAVE WEEKLY CLOSE"

@@ -176,13 +176,13 @@ void TVTRPerformanceSeries::Clear()
     FPerformanceNeedsRefresh = false;
 }
 
-void TVTRPerformanceSeries::RunRequests(TVTRFetchStep AFetch)
+void TVTRPerformanceSeries::RunRequests(TVTRFetchStep AFetch, TVTRFailedStep AFailed)
 {
     if (FServices.Requests) {
-        FServices.Requests->RunRequests(std::move(AFetch));
+        FServices.Requests->RunRequests(std::move(AFetch), std::move(AFailed));
         return;
     }
-    TVTRImmediateRequestRunner(FServices.Client).RunRequests(std::move(AFetch));
+    TVTRImmediateRequestRunner(FServices.Client).RunRequests(std::move(AFetch), std::move(AFailed));
 }
 
 void TVTRPerformanceSeries::LoadDailyPerformance(bool AShowErrors)
@@ -191,6 +191,7 @@ void TVTRPerformanceSeries::LoadDailyPerformance(bool AShowErrors)
         return;
     IVTRPortfolioHistoryView &view = FServices.View;
     FPerformanceLoading = true;
+    FLoadOvertaken = false;
     const QString caption = view.RefreshButtonCaption();
     view.SetRefreshButtonCaption(QStringLiteral("LOADING..."), true);
     view.SetPerformanceStatus(QStringLiteral("Loading ") + RangeCaption(FSelectedRange)
@@ -235,31 +236,37 @@ void TVTRPerformanceSeries::LoadDailyPerformance(bool AShowErrors)
             throw EVTRError(QStringLiteral(
                 "There is no completed daily-close period after the first transaction."));
 
-        RunRequests([this, start, end, currency, AShowErrors, finish, fail,
-                     guarded](const TVTRMarketClient &AClient) {
-            auto bars = std::make_shared<TFetchedBars>();
-            bars->Failure = guarded([&] {
-                bars->Gold
-                    = FetchDailyBarsChunked(AClient, QStringLiteral("XAU"), start, end, currency);
-                bars->Silver
-                    = FetchDailyBarsChunked(AClient, QStringLiteral("XAG"), start, end, currency);
+        RunRequests(
+            [this, start, end, currency, AShowErrors, finish, fail,
+             guarded](const TVTRMarketClient &AClient) {
+                auto bars = std::make_shared<TFetchedBars>();
+                bars->Failure = guarded([&] {
+                    bars->Gold = FetchDailyBarsChunked(AClient, QStringLiteral("XAU"), start, end,
+                                                       currency);
+                    bars->Silver = FetchDailyBarsChunked(AClient, QStringLiteral("XAG"), start, end,
+                                                         currency);
+                });
+                return TVTRApplyStep([this, bars, currency, AShowErrors, finish, fail, guarded] {
+                    // Bars of the currency the series had when the load started are no use
+                    // in another one.
+                    const bool restart = currency != FBaseCurrency;
+                    {
+                        const auto restore = qScopeGuard(finish);
+                        QString failure = restart ? QString() : bars->Failure;
+                        if (!restart && failure.isEmpty())
+                            failure = guarded([&] { ApplySteps(*bars); });
+                        if (!failure.isEmpty())
+                            fail(failure);
+                    }
+                    if (restart)
+                        LoadDailyPerformance(AShowErrors);
+                });
+            },
+            // The fetch gave no answer: the load ends like one whose request failed.
+            [finish, fail](const QString &AFailure) {
+                const auto restore = qScopeGuard(finish);
+                fail(AFailure);
             });
-            return TVTRApplyStep([this, bars, currency, AShowErrors, finish, fail, guarded] {
-                // Bars of the currency the series had when the load started are no use
-                // in another one.
-                const bool restart = currency != FBaseCurrency;
-                {
-                    const auto restore = qScopeGuard(finish);
-                    QString failure = restart ? QString() : bars->Failure;
-                    if (!restart && failure.isEmpty())
-                        failure = guarded([&] { ApplySteps(*bars); });
-                    if (!failure.isEmpty())
-                        fail(failure);
-                }
-                if (restart)
-                    LoadDailyPerformance(AShowErrors);
-            });
-        });
         started = true;
     });
     if (!started) {
@@ -300,15 +307,30 @@ void TVTRPerformanceSeries::ApplySteps(TFetchedBars &ABars)
     }
     FPerformancePoints = std::move(build.Points);
     FPerformanceLoaded = true;
-    FPerformanceNeedsRefresh = false;
+    // A ledger change while the bars were on their way came after the range was worked out
+    // from the first transaction, so the series may miss days: it stays marked.
+    FPerformanceNeedsRefresh = FLoadOvertaken;
     FLastPerformanceAllCacheHit = gold.AllCacheHit && silver.AllCacheHit;
     view.ShowPerformanceSeries();
-    UpdatePerformanceStatus();
+    if (FLoadOvertaken)
+        ShowStaleNote();
+    else
+        UpdatePerformanceStatus();
 }
 
 void TVTRPerformanceSeries::MarkPerformanceStale()
 {
     FPerformanceNeedsRefresh = true;
+    // The running load keeps its "Loading" line; the note follows once it has ended.
+    if (FPerformanceLoading) {
+        FLoadOvertaken = true;
+        return;
+    }
+    ShowStaleNote();
+}
+
+void TVTRPerformanceSeries::ShowStaleNote()
+{
     FServices.View.SetPerformanceStatus(
         QStringLiteral("Transactions changed. Refresh the daily performance chart."));
 }
@@ -350,7 +372,8 @@ void TVTRPerformanceSeries::UpdatePerformanceStatus()
 
 void TVTRPerformanceSeries::SelectPerformancePoint(qsizetype AIndex)
 {
-    if (AIndex < 0 || AIndex >= FPerformancePoints.size())
+    // The "Loading" line stays while a load runs.
+    if (FPerformanceLoading || AIndex < 0 || AIndex >= FPerformancePoints.size())
         return;
     const TVTRPortfolioPerformancePoint &point = FPerformancePoints.at(AIndex);
     FServices.View.SetPerformanceStatus(

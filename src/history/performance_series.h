@@ -117,12 +117,14 @@ public:
     // currency changed are dropped and the load starts again in the new currency.
     void LoadDailyPerformance(bool AShowErrors);
 
-    // The ledger changed since the series was built.
+    // The ledger changed since the series was built: marks it stale and shows the stale note
+    // in the status line. A load running meanwhile keeps its status until it ends; its series
+    // (built on a range worked out before the change) then stays marked and shows the note.
     void MarkPerformanceStale();
     // Writes the status line for the current series.
     void UpdatePerformanceStatus();
     // Writes the details of the point at AIndex to the status line; an index outside the
-    // series changes nothing.
+    // series, or a load running, changes nothing.
     void SelectPerformancePoint(qsizetype AIndex);
     // Whether showing the page again should reload: nothing loaded yet, marked stale, the
     // last load met the backfill still running, or it finished 15 minutes ago or more.
@@ -151,8 +153,9 @@ private:
         TVTRChunkedDailyBars Silver;
         QString Failure;
     };
-    void RunRequests(TVTRFetchStep AFetch);
+    void RunRequests(TVTRFetchStep AFetch, TVTRFailedStep AFailed);
     void ApplySteps(TFetchedBars &ABars);
+    void ShowStaleNote();
     QString FormatMoney(double AAmount) const;
     QString FormatReturn(double APercent) const;
 
@@ -166,6 +169,8 @@ private:
     bool FPerformanceLoaded = false;
     bool FPerformanceLoading = false;
     bool FPerformanceNeedsRefresh = false;
+    // The ledger changed while the running load waited for its bars.
+    bool FLoadOvertaken = false;
     bool FLastPerformanceAllCacheHit = false;
     bool FLastPerformanceComplete = false;
     bool FLastPerformanceBackfillPending = false;

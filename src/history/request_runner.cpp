@@ -1,12 +1,36 @@
 #include "history/request_runner.h"
 
+#include "core/errors.h"
+
 namespace vtr {
 
-void TVTRImmediateRequestRunner::RunRequests(TVTRFetchStep AFetch)
+QString RequestFailureMessage(const std::exception_ptr &AError)
 {
-    const TVTRApplyStep step = AFetch(FClient);
+    if (AError) {
+        try {
+            std::rethrow_exception(AError);
+        } catch (const EVTRError &error) {
+            return error.Message();
+        } catch (const std::exception &error) {
+            return QString::fromUtf8(error.what());
+        } catch (...) { }
+    }
+    return QStringLiteral("An unexpected error occurred.");
+}
+
+void TVTRImmediateRequestRunner::RunRequests(TVTRFetchStep AFetch, TVTRFailedStep AFailed)
+{
+    TVTRApplyStep step;
+    std::exception_ptr error;
+    try {
+        step = AFetch(FClient);
+    } catch (...) {
+        error = std::current_exception();
+    }
     if (step)
         step();
+    else if (AFailed)
+        AFailed(RequestFailureMessage(error));
 }
 
 bool RunRequestStepEvent(QEvent *AEvent)
@@ -16,9 +40,16 @@ bool RunRequestStepEvent(QEvent *AEvent)
     auto *event = static_cast<TVTRRequestStepEvent *>(AEvent);
     // Taken out first, so a step that runs a nested event loop cannot run twice.
     const TVTRApplyStep step = std::move(event->Step);
+    const TVTRFailedStep failed = std::move(event->Failed);
     event->Step = nullptr;
+    event->Failed = nullptr;
+    // The step only runs while its runner (and so its page) is still there.
+    if (!event->Alive.lock())
+        return true;
     if (step)
         step();
+    else if (failed)
+        failed(RequestFailureMessage(event->Error));
     return true;
 }
 
@@ -31,17 +62,25 @@ TVTRBackgroundRequestRunner::TVTRBackgroundRequestRunner(
 
 TVTRBackgroundRequestRunner::~TVTRBackgroundRequestRunner() = default;
 
-void TVTRBackgroundRequestRunner::RunRequests(TVTRFetchStep AFetch)
+void TVTRBackgroundRequestRunner::RunRequests(TVTRFetchStep AFetch, TVTRFailedStep AFailed)
 {
-    std::weak_ptr<const bool> alive = FAlive;
-    StartBackgroundJob(FMailbox, [client = FClient, fetch = std::move(AFetch), alive]() {
-        TVTRApplyStep step = fetch(*client);
-        // The step only runs while its runner (and so its page) is still there.
-        return std::unique_ptr<QEvent>(new TVTRRequestStepEvent([step = std::move(step), alive] {
-            if (alive.lock() && step)
-                step();
-        }));
-    });
+    // The answer's event is made here, where a failure still reaches the caller: on the
+    // job's thread nothing may fail between the fetch and the post, or the action that waits
+    // for the answer would never end.
+    auto slot = std::make_shared<std::unique_ptr<TVTRRequestStepEvent>>(
+        std::make_unique<TVTRRequestStepEvent>(FAlive, std::move(AFailed)));
+    StartBackgroundJob(
+        FMailbox,
+        [client = FClient, fetch = std::move(AFetch), slot]() noexcept -> std::unique_ptr<QEvent> {
+            std::unique_ptr<TVTRRequestStepEvent> event = std::move(*slot);
+            try {
+                TVTRApplyStep step = fetch(*client);
+                event->Step.swap(step);
+            } catch (...) {
+                event->Error = std::current_exception();
+            }
+            return event;
+        });
 }
 
 } // namespace vtr

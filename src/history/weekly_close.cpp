@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <map>
+#include <memory>
 #include <vector>
 
 namespace vtr {
@@ -176,13 +177,13 @@ TVTRWeeklyClose TVTRWeeklyCloseController::ManualWeeklyClose(TDateTime AFriday) 
     return close;
 }
 
-void TVTRWeeklyCloseController::RunRequests(TVTRFetchStep AFetch)
+void TVTRWeeklyCloseController::RunRequests(TVTRFetchStep AFetch, TVTRFailedStep AFailed)
 {
     if (FServices.Requests) {
-        FServices.Requests->RunRequests(std::move(AFetch));
+        FServices.Requests->RunRequests(std::move(AFetch), std::move(AFailed));
         return;
     }
-    TVTRImmediateRequestRunner(FServices.Client).RunRequests(std::move(AFetch));
+    TVTRImmediateRequestRunner(FServices.Client).RunRequests(std::move(AFetch), std::move(AFailed));
 }
 
 void TVTRWeeklyCloseController::SaveWeeklyClose(TDateTime APickedDate)
@@ -241,25 +242,30 @@ void TVTRWeeklyCloseController::SaveWeeklyClose(TDateTime APickedDate)
 
     bool started = false;
     report([&] {
-        RunRequests([this, friday, currency, finish, report](const TVTRMarketClient &AClient) {
-            TVTRWeeklyClose close;
-            QString failure;
-            try {
-                close = AClient.FetchWeeklyClose(friday, currency);
-            } catch (const EVTRError &error) {
-                failure = error.Message();
-            } catch (const std::exception &error) {
-                failure = QString::fromUtf8(error.what());
-            }
-            return TVTRApplyStep([this, friday, currency, close, failure, finish, report] {
-                const auto restore = qScopeGuard(finish);
-                report([&] {
-                    if (!failure.isEmpty())
-                        throw EVTRError(failure);
-                    SaveWeeklyCloseSteps(friday, close, QStringLiteral("SERVER"), currency);
+        RunRequests(
+            [this, friday, currency, finish, report](const TVTRMarketClient &AClient) {
+                TVTRWeeklyClose close;
+                QString failure;
+                try {
+                    close = AClient.FetchWeeklyClose(friday, currency);
+                } catch (const EVTRError &error) {
+                    failure = error.Message();
+                } catch (const std::exception &error) {
+                    failure = QString::fromUtf8(error.what());
+                }
+                return TVTRApplyStep([this, friday, currency, close, failure, finish, report] {
+                    const auto restore = qScopeGuard(finish);
+                    report([&] {
+                        if (!failure.isEmpty())
+                            throw EVTRError(failure);
+                        SaveWeeklyCloseSteps(friday, close, QStringLiteral("SERVER"), currency);
+                    });
                 });
+            },
+            [this, finish](const QString &AFailure) {
+                const auto restore = qScopeGuard(finish);
+                FServices.Dialogs.ShowError(AFailure);
             });
-        });
         started = true;
     });
     if (!started && FSaveRunning)
@@ -341,32 +347,57 @@ void TVTRWeeklyCloseController::StartSyncPass(TDateTime AFirstTransactionDate)
 
     QList<TSyncFriday> fridays;
     for (TDateTime friday = latest; friday >= oldest; friday -= 7) {
-        const bool exists = FServices.Snapshots.SnapshotExists(friday, currency);
-        if (exists && friday < recentLimit)
+        const bool recent = friday >= recentLimit;
+        if (!recent && FServices.Snapshots.SnapshotExists(friday, currency))
             continue;
-        fridays.append({friday, exists});
+        fridays.append({friday, recent});
     }
 
-    RunRequests([this, fridays, currency, end](const TVTRMarketClient &AClient) {
+    // No answer at all: the pass is deferred with the reason, like a failed request.
+    auto deferred = [this, fridays, currency, end](const QString &AFailure) {
+        const auto finish = qScopeGuard(end);
         TSyncAnswers answers;
-        for (const TSyncFriday &friday : fridays) {
-            try {
-                answers.Closes.append(AClient.FetchWeeklyClose(friday.Friday, currency));
-            } catch (const EVTRError &error) {
-                answers.Deferred = true;
-                answers.Deferral = error.Message();
-                break;
-            } catch (const std::exception &error) {
-                answers.Deferred = true;
-                answers.Deferral = QString::fromUtf8(error.what());
-                break;
-            }
-        }
-        return TVTRApplyStep([this, fridays, answers, currency, end] {
-            const auto finish = qScopeGuard(end);
-            ApplySyncPass(fridays, answers, currency);
-        });
-    });
+        answers.Deferred = true;
+        answers.Deferral = AFailure;
+        ApplySyncPass(fridays, answers, currency);
+    };
+    // Tells an error of the answer's step (which may run at once and whose database errors
+    // reach the caller) from a fetch that could not be started.
+    const auto answered = std::make_shared<bool>(false);
+    try {
+        RunRequests(
+            [this, fridays, currency, end, answered](const TVTRMarketClient &AClient) {
+                TSyncAnswers answers;
+                for (const TSyncFriday &friday : fridays) {
+                    try {
+                        answers.Closes.append(AClient.FetchWeeklyClose(friday.Friday, currency));
+                    } catch (const EVTRError &error) {
+                        answers.Deferred = true;
+                        answers.Deferral = error.Message();
+                        break;
+                    } catch (const std::exception &error) {
+                        answers.Deferred = true;
+                        answers.Deferral = QString::fromUtf8(error.what());
+                        break;
+                    }
+                }
+                return TVTRApplyStep([this, fridays, answers, currency, end, answered] {
+                    *answered = true;
+                    const auto finish = qScopeGuard(end);
+                    ApplySyncPass(fridays, answers, currency);
+                });
+            },
+            [deferred, answered](const QString &AFailure) {
+                *answered = true;
+                deferred(AFailure);
+            });
+    } catch (...) {
+        if (*answered)
+            throw;
+        failed.dismiss();
+        deferred(RequestFailureMessage(std::current_exception()));
+        return;
+    }
     failed.dismiss();
 }
 
@@ -408,6 +439,11 @@ void TVTRWeeklyCloseController::ApplySyncPass(const QList<TSyncFriday> &AFridays
                 ++waiting;
             continue;
         }
+        // Asked again now, not when the pass started: the user may have saved this Friday
+        // while the requests ran, and an older Friday that has a snapshot is never replaced.
+        const bool exists = snapshots.SnapshotExists(friday, ABaseCurrency);
+        if (exists && !AFridays.at(index).Recent)
+            continue;
         TVTRPortfolioSummary summary = summaries.at(static_cast<qint64>(DateOf(friday)));
         ValuePortfolioSummary(summary, close.GoldPrice, close.SilverPrice, close.USDCADRate,
                               ABaseCurrency);
@@ -425,7 +461,7 @@ void TVTRWeeklyCloseController::ApplySyncPass(const QList<TSyncFriday> &AFridays
             break;
         }
         snapshots.SaveSnapshot(snapshot);
-        if (AFridays.at(index).Exists)
+        if (exists)
             ++refreshed;
         else
             ++added;

@@ -84,15 +84,17 @@ public:
     // the manual prices when ManualPathApplies) and stores it, asking before it replaces a
     // stored snapshot. Does nothing while a save runs. Every problem ends as a warning,
     // information or error box; nothing escapes. The save button and the cursor are
-    // restored in every case once the answer is stored.
+    // restored in every case once the answer is stored or the fetch has failed.
     void SaveWeeklyClose(TDateTime APickedDate);
     // A save waits for its request: the save button must stay disabled.
     bool SaveRunning() const { return FSaveRunning; }
 
     // Fetches and stores the closes of every Friday since the first transaction that has no
-    // snapshot yet, and of the three most recent Fridays in any case. Unless AForce, does
-    // nothing within 15 minutes of the last sync (5 when that one met a Friday still being
-    // filled). A failed request ends the pass and shows the deferral title; what was saved
+    // snapshot yet, and of the three most recent Fridays in any case. Whether a Friday has a
+    // snapshot is asked again when its answer is stored, so an older Friday the user saved
+    // while the requests ran is left alone. Unless AForce, does nothing within 15 minutes of
+    // the last sync (5 when that one met a Friday still being filled). A failed request (or a
+    // fetch that gave no answer or could not be started) ends the pass and shows the deferral title; what was saved
     // stays. Database errors propagate to the caller (or, for requests run in the
     // background, out of the runner's step) after the sync state is reset.
     void SyncWeeklyCloses(bool AForce);
@@ -105,15 +107,16 @@ public:
 private:
     QString FormatMoney(double AAmount) const;
     TVTRWeeklyClose ManualWeeklyClose(TDateTime AFriday) const;
-    void RunRequests(TVTRFetchStep AFetch);
+    void RunRequests(TVTRFetchStep AFetch, TVTRFailedStep AFailed);
     void SaveWeeklyCloseSteps(TDateTime AFriday, const TVTRWeeklyClose &AClose,
                               const QString &ASource, const QString &ABaseCurrency);
 
-    // One Friday the sync asks for, and whether a snapshot of it was stored before.
+    // One Friday the sync asks for, and whether it is one of the recent Fridays that are
+    // fetched again even when stored.
     struct TSyncFriday
     {
         TDateTime Friday = 0;
-        bool Exists = false;
+        bool Recent = false;
     };
     // What the service answered for the Fridays of one pass, in the order asked.
     struct TSyncAnswers

@@ -20,6 +20,7 @@
 #include <QLayout>
 #include <QLocale>
 #include <QPainter>
+#include <QPointer>
 #include <QTest>
 #include <QTreeView>
 
@@ -41,7 +42,17 @@ using TBar = test::TVTRFakeMarketService::TBar;
 class TVTRStepReceiver final : public QObject
 {
 protected:
-    void customEvent(QEvent *AEvent) override { RunRequestStepEvent(AEvent); }
+    // A failing step fails the test; it must not unwind through Qt.
+    void customEvent(QEvent *AEvent) override
+    {
+        try {
+            RunRequestStepEvent(AEvent);
+        } catch (const std::exception &error) {
+            ADD_FAILURE() << "a request step failed: " << error.what();
+        } catch (...) {
+            ADD_FAILURE() << "a request step failed with an unknown error";
+        }
+    }
 };
 
 std::vector<TBar> WeekdayBars(const QDate &AFrom, const QDate &ATo, double AClose)
@@ -191,7 +202,8 @@ TEST_F(PerformancePageTest, ANewDatabaseShowsAnIdlePageThatCannotSave)
               QStringLiteral("Enter transactions before saving a weekly close."));
     EXPECT_EQ(Find<QDateEdit>("DatePicker")->text(), QStringLiteral("2024-05-10"));
     PassContext();
-    QTest::qWait(50);
+    // A sync or load the context started would have made its request by the time no job runs.
+    ASSERT_TRUE(WaitUntilIdle());
 
     EXPECT_FALSE(Button("SaveButton")->isEnabled());
     EXPECT_EQ(ButtonColor("SaveButton"), ThemeMutedSurfaceColor());
@@ -478,6 +490,89 @@ TEST_F(PerformancePageTest, ALedgerChangeMarksTheLoadedSeriesStale)
     ASSERT_TRUE(WaitUntilIdle());
     EXPECT_EQ(FService.DailyRequests().size(), 2 * requests);
     EXPECT_FALSE(FPage->Series().PerformanceNeedsRefresh());
+}
+
+TEST_F(PerformancePageTest, ALedgerChangeWhileALoadWaitsLeavesTheSeriesStaleForTheNextVisit)
+{
+    AddLedger();
+    Start();
+    FService.HoldDaily();
+    PassContext();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !FService.DailyRequests().empty(); }, 10000));
+
+    // The load worked out its range before this contribution.
+    FTransactions->AddTransaction(Row(Day(2024, 5, 6), "CONTRIBUTION", "CASH", 0, 500));
+    PassContext();
+    EXPECT_EQ(FPage->PerformanceStatusText(), QStringLiteral("Loading 1 month of daily closes..."));
+
+    FService.ReleaseDaily();
+    ASSERT_TRUE(WaitUntilIdle());
+    EXPECT_EQ(FPage->Series().Points().size(), 23);
+    EXPECT_EQ(FPage->PerformanceStatusText(),
+              QStringLiteral("Transactions changed. Refresh the daily performance chart."));
+    EXPECT_TRUE(FPage->Series().PerformanceNeedsRefresh());
+    const std::size_t requests = FService.DailyRequests().size();
+
+    FPage->ActivatePage();
+    ASSERT_TRUE(WaitUntilIdle());
+    EXPECT_EQ(FService.DailyRequests().size(), 2 * requests);
+    EXPECT_FALSE(FPage->Series().PerformanceNeedsRefresh());
+    EXPECT_TRUE(FPage->PerformanceStatusText().startsWith(
+        QStringLiteral("1 month | 23 closes available | ")))
+        << FPage->PerformanceStatusText().toStdString();
+    EXPECT_TRUE(FDialogs.Shown().empty());
+}
+
+TEST_F(PerformancePageTest, WhileBusyEveryControlShowsTheBusyCursorAndGetsItsOwnBackAfter)
+{
+    AddLedger();
+    Start();
+    PassContext();
+    ASSERT_TRUE(WaitUntilIdle());
+    // The cursor each control shows when the page is idle.
+    QList<QWidget *> controls = FPage->findChildren<QWidget *>();
+    controls.prepend(FPage);
+    std::vector<std::pair<QPointer<QWidget>, Qt::CursorShape>> idle;
+    for (QWidget *control : controls)
+        idle.emplace_back(control, control->cursor().shape());
+    EXPECT_EQ(Button("SaveButton")->cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_EQ(Button("PerformanceRefreshButton")->cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_EQ(Button("RangeAllButton")->cursor().shape(), Qt::PointingHandCursor);
+    const auto expectEveryControl = [&](const char *AWhen, bool ABusy) {
+        for (const auto &[control, shape] : idle) {
+            ASSERT_FALSE(control.isNull());
+            SCOPED_TRACE(std::string(AWhen) + ": " + control->metaObject()->className() + " "
+                         + control->objectName().toStdString());
+            EXPECT_EQ(control->cursor().shape(), ABusy ? Qt::WaitCursor : shape);
+        }
+    };
+
+    FService.HoldDaily();
+    QTest::mouseClick(Button("PerformanceRefreshButton"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return !FService.DailyRequests().empty() && !FPage->WeeklyCloses().WeeklySyncLoading();
+        },
+        10000));
+    expectEveryControl("loading", true);
+    // The rest of the window keeps its cursor.
+    EXPECT_EQ(FHost->cursor().shape(), Qt::ArrowCursor);
+
+    // A save that starts and ends while the load waits changes its button's own cursor, but
+    // the button shows the busy cursor until the load has ended too.
+    FDialogs.QueueAnswer(true);
+    QTest::mouseClick(Button("SaveButton"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !FPage->WeeklyCloses().SaveRunning(); }, 10000));
+    ASSERT_EQ(FDialogs.Shown().size(), 2u);
+    EXPECT_EQ(FDialogs.Shown().back().Text,
+              QStringLiteral("The weekly-close snapshot was updated."));
+    expectEveryControl("saved while loading", true);
+
+    FService.ReleaseDaily();
+    ASSERT_TRUE(WaitUntilIdle());
+    expectEveryControl("idle again", false);
+    EXPECT_EQ(Button("SaveButton")->cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_EQ(Button("PerformanceRefreshButton")->cursor().shape(), Qt::PointingHandCursor);
 }
 
 TEST_F(PerformancePageTest, ASaveShowsFetchingUntilItsCloseIsStored)

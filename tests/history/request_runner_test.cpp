@@ -1,5 +1,6 @@
 #include "history_fixture.h"
 
+#include "core/errors.h"
 #include "history/performance_series.h"
 #include "history/request_runner.h"
 #include "history/weekly_close.h"
@@ -8,7 +9,10 @@
 #include <QTest>
 #include <QThread>
 
+#include <functional>
 #include <future>
+#include <new>
+#include <system_error>
 #include <vector>
 
 namespace vtr {
@@ -23,20 +27,28 @@ using TBar = test::TVTRFakeMarketService::TBar;
 class TVTRHeldRequestRunner final : public IVTRRequestRunner
 {
 public:
-    void RunRequests(TVTRFetchStep AFetch) override { Held.push_back(std::move(AFetch)); }
+    struct THeld
+    {
+        TVTRFetchStep Fetch;
+        TVTRFailedStep Failed;
+    };
+
+    void RunRequests(TVTRFetchStep AFetch, TVTRFailedStep AFailed) override
+    {
+        Held.push_back({std::move(AFetch), std::move(AFailed)});
+    }
 
     // Runs the oldest held fetch and then its step, as the UI thread would on its return.
     void AnswerNext(const TVTRMarketClient &AClient)
     {
         ASSERT_FALSE(Held.empty());
-        TVTRFetchStep fetch = std::move(Held.front());
+        THeld held = std::move(Held.front());
         Held.erase(Held.begin());
-        const TVTRApplyStep step = fetch(AClient);
-        ASSERT_TRUE(step);
-        step();
+        TVTRImmediateRequestRunner(AClient).RunRequests(std::move(held.Fetch),
+                                                        std::move(held.Failed));
     }
 
-    std::vector<TVTRFetchStep> Held;
+    std::vector<THeld> Held;
 };
 
 std::vector<TBar> WeekdayBars(const QDate &AFrom, const QDate &ATo, double AClose)
@@ -55,10 +67,9 @@ protected:
     void SetUp() override
     {
         HistoryTest::SetUp();
-        TVTRPortfolioHistoryServices services = Services();
-        services.Requests = &FHeld;
-        FSeries = std::make_unique<TVTRPerformanceSeries>(services, QStringLiteral("CAD"));
-        FWeekly = std::make_unique<TVTRWeeklyCloseController>(services, QStringLiteral("CAD"));
+        NewSeries();
+        FWeekly
+            = std::make_unique<TVTRWeeklyCloseController>(HeldServices(), QStringLiteral("CAD"));
         Add(Row(Day(2024, 4, 1), "CONTRIBUTION", "CASH", 0, 10000));
         Add(Row(Day(2024, 4, 2), "BUY", "GOLD", 1, 3000));
         FWeekly->SetPortfolioContext(
@@ -67,6 +78,19 @@ protected:
         for (const char *symbol : {"XAU", "XAG"})
             FService.SetBars(QString::fromLatin1(symbol),
                              WeekdayBars(QDate(2024, 4, 1), QDate(2024, 5, 9), 3000));
+    }
+
+    TVTRPortfolioHistoryServices HeldServices()
+    {
+        TVTRPortfolioHistoryServices services = Services();
+        services.Requests = &FHeld;
+        return services;
+    }
+
+    // A series that has not loaded yet.
+    void NewSeries()
+    {
+        FSeries = std::make_unique<TVTRPerformanceSeries>(HeldServices(), QStringLiteral("CAD"));
     }
 
     TVTRHeldRequestRunner FHeld;
@@ -160,11 +184,120 @@ TEST_F(HeldRequestsTest, ASyncWaitingForItsClosesShowsItsTitleAndRefusesAnother)
               QStringLiteral("  SAVED WEEKLY CLOSES  |  6 added, 0 recent refreshed"));
 }
 
+TEST_F(HeldRequestsTest, AFridaySavedWhileTheSyncWaitsIsReplacedOnlyWhenItIsRecent)
+{
+    struct TCase
+    {
+        const char *Name;
+        TDateTime Friday;
+        const char *Stored;
+        const char *Title;
+    };
+    // Fridays 5 April to 10 May; the recent ones are 26 April, 3 and 10 May. The manual
+    // close is at 2,000, the service's at 3,000.
+    const TCase cases[] = {
+        {"an older Friday keeps the user's close", Day(2024, 4, 12), "MANUAL 2000.0",
+         "  SAVED WEEKLY CLOSES  |  5 added, 0 recent refreshed"},
+        {"a recent Friday gets the service's close", Day(2024, 4, 26), "SERVER 3000.0",
+         "  SAVED WEEKLY CLOSES  |  5 added, 1 recent refreshed"},
+    };
+    for (const TCase &row : cases) {
+        SCOPED_TRACE(row.Name);
+        Exec("DELETE FROM portfolio_snapshots");
+        FWeekly->SyncWeeklyCloses(true);
+        ASSERT_EQ(FHeld.Held.size(), 1u);
+
+        // The user saves that Friday from manual prices while the requests run.
+        FWeekly->SetPortfolioContext(
+            FTransactions->CalculateSummary(2000, 25, 1.35, QStringLiteral("CAD")), 2000, 25, 1.35,
+            QStringLiteral("CAD"), QStringLiteral("MANUAL"), row.Friday);
+        FWeekly->SaveWeeklyClose(row.Friday);
+        ASSERT_EQ(Single("SELECT COUNT(*) FROM portfolio_snapshots WHERE price_source = 'MANUAL'"),
+                  "1");
+
+        FHeld.AnswerNext(FClient);
+        EXPECT_EQ(Single(("SELECT price_source || ' ' || gold_spot_price FROM "
+                          "portfolio_snapshots WHERE snapshot_date = '"
+                          + FormatIsoDate(row.Friday).toStdString() + "'")
+                             .c_str()),
+                  row.Stored);
+        EXPECT_EQ(Single("SELECT COUNT(*) FROM portfolio_snapshots"), "6");
+        EXPECT_EQ(FView.WeeklyTitle, QString::fromLatin1(row.Title));
+        EXPECT_FALSE(FWeekly->WeeklySyncLoading());
+    }
+}
+
+TEST_F(HeldRequestsTest, ALedgerChangeWhileALoadWaitsLeavesTheSeriesStale)
+{
+    const QString stale
+        = QStringLiteral("Transactions changed. Refresh the daily performance chart.");
+    struct TCase
+    {
+        const char *Name;
+        // A series was loaded before the load that the change overtakes.
+        bool LoadedBefore;
+    };
+    const TCase cases[] = {{"the first load", false}, {"a reload", true}};
+    for (const TCase &row : cases) {
+        SCOPED_TRACE(row.Name);
+        NewSeries();
+        if (row.LoadedBefore) {
+            FSeries->LoadDailyPerformance(false);
+            FHeld.AnswerNext(FClient);
+            ASSERT_TRUE(FSeries->PerformanceLoaded());
+        }
+        FSeries->LoadDailyPerformance(false);
+        ASSERT_EQ(FHeld.Held.size(), 1u);
+
+        FSeries->MarkPerformanceStale();
+        // The load still shows itself.
+        EXPECT_EQ(FView.Status, QStringLiteral("Loading 1 month of daily closes..."));
+        FHeld.AnswerNext(FClient);
+
+        EXPECT_TRUE(FSeries->PerformanceLoaded());
+        EXPECT_EQ(FSeries->Points().size(), 23);
+        EXPECT_TRUE(FSeries->PerformanceNeedsRefresh());
+        EXPECT_TRUE(FSeries->ReloadDue());
+        EXPECT_EQ(FView.Status, stale);
+
+        // The next load, with nothing changing meanwhile, clears the mark.
+        FSeries->LoadDailyPerformance(false);
+        FHeld.AnswerNext(FClient);
+        EXPECT_FALSE(FSeries->PerformanceNeedsRefresh());
+        EXPECT_TRUE(FView.Status.startsWith(QStringLiteral("1 month | 23 closes available")))
+            << FView.Status.toStdString();
+    }
+}
+
+TEST_F(HeldRequestsTest, SelectingAPointWhileALoadRunsKeepsTheLoadingLine)
+{
+    FSeries->LoadDailyPerformance(false);
+    FHeld.AnswerNext(FClient);
+    FSeries->LoadDailyPerformance(false);
+    FSeries->SelectPerformancePoint(0);
+    EXPECT_EQ(FView.Status, QStringLiteral("Loading 1 month of daily closes..."));
+
+    FHeld.AnswerNext(FClient);
+    FSeries->SelectPerformancePoint(0);
+    EXPECT_TRUE(FView.Status.startsWith(QStringLiteral("2024-04-09 | Gold CA$3,000.00 | ")))
+        << FView.Status.toStdString();
+}
+
 // Receives the steps of background fetches, as the main window does.
 class TVTRStepReceiver final : public QObject
 {
 protected:
-    void customEvent(QEvent *AEvent) override { RunRequestStepEvent(AEvent); }
+    // A failing step fails the test; it must not unwind through Qt.
+    void customEvent(QEvent *AEvent) override
+    {
+        try {
+            RunRequestStepEvent(AEvent);
+        } catch (const std::exception &error) {
+            ADD_FAILURE() << "a request step failed: " << error.what();
+        } catch (...) {
+            ADD_FAILURE() << "a request step failed with an unknown error";
+        }
+    }
 };
 
 class BackgroundRunnerTest : public test::HistoryTest
@@ -188,10 +321,12 @@ TEST_F(BackgroundRunnerTest, TheFetchRunsElsewhereAndItsStepOnTheReceiversThread
     TVTRBackgroundRequestRunner runner(FMailbox, FSharedClient);
     QThread *fetchThread = nullptr;
     QThread *stepThread = nullptr;
-    runner.RunRequests([&](const TVTRMarketClient &) {
-        fetchThread = QThread::currentThread();
-        return TVTRApplyStep([&] { stepThread = QThread::currentThread(); });
-    });
+    runner.RunRequests(
+        [&](const TVTRMarketClient &) {
+            fetchThread = QThread::currentThread();
+            return TVTRApplyStep([&] { stepThread = QThread::currentThread(); });
+        },
+        [](const QString &AMessage) { ADD_FAILURE() << AMessage.toStdString(); });
     EXPECT_TRUE(QTest::qWaitFor([&] { return stepThread != nullptr; }, 10000));
     EXPECT_NE(fetchThread, QThread::currentThread());
     EXPECT_EQ(stepThread, QThread::currentThread());
@@ -204,16 +339,195 @@ TEST_F(BackgroundRunnerTest, AStepArrivingAfterItsRunnerWasDestroyedIsDropped)
     bool stepRan = false;
     {
         TVTRBackgroundRequestRunner runner(FMailbox, FSharedClient);
-        runner.RunRequests([released, &stepRan](const TVTRMarketClient &) {
-            released.wait();
-            return TVTRApplyStep([&stepRan] { stepRan = true; });
-        });
+        runner.RunRequests(
+            [released, &stepRan](const TVTRMarketClient &) {
+                released.wait();
+                return TVTRApplyStep([&stepRan] { stepRan = true; });
+            },
+            [&stepRan](const QString &) { stepRan = true; });
     }
     release.set_value();
     ASSERT_TRUE(FMailbox->WaitUntilIdle(std::chrono::seconds(10)));
     QCoreApplication::sendPostedEvents(&FReceiver);
     EXPECT_FALSE(stepRan);
     EXPECT_EQ(FMailbox->DiscardedResults(), 0);
+}
+
+// Every failing fetch, on either runner, ends in its failed step on the calling thread with
+// the error's message, and the step is never run.
+TEST_F(BackgroundRunnerTest, AFetchThatGivesNoStepEndsInItsFailedStep)
+{
+    const QString unexpected = QStringLiteral("An unexpected error occurred.");
+    struct TCase
+    {
+        const char *Name;
+        TVTRFetchStep Fetch;
+        QString Message;
+    };
+    const TCase cases[] = {
+        {"an error of the application",
+         [](const TVTRMarketClient &) -> TVTRApplyStep {
+             throw EVTRError(QStringLiteral("The service is out of reach."));
+         },
+         QStringLiteral("The service is out of reach.")},
+        {"an allocation failure",
+         [](const TVTRMarketClient &) -> TVTRApplyStep { throw std::bad_alloc(); },
+         QString::fromUtf8(std::bad_alloc().what())},
+        {"not a std::exception", [](const TVTRMarketClient &) -> TVTRApplyStep { throw 42; },
+         unexpected},
+        {"no step", [](const TVTRMarketClient &) { return TVTRApplyStep(); }, unexpected},
+    };
+    TVTRBackgroundRequestRunner background(FMailbox, FSharedClient);
+    TVTRImmediateRequestRunner immediate(FClient);
+    const std::pair<const char *, IVTRRequestRunner *> runners[]
+        = {{"background", &background}, {"immediate", &immediate}};
+    for (const auto &[runnerName, runner] : runners) {
+        for (const TCase &row : cases) {
+            SCOPED_TRACE(std::string(runnerName) + ": " + row.Name);
+            QStringList failures;
+            QThread *failedThread = nullptr;
+            runner->RunRequests(row.Fetch, [&](const QString &AMessage) {
+                failures << AMessage;
+                failedThread = QThread::currentThread();
+            });
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !failures.isEmpty(); }, 10000));
+            ASSERT_TRUE(FMailbox->WaitUntilIdle(std::chrono::seconds(10)));
+            QCoreApplication::sendPostedEvents(&FReceiver);
+            EXPECT_EQ(failures, QStringList {row.Message});
+            EXPECT_EQ(failedThread, QThread::currentThread());
+        }
+    }
+}
+
+// Stands for a fetch that fails outside the part that catches the errors of its requests,
+// as when it cannot allocate what it hands back.
+class TVTRThrowingFetchRunner final : public IVTRRequestRunner
+{
+public:
+    explicit TVTRThrowingFetchRunner(IVTRRequestRunner &AInner)
+        : FInner(AInner)
+    { }
+
+    void RunRequests(TVTRFetchStep, TVTRFailedStep AFailed) override
+    {
+        FInner.RunRequests(
+            [](const TVTRMarketClient &) -> TVTRApplyStep { throw std::bad_alloc(); },
+            std::move(AFailed));
+    }
+
+private:
+    IVTRRequestRunner &FInner;
+};
+
+TEST_F(BackgroundRunnerTest, AFetchThatThrowsStillEndsEachActionAndRestoresThePage)
+{
+    Add(Row(Day(2024, 4, 1), "CONTRIBUTION", "CASH", 0, 10000));
+    Add(Row(Day(2024, 4, 2), "BUY", "GOLD", 1, 3000));
+    TVTRBackgroundRequestRunner background(FMailbox, FSharedClient);
+    TVTRThrowingFetchRunner throwing(background);
+    TVTRPortfolioHistoryServices services = Services();
+    services.Requests = &throwing;
+    TVTRPerformanceSeries series(services, QStringLiteral("CAD"));
+    TVTRWeeklyCloseController weekly(services, QStringLiteral("CAD"));
+    weekly.SetPortfolioContext(
+        FTransactions->CalculateSummary(3000, 40, 1.35, QStringLiteral("CAD")), 3000, 40, 1.35,
+        QStringLiteral("CAD"), QStringLiteral("SERVER"), 0);
+    const QString failure = QString::fromUtf8(std::bad_alloc().what());
+
+    struct TCase
+    {
+        const char *Name;
+        std::function<void()> Start;
+        std::function<bool()> Running;
+        // What the page shows once the action has ended.
+        std::function<QString()> Shown;
+        QString Expected;
+        // The error box, when the action shows one.
+        QString Error;
+    };
+    const TCase cases[] = {
+        {"daily load", [&] { series.LoadDailyPerformance(true); },
+         [&] { return series.PerformanceLoading(); },
+         [&] {
+             return FView.RefreshCaption + (FView.RefreshBusy ? " busy | " : " | ") + FView.Status;
+         },
+         QStringLiteral("REFRESH | ") + failure, failure},
+        {"save", [&] { weekly.SaveWeeklyClose(Day(2024, 5, 3)); },
+         [&] { return weekly.SaveRunning(); }, [&] { return FView.SaveCaption; },
+         QStringLiteral("SAVE WEEKLY CLOSE"), failure},
+        {"weekly sync", [&] { weekly.SyncWeeklyCloses(true); },
+         [&] { return weekly.WeeklySyncLoading(); }, [&] { return FView.WeeklyTitle; },
+         QStringLiteral("  SAVED WEEKLY CLOSES  |  sync deferred: ") + failure, QString()},
+    };
+    for (const TCase &row : cases) {
+        SCOPED_TRACE(row.Name);
+        FDialogs.Clear();
+        row.Start();
+        EXPECT_TRUE(row.Running());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !row.Running(); }, 10000));
+        EXPECT_EQ(row.Shown(), row.Expected);
+        EXPECT_FALSE(FView.Busy);
+        EXPECT_EQ(FDialogs.Texts(), row.Error.isEmpty() ? QStringList() : QStringList {row.Error});
+    }
+    EXPECT_TRUE(FService.DailyRequests().empty());
+    EXPECT_TRUE(FService.WeeklyRequests().empty());
+}
+
+// A runner that cannot start a job (no thread left, say): each action ends at once with the
+// reason, and nothing reaches the caller.
+class TVTRUnstartableRunner final : public IVTRRequestRunner
+{
+public:
+    void RunRequests(TVTRFetchStep, TVTRFailedStep) override
+    {
+        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    }
+};
+
+TEST_F(HeldRequestsTest, AnActionWhoseRequestsCannotStartEndsAtOnceWithTheReason)
+{
+    TVTRUnstartableRunner unstartable;
+    TVTRPortfolioHistoryServices services = Services();
+    services.Requests = &unstartable;
+    TVTRPerformanceSeries series(services, QStringLiteral("CAD"));
+    TVTRWeeklyCloseController weekly(services, QStringLiteral("CAD"));
+    weekly.SetPortfolioContext(
+        FTransactions->CalculateSummary(3000, 40, 1.35, QStringLiteral("CAD")), 3000, 40, 1.35,
+        QStringLiteral("CAD"), QStringLiteral("SERVER"), 0);
+    const QString reason = QString::fromUtf8(
+        std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again)).what());
+
+    struct TCase
+    {
+        const char *Name;
+        std::function<void()> Start;
+        std::function<bool()> Running;
+        std::function<QString()> Shown;
+        QString Expected;
+        QString Error;
+    };
+    const TCase cases[] = {
+        {"daily load", [&] { series.LoadDailyPerformance(true); },
+         [&] { return series.PerformanceLoading(); },
+         [&] { return FView.RefreshCaption + " | " + FView.Status; },
+         QStringLiteral("REFRESH | ") + reason, reason},
+        {"save", [&] { weekly.SaveWeeklyClose(Day(2024, 5, 3)); },
+         [&] { return weekly.SaveRunning(); }, [&] { return FView.SaveCaption; },
+         QStringLiteral("SAVE WEEKLY CLOSE"), reason},
+        {"weekly sync", [&] { weekly.SyncWeeklyCloses(true); },
+         [&] { return weekly.WeeklySyncLoading(); }, [&] { return FView.WeeklyTitle; },
+         QStringLiteral("  SAVED WEEKLY CLOSES  |  sync deferred: ") + reason, QString()},
+    };
+    for (const TCase &row : cases) {
+        SCOPED_TRACE(row.Name);
+        FDialogs.Clear();
+        EXPECT_NO_THROW(row.Start());
+        EXPECT_FALSE(row.Running());
+        EXPECT_EQ(row.Shown(), row.Expected);
+        EXPECT_FALSE(FView.Busy);
+        EXPECT_EQ(FDialogs.Texts(), row.Error.isEmpty() ? QStringList() : QStringList {row.Error});
+    }
+    EXPECT_GT(weekly.LastWeeklySyncCheck(), 0);
 }
 
 } // namespace

@@ -526,7 +526,8 @@ void TVTRPortfolioHistoryFrame::SetPortfolioContext(const TVTRPortfolioSummary &
         UpdatePerformanceEmptyState();
         FChart->update();
         RefreshHistory();
-    } else if (ledgerChanged && FSeries->PerformanceLoaded()) {
+    } else if (ledgerChanged && (FSeries->PerformanceLoaded() || FSeries->PerformanceLoading())) {
+        // A load still waiting for its bars worked out its range before the change.
         FSeries->MarkPerformanceStale();
     }
 
@@ -587,11 +588,53 @@ void TVTRPortfolioHistoryFrame::PerformanceListSelectItem()
 
 void TVTRPortfolioHistoryFrame::SetBusyCursor(bool ABusy)
 {
+    const bool wasBusy = FBusyCount > 0;
     FBusyCount = std::max(0, FBusyCount + (ABusy ? 1 : -1));
+    if (!wasBusy && FBusyCount > 0)
+        ShowBusyCursor();
+    else if (wasBusy && FBusyCount == 0)
+        RestoreOwnCursors();
+}
+
+void TVTRPortfolioHistoryFrame::ShowBusyCursor()
+{
+    // A control with a cursor of its own (the hand of a flat button, the text cursor of the
+    // date picker) would keep it over the busy page, so every control gets the busy cursor
+    // and its own is kept for later. The rest of the window keeps its cursors.
+    QList<QWidget *> controls = findChildren<QWidget *>();
+    controls.prepend(this);
+    FOwnCursors.clear();
+    FOwnCursors.reserve(static_cast<std::size_t>(controls.size()));
+    for (QWidget *control : controls) {
+        FOwnCursors.push_back(
+            {control, control->testAttribute(Qt::WA_SetCursor), control->cursor()});
+        control->setCursor(Qt::WaitCursor);
+    }
+}
+
+void TVTRPortfolioHistoryFrame::RestoreOwnCursors()
+{
+    for (const TOwnCursor &own : FOwnCursors) {
+        if (!own.Control)
+            continue;
+        if (own.Set)
+            own.Control->setCursor(own.Cursor);
+        else
+            own.Control->unsetCursor();
+    }
+    FOwnCursors.clear();
+}
+
+void TVTRPortfolioHistoryFrame::SetControlCursor(QWidget *AControl, Qt::CursorShape AShape)
+{
     if (FBusyCount > 0)
-        setCursor(Qt::WaitCursor);
-    else
-        unsetCursor();
+        for (TOwnCursor &own : FOwnCursors)
+            if (own.Control == AControl) {
+                own.Set = true;
+                own.Cursor = QCursor(AShape);
+                return;
+            }
+    AControl->setCursor(AShape);
 }
 
 QString TVTRPortfolioHistoryFrame::SaveButtonCaption() const
@@ -609,7 +652,7 @@ void TVTRPortfolioHistoryFrame::SetSaveButtonEnabled(bool AEnabled)
     FSaveButton->setEnabled(AEnabled);
     SetButtonColors(FSaveButton, AEnabled ? ThemeAccentColor() : ThemeMutedSurfaceColor(),
                     ThemeTextColor());
-    FSaveButton->setCursor(AEnabled ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    SetControlCursor(FSaveButton, AEnabled ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
 
 void TVTRPortfolioHistoryFrame::SetWeeklyTitle(const QString &ATitle)
@@ -625,7 +668,7 @@ QString TVTRPortfolioHistoryFrame::RefreshButtonCaption() const
 void TVTRPortfolioHistoryFrame::SetRefreshButtonCaption(const QString &ACaption, bool ABusy)
 {
     FPerformanceRefreshButton->setText(ACaption);
-    FPerformanceRefreshButton->setCursor(ABusy ? Qt::ArrowCursor : Qt::PointingHandCursor);
+    SetControlCursor(FPerformanceRefreshButton, ABusy ? Qt::ArrowCursor : Qt::PointingHandCursor);
 }
 
 void TVTRPortfolioHistoryFrame::SetPerformanceStatus(const QString &AText)

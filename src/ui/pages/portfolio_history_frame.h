@@ -15,10 +15,13 @@
 #include "storage/database.h"
 #include "ui/pages/page_services.h"
 
+#include <QCursor>
+#include <QPointer>
 #include <QWidget>
 
 #include <array>
 #include <memory>
+#include <vector>
 
 class QDateEdit;
 class QLabel;
@@ -95,6 +98,11 @@ private:
     void SetRefreshButtonCaption(const QString &ACaption, bool ABusy) override;
     void SetPerformanceStatus(const QString &AText) override;
     void ShowPerformanceSeries() override;
+    void ShowBusyCursor();
+    void RestoreOwnCursors();
+    // Gives AControl the cursor of its own state; while the page is busy it shows only once
+    // the page is idle again.
+    void SetControlCursor(QWidget *AControl, Qt::CursorShape AShape);
 
     void BuildLayout();
     void BuildHeader();
@@ -132,7 +140,16 @@ private:
     std::unique_ptr<TVTRPerformanceSeries> FSeries;
     QList<TVTRPortfolioSnapshot> FSnapshots;
     TVTRPerformanceChartMode FChartMode = TVTRPerformanceChartMode::pcmPortfolio;
+    // Saves and loads running; the page and all its controls show the busy cursor meanwhile.
     int FBusyCount = 0;
+    // The cursor each control had of its own when the page turned busy.
+    struct TOwnCursor
+    {
+        QPointer<QWidget> Control;
+        bool Set = false;
+        QCursor Cursor;
+    };
+    std::vector<TOwnCursor> FOwnCursors;
 
     TVTRWeeklyHistoryModel *FWeeklyModel = nullptr;
     TVTRPerformanceListModel *FPerformanceModel = nullptr;
