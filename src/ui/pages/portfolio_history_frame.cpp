@@ -102,8 +102,7 @@ TVTRFlatButton *CreateFlatButton(QWidget *AParent, const QString &AName, const Q
     return button;
 }
 
-QTreeView *CreateReportList(QWidget *AParent, const QString &AName, QAbstractItemModel *AModel,
-                            const int *AWidths, int AColumns)
+QTreeView *CreateReportList(QWidget *AParent, const QString &AName, TVTRRecordTableModel *AModel)
 {
     auto *list = new QTreeView(AParent);
     list->setObjectName(AName);
@@ -126,8 +125,8 @@ QTreeView *CreateReportList(QWidget *AParent, const QString &AName, QAbstractIte
                        "%2; }"
                        "QTreeView::item:selected { background: %3; color: %4; }")
             .arg(card, border, ThemeSelectedColor().name(), ThemeTextColor().name()));
-    for (int column = 0; column < AColumns; ++column)
-        list->setColumnWidth(column, AWidths[column]);
+    for (int column = 0; column < AModel->columnCount(); ++column)
+        list->setColumnWidth(column, AModel->ColumnWidth(column));
     list->header()->setStretchLastSection(false);
     list->header()->setSectionsMovable(false);
     return list;
@@ -322,9 +321,8 @@ void TVTRPortfolioHistoryFrame::BuildPerformanceHost()
     FPerformanceHost = CreateStrip(this, QStringLiteral("PerformanceHost"), ThemeCardColor());
     auto *layout = new QGridLayout(FPerformanceHost);
     layout->setContentsMargins(0, 0, 0, 0);
-    FPerformanceList = CreateReportList(FPerformanceHost, QStringLiteral("PerformanceList"),
-                                        FPerformanceModel, TVTRPerformanceListModel::ColumnWidths,
-                                        TVTRPerformanceListModel::ColumnCount);
+    FPerformanceList
+        = CreateReportList(FPerformanceHost, QStringLiteral("PerformanceList"), FPerformanceModel);
     connect(FPerformanceList->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this] { RunUnguarded(FServices, [this] { PerformanceListSelectItem(); }); });
     FEmptyLabel = CreateLabel(
@@ -351,9 +349,8 @@ void TVTRPortfolioHistoryFrame::BuildWeeklyPanel()
     FWeeklyTitleLabel->setTextFormat(Qt::PlainText);
     FWeeklyTitleLabel->setFixedHeight(26);
     FWeeklyTitleLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    FWeeklyHistoryList = CreateReportList(FWeeklyPanel, QStringLiteral("WeeklyHistoryList"),
-                                          FWeeklyModel, TVTRWeeklyHistoryModel::ColumnWidths,
-                                          TVTRWeeklyHistoryModel::ColumnCount);
+    FWeeklyHistoryList
+        = CreateReportList(FWeeklyPanel, QStringLiteral("WeeklyHistoryList"), FWeeklyModel);
     layout->addWidget(FWeeklyTitleLabel);
     layout->addWidget(FWeeklyHistoryList, 1);
 }

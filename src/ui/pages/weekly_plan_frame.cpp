@@ -327,7 +327,7 @@ void TVTRWeeklyPlanFrame::BuildHistoryCard(QWidget *AContent)
     FPlanHistoryList->header()->setStretchLastSection(false);
     FPlanHistoryList->header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     for (int column = 0; column < TVTRWeeklyPlanHistoryModel::ColumnCount; ++column)
-        FPlanHistoryList->setColumnWidth(column, TVTRWeeklyPlanHistoryModel::ColumnWidth(column));
+        FPlanHistoryList->setColumnWidth(column, FHistoryModel->ColumnWidth(column));
     // Grid lines between the cells, and a selection that stays visible without focus; a
     // styled item no longer takes its selection colours from the palette, so they are named.
     const QPalette palette = FPlanHistoryList->palette();
