@@ -6,13 +6,17 @@
 
 namespace vtr {
 
+// How a column of text and a column of numbers align, header and cells alike.
+inline constexpr Qt::Alignment TextColumnAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+inline constexpr Qt::Alignment NumberColumnAlignment = Qt::AlignRight | Qt::AlignVCenter;
+
 // One column of a record list: its header caption, its width in logical pixels (for the view
 // that shows it) and the alignment of its header and cells.
 struct TVTRTableColumn
 {
     QString Caption;
     int Width = 0;
-    Qt::Alignment Alignment = Qt::AlignLeft | Qt::AlignVCenter;
+    Qt::Alignment Alignment = TextColumnAlignment;
 };
 
 // The plumbing every read-only record list shares: a flat table with the columns given at

@@ -11,10 +11,9 @@ QList<TVTRTableColumn> TransactionColumns()
     QList<TVTRTableColumn> columns;
     for (int index = 0; index < TransactionColumnCount; ++index) {
         const auto column = TVTRTransactionColumn(index);
-        const Qt::Alignment horizontal
-            = IsTransactionColumnRightAligned(column) ? Qt::AlignRight : Qt::AlignLeft;
         columns.append({TransactionColumnCaption(column), TransactionColumnWidth(column),
-                        horizontal | Qt::AlignVCenter});
+                        IsTransactionColumnRightAligned(column) ? NumberColumnAlignment
+                                                                : TextColumnAlignment});
     }
     return columns;
 }

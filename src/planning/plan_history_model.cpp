@@ -6,8 +6,8 @@ namespace vtr {
 
 namespace {
 
-constexpr Qt::Alignment Left = Qt::AlignLeft | Qt::AlignVCenter;
-constexpr Qt::Alignment Right = Qt::AlignRight | Qt::AlignVCenter;
+constexpr Qt::Alignment Left = TextColumnAlignment;
+constexpr Qt::Alignment Right = NumberColumnAlignment;
 
 QList<TVTRTableColumn> PlanHistoryColumns()
 {

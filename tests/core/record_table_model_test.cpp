@@ -9,6 +9,7 @@
 namespace vtr {
 namespace {
 
+// Spelled out rather than taken from the header, so a changed constant shows.
 constexpr Qt::Alignment Left = Qt::AlignLeft | Qt::AlignVCenter;
 constexpr Qt::Alignment Right = Qt::AlignRight | Qt::AlignVCenter;
 
