@@ -3,6 +3,7 @@
 #include "core/date_time.h"
 #include "core/errors.h"
 #include "ui/flat_button.h"
+#include "ui/page_builders.h"
 #include "ui/theme.h"
 
 #include <QDateEdit>
@@ -106,14 +107,7 @@ QTreeView *CreateReportList(QWidget *AParent, const QString &AName, TVTRRecordTa
 {
     auto *list = new QTreeView(AParent);
     list->setObjectName(AName);
-    list->setModel(AModel);
-    list->setRootIsDecorated(false);
-    list->setUniformRowHeights(true);
-    list->setAlternatingRowColors(false);
-    list->setSelectionBehavior(QAbstractItemView::SelectRows);
-    list->setSelectionMode(QAbstractItemView::SingleSelection);
-    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    list->setItemsExpandable(false);
+    ShowRecordList(list, AModel);
     list->setFont(ThemeFont(8, TVTRFontStyle::Regular));
     list->setFrameShape(QFrame::NoFrame);
     // Grid lines, and a selection that stays visible without focus.
@@ -125,9 +119,6 @@ QTreeView *CreateReportList(QWidget *AParent, const QString &AName, TVTRRecordTa
                        "%2; }"
                        "QTreeView::item:selected { background: %3; color: %4; }")
             .arg(card, border, ThemeSelectedColor().name(), ThemeTextColor().name()));
-    for (int column = 0; column < AModel->columnCount(); ++column)
-        list->setColumnWidth(column, AModel->ColumnWidth(column));
-    list->header()->setStretchLastSection(false);
     list->header()->setSectionsMovable(false);
     return list;
 }
