@@ -1,15 +1,8 @@
-#include <QGuiApplication>
+#include "bench_support.h"
 
-#include <benchmark/benchmark.h>
+#include <QGuiApplication>
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication application(argc, argv);
-    ::benchmark::Initialize(&argc, argv);
-    if (::benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    ::benchmark::RunSpecifiedBenchmarks();
-    ::benchmark::Shutdown();
-    return 0;
+    return vtr::bench::RunBenchmarks<QGuiApplication>(argc, argv);
 }

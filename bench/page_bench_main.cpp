@@ -1,16 +1,9 @@
-#include <QApplication>
+#include "bench_support.h"
 
-#include <benchmark/benchmark.h>
+#include <QApplication>
 
 // The page benchmarks need widgets, and so a QApplication.
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    ::benchmark::Initialize(&argc, argv);
-    if (::benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    ::benchmark::RunSpecifiedBenchmarks();
-    ::benchmark::Shutdown();
-    return 0;
+    return vtr::bench::RunBenchmarks<QApplication>(argc, argv);
 }

@@ -1,11 +1,10 @@
+#include "bench_support.h"
 #include "core/clock.h"
-#include "core/dialogs.h"
 #include "core/job_mailbox.h"
 #include "history/request_runner.h"
 #include "history/snapshot_repository.h"
 #include "ledger/transaction_repository.h"
 #include "market/market_client.h"
-#include "market_service.h"
 #include "storage/database.h"
 #include "synthetic_ledger.h"
 #include "ui/flat_button.h"
@@ -17,93 +16,20 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include <httplib.h>
-
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <chrono>
 #include <memory>
 #include <string>
-#include <thread>
 
 namespace {
 
 using namespace vtr;
 
-// Ten years of the local service's synthetic market; "today" is the day after.
-const QDate FirstDay(2018, 1, 1);
-const QDate LastDay(2027, 12, 31);
-constexpr int LedgerRows = 5000;
+using bench::TenYearsFirstDay;
+using bench::TenYearsLastDay;
+
 constexpr int ServiceDelayMs = 300;
-
-// The local market data service on loopback, each answer held back ADelayMs. When it could
-// not be started, Failure() says why.
-class TLocalService
-{
-public:
-    explicit TLocalService(int ADelayMs)
-        : FService(
-            [ADelayMs] {
-                service::TVTRServiceOptions options;
-                options.DelayMs = ADelayMs;
-                return options;
-            }(),
-            [] { return QDateTime(LastDay.addDays(1), QTime(15, 0), Qt::UTC); })
-    {
-        FService.Mount(FServer);
-        FPort = FServer.bind_to_any_port("127.0.0.1");
-        if (FPort <= 0) {
-            FFailure = "The local market data service could not bind to 127.0.0.1.";
-            return;
-        }
-        FThread = std::thread([this] {
-            FServer.listen_after_bind();
-            FEnded = true;
-        });
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!FServer.is_running() && !FEnded && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        if (!FServer.is_running())
-            FFailure = "The local market data service did not start.";
-    }
-
-    ~TLocalService()
-    {
-        FService.Shutdown();
-        if (!FThread.joinable())
-            return;
-        while (!FServer.is_running() && !FEnded)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        FServer.stop();
-        FThread.join();
-    }
-
-    const std::string &Failure() const { return FFailure; }
-    QString Origin() const { return QStringLiteral("http://127.0.0.1:%1").arg(FPort); }
-
-private:
-    service::TVTRMarketService FService;
-    httplib::Server FServer;
-    std::atomic<bool> FEnded {false};
-    int FPort = 0;
-    std::string FFailure;
-    std::thread FThread;
-};
-
-class TSilentDialogs final : public IVTRDialogs
-{
-public:
-    void ShowMessage(TVTRMessageKind, const QString &AText) override { Shown = AText; }
-    bool Confirm(TVTRMessageKind, const QString &) override { return false; }
-    QString ChooseOpenFile(const QString &, const QString &) override { return {}; }
-    QString ChooseSaveFile(const QString &, const QString &, const QString &,
-                           const QString &) override
-    {
-        return {};
-    }
-    QString Shown;
-};
 
 // Hands the steps of background fetches to the UI thread, as the main window does. A step
 // that fails is kept as the run's failure instead of unwinding through Qt.
@@ -140,10 +66,10 @@ private:
 void StoreEveryFriday(SQLite::Database &AConnection)
 {
     TVTRPortfolioSnapshotRepository snapshots(&AConnection);
-    QDate friday = FirstDay;
+    QDate friday = TenYearsFirstDay;
     while (friday.dayOfWeek() != 5)
         friday = friday.addDays(1);
-    for (; friday <= LastDay; friday = friday.addDays(7)) {
+    for (; friday <= TenYearsLastDay; friday = friday.addDays(7)) {
         TVTRPortfolioSnapshot s;
         s.SnapshotDate = DateToDateTime(friday);
         s.BaseCurrency = QStringLiteral("CAD");
@@ -155,6 +81,78 @@ void StoreEveryFriday(SQLite::Database &AConnection)
         snapshots.SaveSnapshot(s);
     }
 }
+
+// The Performance page on a ten-year ledger (plus, when AEveryFriday, every Friday's close
+// stored) in a shown 1240 x 800 host, its requests answered by the local service ADelayMs
+// late and run in the background. When the service could not be started, Failure() says why
+// and the page is not created.
+class TPerformancePageRig
+{
+public:
+    TPerformancePageRig(int ADelayMs, bool AEveryFriday)
+    {
+        qputenv("LOCALAPPDATA", FAppData.path().toUtf8());
+        FDatabase = std::make_unique<TVTRDatabase>(FClock);
+        FDatabase->Initialize();
+        bench::FillSyntheticLedger(FDatabase->Connection(), bench::TenYearsLedgerRows,
+                                   bench::TenYearsLedgerDay);
+        if (AEveryFriday)
+            StoreEveryFriday(FDatabase->Connection());
+        FLocal = std::make_unique<bench::TVTRLocalMarketService>(ADelayMs);
+        if (!FLocal->Failure().empty())
+            return;
+        FMailbox = std::make_shared<TVTRJobMailbox>(&FReceiver);
+        FClient = std::make_shared<const TVTRMarketClient>(FClock, FLocal->Origin());
+        FHost.resize(1240, 800);
+        FPage = TVTRPortfolioHistoryFrame::CreateForDatabase(&FHost, FDatabase.get(), FServices,
+                                                             FMailbox, FClient);
+        FHost.show();
+        FTransactions
+            = std::make_unique<const TVTRTransactionRepository>(&FDatabase->Connection(), FClock);
+    }
+
+    ~TPerformancePageRig()
+    {
+        if (!FMailbox)
+            return;
+        FMailbox->Close();
+        FMailbox->WaitUntilIdle(std::chrono::seconds(60));
+    }
+
+    const std::string &Failure() const { return FLocal->Failure(); }
+    // The first request step that failed; empty while none did.
+    const std::string &StepFailure() const { return FReceiver.Failure(); }
+    TVTRPortfolioHistoryFrame &Page() { return *FPage; }
+
+    // The Dashboard's context for the whole ledger at fixed prices, in CAD.
+    void SetContext()
+    {
+        FPage->SetPortfolioContext(
+            FTransactions->CalculateSummary(2500, 30, 1.35, QStringLiteral("CAD")), 2500, 30, 1.35,
+            QStringLiteral("CAD"), QStringLiteral("SERVER"), FClock.TodayValue());
+    }
+
+    // No performance load and no weekly sync under way.
+    bool Idle() const
+    {
+        return !FPage->Series().PerformanceLoading() && !FPage->WeeklyCloses().WeeklySyncLoading();
+    }
+
+private:
+    QTemporaryDir FAppData;
+    const TVTRFixedClock FClock {QDateTime(TenYearsLastDay.addDays(1), QTime(9, 0))};
+    std::unique_ptr<TVTRDatabase> FDatabase;
+    std::unique_ptr<bench::TVTRLocalMarketService> FLocal;
+    const TVTRRegionalFormat FFormat {QLocale(QStringLiteral("en_CA"))};
+    bench::TVTRSilentDialogs FDialogs;
+    const TVTRPageServices FServices {FClock, FFormat, FDialogs, [](const std::exception *) {}};
+    TStepReceiver FReceiver;
+    std::shared_ptr<TVTRJobMailbox> FMailbox;
+    std::shared_ptr<const TVTRMarketClient> FClient;
+    QWidget FHost;
+    TVTRPortfolioHistoryFrame *FPage = nullptr;
+    std::unique_ptr<const TVTRTransactionRepository> FTransactions;
+};
 
 // Runs the event loop until ADone, with a timer due every millisecond; returns the longest
 // gap between two of its ticks: how long the UI thread was kept from its events.
@@ -186,40 +184,14 @@ qint64 LongestBlockedMs(const std::function<bool()> &ADone)
 // run meanwhile (storing and showing the ten-year series included).
 void PerformancePageLoadAllTenYears(benchmark::State &AState)
 {
-    QTemporaryDir appData;
-    qputenv("LOCALAPPDATA", appData.path().toUtf8());
-    const TVTRFixedClock clock(QDateTime(LastDay.addDays(1), QTime(9, 0)));
-    TVTRDatabase database(clock);
-    database.Initialize();
-    bench::FillSyntheticLedger(database.Connection(), LedgerRows, [](int ARow) {
-        return FirstDay.addDays(ARow * (FirstDay.daysTo(LastDay) + 1) / LedgerRows);
-    });
-    StoreEveryFriday(database.Connection());
-
-    TLocalService local(ServiceDelayMs);
-    if (!local.Failure().empty()) {
-        AState.SkipWithError(local.Failure().c_str());
+    TPerformancePageRig rig(ServiceDelayMs, true);
+    if (!rig.Failure().empty()) {
+        AState.SkipWithError(rig.Failure().c_str());
         return;
     }
-    const TVTRRegionalFormat format(QLocale(QStringLiteral("en_CA")));
-    TSilentDialogs dialogs;
-    const TVTRPageServices services {clock, format, dialogs, [](const std::exception *) {}};
-    TStepReceiver receiver;
-    auto mailbox = std::make_shared<TVTRJobMailbox>(&receiver);
-    auto client = std::make_shared<const TVTRMarketClient>(clock, local.Origin());
-
-    QWidget host;
-    host.resize(1240, 800);
-    TVTRPortfolioHistoryFrame *page
-        = TVTRPortfolioHistoryFrame::CreateForDatabase(&host, &database, services, mailbox, client);
-    host.show();
-    const TVTRTransactionRepository transactions(&database.Connection(), clock);
-    page->SetPortfolioContext(transactions.CalculateSummary(2500, 30, 1.35, QStringLiteral("CAD")),
-                              2500, 30, 1.35, QStringLiteral("CAD"), QStringLiteral("SERVER"),
-                              clock.TodayValue());
-    const auto idle = [&] {
-        return !page->Series().PerformanceLoading() && !page->WeeklyCloses().WeeklySyncLoading();
-    };
+    TVTRPortfolioHistoryFrame *page = &rig.Page();
+    rig.SetContext();
+    const auto idle = [&] { return rig.Idle(); };
     LongestBlockedMs(idle);
     auto *all = page->findChild<TVTRFlatButton *>(QStringLiteral("RangeAllButton"));
 
@@ -235,65 +207,37 @@ void PerformancePageLoadAllTenYears(benchmark::State &AState)
             break;
         }
     }
-    if (!receiver.Failure().empty())
-        AState.SkipWithError(receiver.Failure().c_str());
+    if (!rig.StepFailure().empty())
+        AState.SkipWithError(rig.StepFailure().c_str());
     AState.counters["blocked ms"] = static_cast<double>(blocked);
     AState.counters["points"] = static_cast<double>(page->Series().Points().size());
     AState.counters["requests"] = page->Series().LastRequestCount();
-    mailbox->Close();
-    mailbox->WaitUntilIdle(std::chrono::seconds(60));
 }
+
 // The first context on a ten-year ledger with no saved weekly close: the weekly sync fetches
 // every Friday and stores them, and the one-month load runs beside it. Answers come at once;
 // what is measured is how long the UI event loop is kept waiting while they are stored.
 void PerformancePageFirstWeeklySync(benchmark::State &AState)
 {
-    QTemporaryDir appData;
-    qputenv("LOCALAPPDATA", appData.path().toUtf8());
-    const TVTRFixedClock clock(QDateTime(LastDay.addDays(1), QTime(9, 0)));
-    TVTRDatabase database(clock);
-    database.Initialize();
-    bench::FillSyntheticLedger(database.Connection(), LedgerRows, [](int ARow) {
-        return FirstDay.addDays(ARow * (FirstDay.daysTo(LastDay) + 1) / LedgerRows);
-    });
-
-    TLocalService local(0);
-    if (!local.Failure().empty()) {
-        AState.SkipWithError(local.Failure().c_str());
+    TPerformancePageRig rig(0, false);
+    if (!rig.Failure().empty()) {
+        AState.SkipWithError(rig.Failure().c_str());
         return;
     }
-    const TVTRRegionalFormat format(QLocale(QStringLiteral("en_CA")));
-    TSilentDialogs dialogs;
-    const TVTRPageServices services {clock, format, dialogs, [](const std::exception *) {}};
-    TStepReceiver receiver;
-    auto mailbox = std::make_shared<TVTRJobMailbox>(&receiver);
-    auto client = std::make_shared<const TVTRMarketClient>(clock, local.Origin());
-    QWidget host;
-    host.resize(1240, 800);
-    TVTRPortfolioHistoryFrame *page
-        = TVTRPortfolioHistoryFrame::CreateForDatabase(&host, &database, services, mailbox, client);
-    host.show();
-    const TVTRTransactionRepository transactions(&database.Connection(), clock);
-    const auto idle = [&] {
-        return !page->Series().PerformanceLoading() && !page->WeeklyCloses().WeeklySyncLoading();
-    };
+    const auto idle = [&] { return rig.Idle(); };
 
     qint64 blocked = 0;
     for (auto _ : AState) {
         QElapsedTimer pass;
         pass.start();
-        page->SetPortfolioContext(
-            transactions.CalculateSummary(2500, 30, 1.35, QStringLiteral("CAD")), 2500, 30, 1.35,
-            QStringLiteral("CAD"), QStringLiteral("SERVER"), clock.TodayValue());
+        rig.SetContext();
         blocked = LongestBlockedMs(idle);
         AState.SetIterationTime(pass.elapsed() / 1000.0);
     }
-    if (!receiver.Failure().empty())
-        AState.SkipWithError(receiver.Failure().c_str());
+    if (!rig.StepFailure().empty())
+        AState.SkipWithError(rig.StepFailure().c_str());
     AState.counters["blocked ms"] = static_cast<double>(blocked);
-    AState.counters["saved closes"] = static_cast<double>(page->Snapshots().size());
-    mailbox->Close();
-    mailbox->WaitUntilIdle(std::chrono::seconds(60));
+    AState.counters["saved closes"] = static_cast<double>(rig.Page().Snapshots().size());
 }
 BENCHMARK(PerformancePageFirstWeeklySync)
     ->Unit(benchmark::kMillisecond)

@@ -7,21 +7,33 @@ namespace vtr {
 
 namespace {
 
-const char *const WeeklyHeaders[]
-    = {"Week", "Source", "Gold", "Silver", "Cash", "Total", "Unrealized"};
-const char *const PerformanceHeaders[]
-    = {"Date", "Gold", "Silver", "Cash", "Portfolio", "Net Invested", "Gain", "Return"};
+constexpr Qt::Alignment Left = TextColumnAlignment;
+constexpr Qt::Alignment Right = NumberColumnAlignment;
 
-QVariant Alignment(int AColumn, int ALeftColumns)
+QList<TVTRTableColumn> WeeklyColumns()
 {
-    return QVariant::fromValue(AColumn < ALeftColumns ? Qt::AlignLeft | Qt::AlignVCenter
-                                                      : Qt::AlignRight | Qt::AlignVCenter);
+    return {
+        {QStringLiteral("Week"), 76, Left},        {QStringLiteral("Source"), 62, Left},
+        {QStringLiteral("Gold"), 76, Right},       {QStringLiteral("Silver"), 76, Right},
+        {QStringLiteral("Cash"), 72, Right},       {QStringLiteral("Total"), 82, Right},
+        {QStringLiteral("Unrealized"), 78, Right},
+    };
+}
+
+QList<TVTRTableColumn> PerformanceColumns()
+{
+    return {
+        {QStringLiteral("Date"), 76, Left},       {QStringLiteral("Gold"), 74, Right},
+        {QStringLiteral("Silver"), 74, Right},    {QStringLiteral("Cash"), 68, Right},
+        {QStringLiteral("Portfolio"), 82, Right}, {QStringLiteral("Net Invested"), 82, Right},
+        {QStringLiteral("Gain"), 76, Right},      {QStringLiteral("Return"), 60, Right},
+    };
 }
 
 } // namespace
 
 TVTRWeeklyHistoryModel::TVTRWeeklyHistoryModel(const TVTRRegionalFormat &AFormat, QObject *AParent)
-    : QAbstractTableModel(AParent)
+    : TVTRRecordTableModel(WeeklyColumns(), AParent)
     , FFormat(AFormat)
 { }
 
@@ -34,33 +46,16 @@ void TVTRWeeklyHistoryModel::SetSnapshots(const QList<TVTRPortfolioSnapshot> &AS
     endResetModel();
 }
 
-int TVTRWeeklyHistoryModel::rowCount(const QModelIndex &AParent) const
+int TVTRWeeklyHistoryModel::RecordCount() const
 {
-    return AParent.isValid() ? 0 : static_cast<int>(FSnapshots.size());
+    return static_cast<int>(FSnapshots.size());
 }
 
-int TVTRWeeklyHistoryModel::columnCount(const QModelIndex &AParent) const
+QString TVTRWeeklyHistoryModel::CellText(int ARow, int AColumn) const
 {
-    return AParent.isValid() ? 0 : ColumnCount;
-}
-
-QVariant TVTRWeeklyHistoryModel::data(const QModelIndex &AIndex, int ARole) const
-{
-    if (!checkIndex(AIndex, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
-        return {};
-    const TVTRPortfolioSnapshot &row = FSnapshots.at(AIndex.row());
-    switch (ARole) {
-    case Qt::UserRole:
-        return row.ID;
-    case Qt::TextAlignmentRole:
-        return Alignment(AIndex.column(), 2);
-    case Qt::DisplayRole:
-        break;
-    default:
-        return {};
-    }
+    const TVTRPortfolioSnapshot &row = FSnapshots.at(ARow);
     const auto money = [&](double AAmount) { return FormatMoney(AAmount, FBaseCurrency, FFormat); };
-    switch (AIndex.column()) {
+    switch (AColumn) {
     case 0:
         return FormatIsoDate(row.SnapshotDate);
     case 1:
@@ -82,21 +77,14 @@ QVariant TVTRWeeklyHistoryModel::data(const QModelIndex &AIndex, int ARole) cons
     }
 }
 
-QVariant TVTRWeeklyHistoryModel::headerData(int ASection, Qt::Orientation AOrientation,
-                                            int ARole) const
+QVariant TVTRWeeklyHistoryModel::RowKey(int ARow) const
 {
-    if (AOrientation != Qt::Horizontal || ASection < 0 || ASection >= ColumnCount)
-        return {};
-    if (ARole == Qt::DisplayRole)
-        return QString::fromLatin1(WeeklyHeaders[ASection]);
-    if (ARole == Qt::TextAlignmentRole)
-        return Alignment(ASection, 2);
-    return {};
+    return FSnapshots.at(ARow).ID;
 }
 
 TVTRPerformanceListModel::TVTRPerformanceListModel(const TVTRRegionalFormat &AFormat,
                                                    QObject *AParent)
-    : QAbstractTableModel(AParent)
+    : TVTRRecordTableModel(PerformanceColumns(), AParent)
     , FFormat(AFormat)
 { }
 
@@ -116,34 +104,16 @@ qsizetype TVTRPerformanceListModel::PointIndex(int ARow) const
     return FPoints.size() - 1 - ARow;
 }
 
-int TVTRPerformanceListModel::rowCount(const QModelIndex &AParent) const
+int TVTRPerformanceListModel::RecordCount() const
 {
-    return AParent.isValid() ? 0 : static_cast<int>(FPoints.size());
+    return static_cast<int>(FPoints.size());
 }
 
-int TVTRPerformanceListModel::columnCount(const QModelIndex &AParent) const
+QString TVTRPerformanceListModel::CellText(int ARow, int AColumn) const
 {
-    return AParent.isValid() ? 0 : ColumnCount;
-}
-
-QVariant TVTRPerformanceListModel::data(const QModelIndex &AIndex, int ARole) const
-{
-    if (!checkIndex(AIndex, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
-        return {};
-    const qsizetype position = PointIndex(AIndex.row());
-    const TVTRPortfolioPerformancePoint &point = FPoints.at(position);
-    switch (ARole) {
-    case Qt::UserRole:
-        return QVariant::fromValue(static_cast<qlonglong>(position));
-    case Qt::TextAlignmentRole:
-        return Alignment(AIndex.column(), 1);
-    case Qt::DisplayRole:
-        break;
-    default:
-        return {};
-    }
+    const TVTRPortfolioPerformancePoint &point = FPoints.at(PointIndex(ARow));
     const auto money = [&](double AAmount) { return FormatMoney(AAmount, FBaseCurrency, FFormat); };
-    switch (AIndex.column()) {
+    switch (AColumn) {
     case 0:
         return FormatIsoDate(point.PerformanceDate);
     case 1:
@@ -166,16 +136,9 @@ QVariant TVTRPerformanceListModel::data(const QModelIndex &AIndex, int ARole) co
     }
 }
 
-QVariant TVTRPerformanceListModel::headerData(int ASection, Qt::Orientation AOrientation,
-                                              int ARole) const
+QVariant TVTRPerformanceListModel::RowKey(int ARow) const
 {
-    if (AOrientation != Qt::Horizontal || ASection < 0 || ASection >= ColumnCount)
-        return {};
-    if (ARole == Qt::DisplayRole)
-        return QString::fromLatin1(PerformanceHeaders[ASection]);
-    if (ARole == Qt::TextAlignmentRole)
-        return Alignment(ASection, 1);
-    return {};
+    return QVariant::fromValue(static_cast<qlonglong>(PointIndex(ARow)));
 }
 
 } // namespace vtr

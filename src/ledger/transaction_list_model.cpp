@@ -6,17 +6,22 @@ namespace vtr {
 
 namespace {
 
-QVariant Alignment(TVTRTransactionColumn AColumn)
+QList<TVTRTableColumn> TransactionColumns()
 {
-    const Qt::Alignment horizontal
-        = IsTransactionColumnRightAligned(AColumn) ? Qt::AlignRight : Qt::AlignLeft;
-    return QVariant::fromValue(Qt::Alignment(horizontal | Qt::AlignVCenter));
+    QList<TVTRTableColumn> columns;
+    for (int index = 0; index < TransactionColumnCount; ++index) {
+        const auto column = TVTRTransactionColumn(index);
+        columns.append({TransactionColumnCaption(column), TransactionColumnWidth(column),
+                        IsTransactionColumnRightAligned(column) ? NumberColumnAlignment
+                                                                : TextColumnAlignment});
+    }
+    return columns;
 }
 
 } // namespace
 
 TVTRTransactionListModel::TVTRTransactionListModel(TVTRRegionalFormat AFormat, QObject *AParent)
-    : QAbstractTableModel(AParent)
+    : TVTRRecordTableModel(TransactionColumns(), AParent)
     , FFormat(std::move(AFormat))
 { }
 
@@ -32,47 +37,19 @@ qint64 TVTRTransactionListModel::TransactionId(int ARow) const
     return ARow >= 0 && ARow < FTransactions.size() ? FTransactions.at(ARow).ID : 0;
 }
 
-int TVTRTransactionListModel::rowCount(const QModelIndex &AParent) const
+int TVTRTransactionListModel::RecordCount() const
 {
-    return AParent.isValid() ? 0 : int(FTransactions.size());
+    return int(FTransactions.size());
 }
 
-int TVTRTransactionListModel::columnCount(const QModelIndex &AParent) const
+QString TVTRTransactionListModel::CellText(int ARow, int AColumn) const
 {
-    return AParent.isValid() ? 0 : TransactionColumnCount;
+    return TransactionCellText(FTransactions.at(ARow), TVTRTransactionColumn(AColumn), FFormat);
 }
 
-QVariant TVTRTransactionListModel::data(const QModelIndex &AIndex, int ARole) const
+QVariant TVTRTransactionListModel::RowKey(int ARow) const
 {
-    if (!checkIndex(AIndex, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
-        return QVariant();
-    const auto column = TVTRTransactionColumn(AIndex.column());
-    switch (ARole) {
-    case Qt::DisplayRole:
-        return TransactionCellText(FTransactions.at(AIndex.row()), column, FFormat);
-    case Qt::TextAlignmentRole:
-        return Alignment(column);
-    case Qt::UserRole:
-        return QVariant::fromValue(FTransactions.at(AIndex.row()).ID);
-    default:
-        return QVariant();
-    }
-}
-
-QVariant TVTRTransactionListModel::headerData(int ASection, Qt::Orientation AOrientation,
-                                              int ARole) const
-{
-    if (AOrientation != Qt::Horizontal || ASection < 0 || ASection >= TransactionColumnCount)
-        return QVariant();
-    const auto column = TVTRTransactionColumn(ASection);
-    switch (ARole) {
-    case Qt::DisplayRole:
-        return TransactionColumnCaption(column);
-    case Qt::TextAlignmentRole:
-        return Alignment(column);
-    default:
-        return QVariant();
-    }
+    return QVariant::fromValue(FTransactions.at(ARow).ID);
 }
 
 } // namespace vtr

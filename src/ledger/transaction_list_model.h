@@ -1,9 +1,9 @@
 #pragma once
 
+#include "core/record_table_model.h"
 #include "core/regional_format.h"
 #include "ledger/transaction.h"
 
-#include <QAbstractTableModel>
 #include <QList>
 
 namespace vtr {
@@ -11,8 +11,9 @@ namespace vtr {
 // The ledger as the Transactions page lists it: one row per transaction in the order
 // given (the repository's newest first) and the nine columns of TVTRTransactionColumn.
 // DisplayRole gives TransactionCellText, TextAlignmentRole right alignment for the
-// numbers and left for the rest, and Qt::UserRole the row's transaction ID (qint64).
-class TVTRTransactionListModel : public QAbstractTableModel
+// numbers and left for the rest, and Qt::UserRole the row's transaction ID (qint64); each
+// column's width is TransactionColumnWidth.
+class TVTRTransactionListModel : public TVTRRecordTableModel
 {
     Q_OBJECT
 
@@ -25,11 +26,10 @@ public:
     // The ID of the transaction in ARow; 0 outside the list.
     qint64 TransactionId(int ARow) const;
 
-    int rowCount(const QModelIndex &AParent = QModelIndex()) const override;
-    int columnCount(const QModelIndex &AParent = QModelIndex()) const override;
-    QVariant data(const QModelIndex &AIndex, int ARole = Qt::DisplayRole) const override;
-    QVariant headerData(int ASection, Qt::Orientation AOrientation,
-                        int ARole = Qt::DisplayRole) const override;
+protected:
+    int RecordCount() const override;
+    QString CellText(int ARow, int AColumn) const override;
+    QVariant RowKey(int ARow) const override;
 
 private:
     TVTRRegionalFormat FFormat;

@@ -2,41 +2,33 @@
 
 #include "planning/plan_history_text.h"
 
-#include <array>
-
 namespace vtr {
 
 namespace {
 
-struct TColumn
-{
-    const char *Caption;
-    int Width;
-    bool Left;
-};
+constexpr Qt::Alignment Left = TextColumnAlignment;
+constexpr Qt::Alignment Right = NumberColumnAlignment;
 
-constexpr std::array<TColumn, TVTRWeeklyPlanHistoryModel::ColumnCount> Columns {{
-    {"Plan date", 92, true},
-    {"Contribution", 100, false},
-    {"Plan gold", 95, false},
-    {"Actual gold", 95, false},
-    {"Gold variance", 100, false},
-    {"Plan silver", 95, false},
-    {"Actual silver", 95, false},
-    {"Silver variance", 105, false},
-    {"Status", 145, true},
-}};
-
-Qt::Alignment ColumnAlignment(int AColumn)
+QList<TVTRTableColumn> PlanHistoryColumns()
 {
-    return (Columns[AColumn].Left ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter;
+    return {
+        {QStringLiteral("Plan date"), 92, Left},
+        {QStringLiteral("Contribution"), 100, Right},
+        {QStringLiteral("Plan gold"), 95, Right},
+        {QStringLiteral("Actual gold"), 95, Right},
+        {QStringLiteral("Gold variance"), 100, Right},
+        {QStringLiteral("Plan silver"), 95, Right},
+        {QStringLiteral("Actual silver"), 95, Right},
+        {QStringLiteral("Silver variance"), 105, Right},
+        {QStringLiteral("Status"), 145, Left},
+    };
 }
 
 } // namespace
 
 TVTRWeeklyPlanHistoryModel::TVTRWeeklyPlanHistoryModel(const TVTRRegionalFormat &AFormat,
                                                        QObject *AParent)
-    : QAbstractTableModel(AParent)
+    : TVTRRecordTableModel(PlanHistoryColumns(), AParent)
     , FFormat(AFormat)
 { }
 
@@ -50,47 +42,19 @@ void TVTRWeeklyPlanHistoryModel::SetPlans(const QList<TVTRWeeklyPlanRecord> &APl
     endResetModel();
 }
 
-int TVTRWeeklyPlanHistoryModel::ColumnWidth(int AColumn)
+int TVTRWeeklyPlanHistoryModel::RecordCount() const
 {
-    return AColumn >= 0 && AColumn < ColumnCount ? Columns[AColumn].Width : 0;
+    return int(FPlans.size());
 }
 
-int TVTRWeeklyPlanHistoryModel::rowCount(const QModelIndex &AParent) const
+QString TVTRWeeklyPlanHistoryModel::CellText(int ARow, int AColumn) const
 {
-    return AParent.isValid() ? 0 : int(FPlans.size());
+    return FCells[ARow][AColumn];
 }
 
-int TVTRWeeklyPlanHistoryModel::columnCount(const QModelIndex &AParent) const
+QVariant TVTRWeeklyPlanHistoryModel::RowKey(int ARow) const
 {
-    return AParent.isValid() ? 0 : ColumnCount;
-}
-
-QVariant TVTRWeeklyPlanHistoryModel::data(const QModelIndex &AIndex, int ARole) const
-{
-    if (!checkIndex(AIndex, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
-        return QVariant();
-    switch (ARole) {
-    case Qt::DisplayRole:
-        return FCells[AIndex.row()][AIndex.column()];
-    case Qt::TextAlignmentRole:
-        return QVariant::fromValue(ColumnAlignment(AIndex.column()));
-    case PlanIdRole:
-        return FPlans[AIndex.row()].ID;
-    default:
-        return QVariant();
-    }
-}
-
-QVariant TVTRWeeklyPlanHistoryModel::headerData(int ASection, Qt::Orientation AOrientation,
-                                                int ARole) const
-{
-    if (AOrientation != Qt::Horizontal || ASection < 0 || ASection >= ColumnCount)
-        return QVariant();
-    if (ARole == Qt::DisplayRole)
-        return QString::fromLatin1(Columns[ASection].Caption);
-    if (ARole == Qt::TextAlignmentRole)
-        return QVariant::fromValue(ColumnAlignment(ASection));
-    return QVariant();
+    return FPlans[ARow].ID;
 }
 
 } // namespace vtr

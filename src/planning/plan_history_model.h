@@ -1,17 +1,18 @@
 #pragma once
 
+#include "core/record_table_model.h"
 #include "core/regional_format.h"
 #include "planning/weekly_plan_records.h"
 
-#include <QAbstractTableModel>
 #include <QList>
 
 namespace vtr {
 
 // The Weekly Plan page's history list: one row per plan in the given order with the nine
 // cells of WeeklyPlanHistoryCells, the plan's id under Qt::UserRole, dates and the status
-// left-aligned and amounts right-aligned. Read-only. UI thread only.
-class TVTRWeeklyPlanHistoryModel : public QAbstractTableModel
+// left-aligned and amounts right-aligned; ColumnWidth gives each column's width in logical
+// pixels. Read-only. UI thread only.
+class TVTRWeeklyPlanHistoryModel : public TVTRRecordTableModel
 {
     Q_OBJECT
 
@@ -27,14 +28,10 @@ public:
     void SetPlans(const QList<TVTRWeeklyPlanRecord> &APlans);
     const QList<TVTRWeeklyPlanRecord> &Plans() const { return FPlans; }
 
-    // The column's width in logical pixels.
-    static int ColumnWidth(int AColumn);
-
-    int rowCount(const QModelIndex &AParent = QModelIndex()) const override;
-    int columnCount(const QModelIndex &AParent = QModelIndex()) const override;
-    QVariant data(const QModelIndex &AIndex, int ARole = Qt::DisplayRole) const override;
-    QVariant headerData(int ASection, Qt::Orientation AOrientation,
-                        int ARole = Qt::DisplayRole) const override;
+protected:
+    int RecordCount() const override;
+    QString CellText(int ARow, int AColumn) const override;
+    QVariant RowKey(int ARow) const override;
 
 private:
     const TVTRRegionalFormat &FFormat;

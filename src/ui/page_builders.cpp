@@ -1,13 +1,16 @@
 #include "ui/page_builders.h"
 
+#include "core/record_table_model.h"
 #include "ui/flat_button.h"
 
 #include <QEvent>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -147,6 +150,39 @@ QLabel *CreateShellLabel(QWidget *AParent, const QString &ACaption, int ALeft, i
     label->setGeometry(ALeft, ATop, AWidth, AHeight);
     StyleLabel(label, ASize, AStyle, AColor);
     return label;
+}
+
+QLabel *CreateWrappedLabel(QWidget *AParent, const QString &ACaption, int ALeft, int ATop,
+                           int AWidth, int AHeight, int ASize, const QColor &AColor)
+{
+    QLabel *label = CreateShellLabel(AParent, ACaption, ALeft, ATop, AWidth, AHeight, ASize,
+                                     TVTRFontStyle::Regular, AColor);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return label;
+}
+
+QWidget *CreateCardPanel(QWidget *AParent)
+{
+    auto *card = new QWidget(AParent);
+    StyleCardPanel(card);
+    return card;
+}
+
+void ShowRecordList(QTreeView *AList, TVTRRecordTableModel *AModel)
+{
+    AList->setModel(AModel);
+    AList->setRootIsDecorated(false);
+    AList->setItemsExpandable(false);
+    AList->setUniformRowHeights(true);
+    AList->setAlternatingRowColors(false);
+    AList->setSelectionMode(QAbstractItemView::SingleSelection);
+    AList->setSelectionBehavior(QAbstractItemView::SelectRows);
+    AList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Not stretched first, so the last column keeps the width it is given.
+    AList->header()->setStretchLastSection(false);
+    for (int column = 0; column < AModel->columnCount(); ++column)
+        AList->setColumnWidth(column, AModel->ColumnWidth(column));
 }
 
 TVTRFlatButton *CreateActionButton(QWidget *AParent, const QString &ACaption, int ALeft, int ATop,

@@ -6,6 +6,7 @@
 
 class QLabel;
 class QLineEdit;
+class QTreeView;
 class QVBoxLayout;
 class QWidget;
 
@@ -19,6 +20,7 @@ class QWidget;
 namespace vtr {
 
 class TVTRFlatButton;
+class TVTRRecordTableModel;
 
 // Makes AWidget paint its whole background in AColor.
 void FillBackground(QWidget *AWidget, const QColor &AColor);
@@ -59,6 +61,20 @@ QWidget *CreateSectionPanel(QWidget *AParent, int AHeight, int ALeft, int ATop, 
 // styled with StyleLabel.
 QLabel *CreateShellLabel(QWidget *AParent, const QString &ACaption, int ALeft, int ATop, int AWidth,
                          int AHeight, int ASize, TVTRFontStyle AStyle, const QColor &AColor);
+
+// A wrapping label at (ALeft, ATop) of the given size in the regular style, its text at the
+// top left, as CreateShellLabel makes it otherwise.
+QLabel *CreateWrappedLabel(QWidget *AParent, const QString &ACaption, int ALeft, int ATop,
+                           int AWidth, int AHeight, int ASize, const QColor &AColor);
+
+// A card: a plain panel styled with StyleCardPanel, placed by the caller.
+QWidget *CreateCardPanel(QWidget *AParent);
+
+// Makes AList show AModel as a flat record list: no root decoration and no expanding,
+// uniform rows without alternating colours, one whole row selected at a time, no editing,
+// and each column the model's width with the last one not stretched. Font, grid look and
+// position stay with the page. AModel must outlive AList's use of it.
+void ShowRecordList(QTreeView *AList, TVTRRecordTableModel *AModel);
 
 // A flat action button 40 high at (ALeft, ATop), styled with StyleActionButton.
 TVTRFlatButton *CreateActionButton(QWidget *AParent, const QString &ACaption, int ALeft, int ATop,

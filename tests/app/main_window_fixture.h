@@ -88,6 +88,22 @@ protected:
     {
         return FWindow->findChild<TVTRFlatButton *>(AName);
     }
+    // The navigation button users read as APageName (behind three spaces); null when there
+    // is none.
+    TVTRFlatButton *NavButton(const QString &APageName) const
+    {
+        for (TVTRFlatButton *button : FWindow->findChildren<TVTRFlatButton *>())
+            if (button->text() == QStringLiteral("   ") + APageName)
+                return button;
+        return nullptr;
+    }
+    // Clicks the navigation button of APageName; fails the test when there is none.
+    void ClickNav(const QString &APageName)
+    {
+        TVTRFlatButton *button = NavButton(APageName);
+        ASSERT_NE(button, nullptr) << "no navigation button " << APageName.toStdString();
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
     // The caption of a label or a button.
     QString Text(const QString &AName) const { return WidgetText(Widget(AName)); }
     QString Hint(const QString &AName) const { return Widget(AName)->toolTip(); }

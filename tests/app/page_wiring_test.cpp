@@ -3,8 +3,8 @@
 #include "support/test_values.h"
 
 #include <QComboBox>
-#include <QLineEdit>
 #include <QDir>
+#include <QLineEdit>
 
 #include <gtest/gtest.h>
 
@@ -40,20 +40,12 @@ protected:
                                                                  AGold, ASilver, 1.37));
     }
 
-    void ClickNav(const QString &APageName)
-    {
-        for (TVTRFlatButton *button : FWindow->findChildren<TVTRFlatButton *>())
-            if (button->text() == QStringLiteral("   ") + APageName)
-                QTest::mouseClick(button, Qt::LeftButton);
-    }
-
     void Click(const QString &AName) { QTest::mouseClick(Button(AName), Qt::LeftButton); }
 
     // Imports the dealer's deposit through the Transactions page.
     void ImportDeposit()
     {
-        const QString path = QDir(FAppData.Path()).filePath(QStringLiteral("deposit.csv"));
-        test::WriteFileBytes(path, DealerDeposit);
+        const QString path = FAppData.WriteFile(QStringLiteral("deposit.csv"), DealerDeposit);
         ClickNav(QStringLiteral("Transactions"));
         FDialogs.QueueFile(path);
         Click(QStringLiteral("ImportSgbCsvButton"));

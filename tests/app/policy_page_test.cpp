@@ -35,16 +35,6 @@ protected:
         StartWindow();
     }
 
-    void ClickNav(const QString &APageName)
-    {
-        for (TVTRFlatButton *button : FWindow->findChildren<TVTRFlatButton *>())
-            if (button->text() == QStringLiteral("   ") + APageName) {
-                QTest::mouseClick(button, Qt::LeftButton);
-                return;
-            }
-        FAIL() << "no navigation button " << APageName.toStdString();
-    }
-
     QLineEdit *Box(const QString &AName) const { return FWindow->findChild<QLineEdit *>(AName); }
     QComboBox *MethodCombo() const
     {

@@ -28,16 +28,6 @@ protected:
         ASSERT_TRUE(WaitForMarketRefresh());
     }
 
-    void ClickNav(const QString &APageName)
-    {
-        for (TVTRFlatButton *button : FWindow->findChildren<TVTRFlatButton *>())
-            if (button->text() == QStringLiteral("   ") + APageName) {
-                QTest::mouseClick(button, Qt::LeftButton);
-                return;
-            }
-        FAIL() << "no navigation button " << APageName.toStdString();
-    }
-
     QComboBox *CurrencyCombo() const
     {
         return FWindow->findChild<QComboBox *>(QStringLiteral("ComboBaseCurrency"));

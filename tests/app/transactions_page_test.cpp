@@ -1,6 +1,8 @@
 #include "main_window_fixture.h"
 #include "page_driving.h"
+#include "support/model_texts.h"
 
+#include "ledger/ledger_fixture.h"
 #include "ledger/transaction_repository.h"
 #include "planning/plan_lifecycle.h"
 #include "planning/weekly_plan_repository.h"
@@ -24,6 +26,7 @@ namespace {
 using test::Day;
 using test::PressKey;
 using test::PricesPath;
+using test::Row;
 using test::TabTo;
 using test::TTestMainForm;
 using test::TVTRScriptedMarketService;
@@ -31,19 +34,6 @@ using test::TypeKeys;
 using test::WhenModalOpens;
 
 using TForm = TVTRTransactionEditForm;
-
-TVTRTransaction Row(TDateTime ADate, const char *AType, const char *AAsset, double AOunces,
-                    double AAmount)
-{
-    TVTRTransaction row;
-    row.TransactionDate = ADate;
-    row.TransactionType = QLatin1String(AType);
-    row.AssetCode = QLatin1String(AAsset);
-    row.FineOunces = AOunces;
-    row.TransactionCurrency = QStringLiteral("CAD");
-    row.OriginalAmount = AAmount;
-    return row;
-}
 
 const QString NotRecognised
     = QStringLiteral("The Silver Gold Bull CSV format was not recognized.\r\n\r\nDetected "
@@ -57,14 +47,6 @@ protected:
         TTestMainForm &window = StartWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
         return window;
-    }
-
-    TVTRFlatButton *NavButton(const QString &APage) const
-    {
-        for (TVTRFlatButton *button : FWindow->findChildren<TVTRFlatButton *>())
-            if (button->text() == QStringLiteral("   ") + APage)
-                return button;
-        return nullptr;
     }
 
     void OpenPage(const QString &APage)
@@ -82,14 +64,7 @@ protected:
         return FWindow->findChild<QTreeView *>(QStringLiteral("TransactionList"));
     }
 
-    QStringList ListRow(int ARow) const
-    {
-        QStringList cells;
-        const QAbstractItemModel *model = List()->model();
-        for (int column = 0; column < model->columnCount(); ++column)
-            cells << model->index(ARow, column).data().toString();
-        return cells;
-    }
+    QStringList ListRow(int ARow) const { return test::RowTexts(*List()->model(), ARow); }
 
     int ListRows() const { return List()->model()->rowCount(); }
 
@@ -163,9 +138,7 @@ protected:
 
     QString WriteCsv(const QByteArray &AContent) const
     {
-        const QString path = FAppData.Path() + QStringLiteral("/trades.csv");
-        test::WriteFileBytes(path, AContent);
-        return path;
+        return FAppData.WriteFile(QStringLiteral("trades.csv"), AContent);
     }
 };
 

@@ -3,6 +3,7 @@
 #include "ledger/transaction_repository.h"
 #include "planning/plan_lifecycle.h"
 #include "planning/weekly_plan_repository.h"
+#include "support/model_texts.h"
 #include "support/test_values.h"
 #include "ui/pages/weekly_plan_frame.h"
 
@@ -54,9 +55,7 @@ protected:
 
     void OpenPage()
     {
-        for (TVTRFlatButton *button : FWindow->findChildren<TVTRFlatButton *>())
-            if (button->text() == QStringLiteral("   Weekly Plan"))
-                QTest::mouseClick(button, Qt::LeftButton);
+        ClickNav(QStringLiteral("Weekly Plan"));
         ASSERT_TRUE(Frame()->isVisible());
     }
 
@@ -84,14 +83,7 @@ protected:
         return texts;
     }
 
-    QStringList HistoryRow(int ARow) const
-    {
-        QStringList cells;
-        const QAbstractItemModel *model = History()->model();
-        for (int column = 0; column < model->columnCount(); ++column)
-            cells << model->index(ARow, column).data().toString();
-        return cells;
-    }
+    QStringList HistoryRow(int ARow) const { return test::RowTexts(*History()->model(), ARow); }
 
     // "IMPLEMENT PLAN", "IMPORT UPDATED SGB CSV", "REMOVE AWAITING PLAN": enabled or not.
     std::vector<bool> ButtonStates() const
@@ -119,9 +111,7 @@ protected:
 
     QString WriteCsv(const QString &AName, const QByteArray &ABytes) const
     {
-        const QString path = QDir(FAppData.Path()).filePath(AName);
-        test::WriteFileBytes(path, ABytes);
-        return path;
+        return FAppData.WriteFile(AName, ABytes);
     }
 
     // Stores one ledger row of the given type, asset, ounces and CAD amount.

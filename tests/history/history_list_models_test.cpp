@@ -1,6 +1,7 @@
 #include "support/qt_printers.h"
 
 #include "history/history_list_models.h"
+#include "support/model_texts.h"
 #include "support/test_values.h"
 
 #include <QAbstractItemModelTester>
@@ -12,24 +13,10 @@ namespace vtr {
 namespace {
 
 using test::Day;
+using test::HeaderTexts;
+using test::RowTexts;
 
 const TVTRRegionalFormat Format {QLocale(QStringLiteral("en_CA"))};
-
-QStringList RowTexts(const QAbstractItemModel &AModel, int ARow)
-{
-    QStringList texts;
-    for (int column = 0; column < AModel.columnCount(); ++column)
-        texts << AModel.index(ARow, column).data().toString();
-    return texts;
-}
-
-QStringList Headers(const QAbstractItemModel &AModel)
-{
-    QStringList texts;
-    for (int column = 0; column < AModel.columnCount(); ++column)
-        texts << AModel.headerData(column, Qt::Horizontal).toString();
-    return texts;
-}
 
 TVTRPortfolioSnapshot Snapshot(qint64 AId, TDateTime ADate, const char *ASource, double AGold)
 {
@@ -54,8 +41,8 @@ TEST(WeeklyHistoryModelTest, RowsKeepTheGivenOrderWithSourceAndMoneyTexts)
                         Snapshot(9, Day(2024, 5, 3), "manual", 3250)},
                        QStringLiteral("CAD"));
 
-    EXPECT_EQ(Headers(model), (QStringList {"Week", "Source", "Gold", "Silver", "Cash", "Total",
-                                            "Unrealized"}));
+    EXPECT_EQ(HeaderTexts(model),
+              (QStringList {"Week", "Source", "Gold", "Silver", "Cash", "Total", "Unrealized"}));
     ASSERT_EQ(model.rowCount(), 2);
     EXPECT_EQ(RowTexts(model, 0),
               (QStringList {"2024-04-26", "API", "CA$3,200.00", "CA$4,100.00", "CA$(250.50)",
@@ -91,8 +78,9 @@ TEST(PerformanceListModelTest, TheNewestPointComesFirstAndRemembersItsPosition)
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
     model.SetPoints(points, QStringLiteral("CAD"));
 
-    EXPECT_EQ(Headers(model), (QStringList {"Date", "Gold", "Silver", "Cash", "Portfolio",
-                                            "Net Invested", "Gain", "Return"}));
+    EXPECT_EQ(HeaderTexts(model),
+              (QStringList {"Date", "Gold", "Silver", "Cash", "Portfolio", "Net Invested", "Gain",
+                            "Return"}));
     ASSERT_EQ(model.rowCount(), 3);
     EXPECT_EQ(RowTexts(model, 0),
               (QStringList {"2024-05-08", "CA$3,008.00", "CA$4,000.00", "CA$10.00", "CA$7,018.00",

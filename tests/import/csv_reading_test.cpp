@@ -2,8 +2,6 @@
 
 #include "import/csv_reading.h"
 
-#include <QStringEncoder>
-
 #include <cmath>
 #include <limits>
 
@@ -12,6 +10,7 @@ namespace {
 
 using test::At;
 using test::Day;
+using test::Encoded;
 using test::EnglishCanada;
 using test::ErrorOf;
 using test::German;
@@ -82,28 +81,11 @@ TEST(CsvReading, FileTextBecomesLines)
     }
 }
 
-// AText in the given encoding, with its byte-order mark in front.
-QByteArray Encoded(const QString &AText, QStringConverter::Encoding AEncoding)
-{
-    QStringEncoder encoder(AEncoding, QStringConverter::Flag::WriteBom);
-    return encoder(AText);
-}
-
 TEST(CsvReading, UnicodeTextWithAByteOrderMarkIsDecoded)
 {
     const QString text = Text("Date,Type,Description\r\n2024-01-02,Buy,Café € \U0001D11E\n");
     const QStringList lines = {"Date,Type,Description", Text("2024-01-02,Buy,Café € \U0001D11E")};
-    const struct
-    {
-        const char *Name;
-        QStringConverter::Encoding Encoding;
-    } cases[] = {
-        {"UTF-16 little-endian", QStringConverter::Utf16LE},
-        {"UTF-16 big-endian", QStringConverter::Utf16BE},
-        {"UTF-32 little-endian", QStringConverter::Utf32LE},
-        {"UTF-32 big-endian", QStringConverter::Utf32BE},
-    };
-    for (const auto &row : cases) {
+    for (const test::TUnicodeEncoding &row : test::MarkedUnicodeEncodings) {
         SCOPED_TRACE(row.Name);
         const QByteArray content = Encoded(text, row.Encoding);
         EXPECT_EQ(CsvTextToLines(content), lines);

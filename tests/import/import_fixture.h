@@ -15,6 +15,7 @@
 #include "support/test_values.h"
 
 #include <QDir>
+#include <QStringEncoder>
 
 #include <SQLiteCpp/Statement.h>
 
@@ -52,6 +53,27 @@ inline QString DataFile(const char *AName)
     return QStringLiteral(VANTRELL_TEST_DATA_DIR "/import/") + QString::fromUtf8(AName);
 }
 
+// The Unicode encodings besides UTF-8 a trade-history file may come in, each recognised by
+// its byte-order mark.
+struct TUnicodeEncoding
+{
+    const char *Name;
+    QStringConverter::Encoding Encoding;
+};
+inline constexpr TUnicodeEncoding MarkedUnicodeEncodings[] = {
+    {"UTF-16 little-endian", QStringConverter::Utf16LE},
+    {"UTF-16 big-endian", QStringConverter::Utf16BE},
+    {"UTF-32 little-endian", QStringConverter::Utf32LE},
+    {"UTF-32 big-endian", QStringConverter::Utf32BE},
+};
+
+// AText in the given encoding, with its byte-order mark in front.
+inline QByteArray Encoded(const QString &AText, QStringConverter::Encoding AEncoding)
+{
+    QStringEncoder encoder(AEncoding, QStringConverter::Flag::WriteBom);
+    return encoder(AText);
+}
+
 using TScopedTimeZone = TVTRScopedTimeZone;
 
 // A fresh database with its seeded active portfolio, today 17 July 2026, both repositories
@@ -80,9 +102,7 @@ protected:
     // Writes AContent to a file of the temporary folder and returns its path.
     QString WriteFile(const char *AName, const QByteArray &AContent)
     {
-        const QString path = QDir(FAppData.Path()).filePath(QString::fromUtf8(AName));
-        WriteFileBytes(path, AContent);
-        return path;
+        return FAppData.WriteFile(QString::fromUtf8(AName), AContent);
     }
 
     std::string Single(const std::string &ASql)

@@ -2,6 +2,7 @@
 
 #include "import/csv_reading.h"
 #include "import/sgb_importer.h"
+#include "ledger/ledger_fixture.h"
 
 #include <vector>
 
@@ -15,13 +16,7 @@ using test::EnglishCanada;
 TVTRTransaction Stored(TDateTime ADate, const char *AType, const char *AAsset, double AOunces,
                        double AAmount, const char *AExternalID = "")
 {
-    TVTRTransaction row;
-    row.TransactionDate = ADate;
-    row.TransactionType = QString::fromLatin1(AType);
-    row.AssetCode = QString::fromLatin1(AAsset);
-    row.FineOunces = AOunces;
-    row.TransactionCurrency = QStringLiteral("CAD");
-    row.OriginalAmount = AAmount;
+    TVTRTransaction row = test::Row(ADate, AType, AAsset, AOunces, AAmount);
     if (*AExternalID) {
         row.Source = QStringLiteral("SGB_CSV");
         row.ExternalID = QString::fromLatin1(AExternalID);

@@ -3,8 +3,6 @@
 #include "import/csv_reading.h"
 #include "import/sgb_importer.h"
 
-#include <QStringEncoder>
-
 namespace vtr {
 namespace {
 
@@ -419,21 +417,10 @@ TEST_F(SgbImporterTest, ImportsAFileSavedAsUnicodeText)
     const QString text = QString::fromUtf8("Date,Type,Metal,Quantity,Total,ID,Description\r\n"
                                            "2024-09-01,Buy,Gold,1,2700.00,U-1,Médaille d'or\r\n"
                                            "2024-09-02,Sell,Gold,0.5,1400.00,U-2,\r\n");
-    const struct
-    {
-        const char *Name;
-        QStringConverter::Encoding Encoding;
-    } cases[] = {
-        {"UTF-16 little-endian", QStringConverter::Utf16LE},
-        {"UTF-16 big-endian", QStringConverter::Utf16BE},
-        {"UTF-32 little-endian", QStringConverter::Utf32LE},
-        {"UTF-32 big-endian", QStringConverter::Utf32BE},
-    };
-    for (const auto &row : cases) {
+    for (const test::TUnicodeEncoding &row : test::MarkedUnicodeEncodings) {
         SCOPED_TRACE(row.Name);
         ExecSql(Connection(), "DELETE FROM transactions");
-        QStringEncoder encoder(row.Encoding, QStringConverter::Flag::WriteBom);
-        const QByteArray content = encoder(text);
+        const QByteArray content = test::Encoded(text, row.Encoding);
         const TVTRImportResult result = Import(WriteFile("unicode.csv", content));
         ExpectCounters(result, {2, 2, 0, 0});
         EXPECT_EQ(result.ErrorMessage, QString());

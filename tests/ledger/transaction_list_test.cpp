@@ -1,3 +1,4 @@
+#include "support/model_texts.h"
 #include "support/qt_printers.h"
 #include "support/test_values.h"
 
@@ -13,6 +14,8 @@ namespace vtr {
 namespace {
 
 using test::Day;
+using test::HeaderTexts;
+using test::RowTexts;
 
 const TVTRRegionalFormat English(QLocale(QLocale::English, QLocale::UnitedStates));
 const TVTRRegionalFormat German(QLocale(QLocale::German, QLocale::Germany));
@@ -35,14 +38,6 @@ TVTRTransaction Stored(qint64 AId, TDateTime ADate, const char *AType, const cha
     return row;
 }
 
-QStringList RowTexts(const QAbstractItemModel &AModel, int ARow)
-{
-    QStringList texts;
-    for (int column = 0; column < AModel.columnCount(); ++column)
-        texts << AModel.index(ARow, column).data().toString();
-    return texts;
-}
-
 TEST(TransactionListTest, ModelShowsEachRowsCellsAndCarriesItsId)
 {
     TVTRTransactionListModel model(English);
@@ -50,10 +45,7 @@ TEST(TransactionListTest, ModelShowsEachRowsCellsAndCarriesItsId)
     EXPECT_EQ(model.rowCount(), 0);
     EXPECT_EQ(model.columnCount(), 9);
 
-    QStringList captions;
-    for (int column = 0; column < model.columnCount(); ++column)
-        captions << model.headerData(column, Qt::Horizontal).toString();
-    EXPECT_EQ(captions,
+    EXPECT_EQ(HeaderTexts(model),
               QStringList({"Date", "Type", "Asset", "Fine oz", "Amount", "Currency", "CAD Value",
                            "Source", "Description"}));
 

@@ -1,5 +1,6 @@
 #include "planning/plan_history_model.h"
 
+#include "support/model_texts.h"
 #include "support/qt_printers.h"
 #include "support/test_values.h"
 
@@ -34,16 +35,10 @@ TEST(WeeklyPlanHistoryModel, RowsCarryCellsIdsAndAlignment)
 
     model.SetPlans({Plan(17, "AWAITING_CSV"), Plan(10, "COMPLETED")});
     ASSERT_EQ(model.rowCount(), 2);
-    QStringList headers;
-    for (int column = 0; column < model.columnCount(); ++column)
-        headers << model.headerData(column, Qt::Horizontal).toString();
-    EXPECT_EQ(headers,
+    EXPECT_EQ(test::HeaderTexts(model),
               QStringList({"Plan date", "Contribution", "Plan gold", "Actual gold", "Gold variance",
                            "Plan silver", "Actual silver", "Silver variance", "Status"}));
-    QStringList second;
-    for (int column = 0; column < model.columnCount(); ++column)
-        second << model.index(1, column).data().toString();
-    EXPECT_EQ(second,
+    EXPECT_EQ(test::RowTexts(model, 1),
               QStringList({"2026-07-10", "CA$200.00", "CA$120.00", "CA$100.00", "CA$-20.00",
                            "CA$0.00", "CA$0.00", "CA$0.00", "Completed"}));
     EXPECT_EQ(model.index(0, 3).data().toString(), "-");

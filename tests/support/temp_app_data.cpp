@@ -27,6 +27,13 @@ QByteArray ReadFileBytes(const QString &APath)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+QString TVTRTempAppData::WriteFile(const QString &AName, const QByteArray &AContent) const
+{
+    const QString path = QDir(Path()).filePath(AName);
+    WriteFileBytes(path, AContent);
+    return path;
+}
+
 void WriteFileBytes(const QString &APath, const QByteArray &ABytes)
 {
     QDir().mkpath(QFileInfo(APath).absolutePath());

@@ -23,6 +23,9 @@ public:
 
     // The folder LOCALAPPDATA names.
     QString Path() const { return FFolder.path(); }
+    // Writes AContent to the file AName of the folder and returns its path; a failed write
+    // fails the test.
+    QString WriteFile(const QString &AName, const QByteArray &AContent) const;
 
 private:
     QTemporaryDir FFolder;

@@ -40,25 +40,6 @@ int WrappedHeight(const QLabel *ALabel, int AMinimum)
     return std::max(AMinimum, ALabel->heightForWidth(ALabel->width()));
 }
 
-QWidget *CreateCard(QWidget *AParent)
-{
-    auto *card = new QWidget(AParent);
-    StyleCardPanel(card);
-    return card;
-}
-
-QLabel *CreateWrappedLabel(QWidget *AParent, const QString &AName, const QString &ACaption,
-                           int ALeft, int ATop, int AWidth, int AHeight, int ASize,
-                           const QColor &AColor)
-{
-    QLabel *label = CreateShellLabel(AParent, ACaption, ALeft, ATop, AWidth, AHeight, ASize,
-                                     TVTRFontStyle::Regular, AColor);
-    label->setObjectName(AName);
-    label->setWordWrap(true);
-    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    return label;
-}
-
 // Keeps a child's distance to its parent's bottom edge, like a control anchored to the
 // left and bottom.
 class TVTRBottomAnchor : public QObject
@@ -108,15 +89,15 @@ void TVTRDashboardPage::BuildCards(QWidget *AContent)
     auto *grid = new TVTRPercentGridLayout({33.3333, 33.3333, 33.3334}, {100}, section);
     const auto card = [&](int AColumn, const QString &ATitle, const QString &ADescription,
                           const QString &AName) {
-        QWidget *panel = CreateCard(section);
+        QWidget *panel = CreateCardPanel(section);
         grid->AddWidget(panel, 0, AColumn, QMargins(6, 6, 6, 6));
         QLabel *title = CreateShellLabel(panel, ATitle, 20, 18, 240, 24, 10, TVTRFontStyle::Bold,
                                          ThemeTextColor());
         QLabel *value = CreateShellLabel(panel, QStringLiteral("\u2014"), 20, 48, 250, 38, 19,
                                          TVTRFontStyle::Bold, ThemeTextColor());
         value->setObjectName(AName);
-        QLabel *description = CreateWrappedLabel(panel, QString(), ADescription, 20, 98, 250, 36, 9,
-                                                 ThemeMutedTextColor());
+        QLabel *description
+            = CreateWrappedLabel(panel, ADescription, 20, 98, 250, 36, 9, ThemeMutedTextColor());
         for (QWidget *stretching : {static_cast<QWidget *>(title), static_cast<QWidget *>(value),
                                     static_cast<QWidget *>(description)})
             StretchWithParent(stretching, 20);
@@ -136,7 +117,7 @@ void TVTRDashboardPage::BuildReport(QWidget *AContent)
     FReportSection = section;
     auto *grid = new TVTRPercentGridLayout({66.6667, 33.3333}, {100}, section);
 
-    QWidget *position = CreateCard(section);
+    QWidget *position = CreateCardPanel(section);
     grid->AddWidget(position, 0, 0, QMargins(6, 6, 6, 6));
     CreateShellLabel(position, QStringLiteral("Portfolio Position and Performance"), 20, 18, 520,
                      28, 13, TVTRFontStyle::Bold, ThemeTextColor());
@@ -144,9 +125,9 @@ void TVTRDashboardPage::BuildReport(QWidget *AContent)
                      QStringLiteral("Current holdings, cost, market value, gains, and return."), 20,
                      46, 620, 20, 9, TVTRFontStyle::Regular, ThemeMutedTextColor());
     FHoldingsSummaryLabel
-        = CreateWrappedLabel(position, QStringLiteral("HoldingsSummary"),
-                             QStringLiteral("No transactions have been entered."), 20, ReportTop,
-                             760, ReportHeight, 10, ThemeMutedTextColor());
+        = CreateWrappedLabel(position, QStringLiteral("No transactions have been entered."), 20,
+                             ReportTop, 760, ReportHeight, 10, ThemeMutedTextColor());
+    FHoldingsSummaryLabel->setObjectName(QStringLiteral("HoldingsSummary"));
     StretchWithParent(FHoldingsSummaryLabel, 20);
     FHoldingsSummaryLabel->installEventFilter(this);
     FOpenPerformanceButton
@@ -156,14 +137,14 @@ void TVTRDashboardPage::BuildReport(QWidget *AContent)
     connect(FOpenPerformanceButton, &TVTRFlatButton::clicked, this,
             &TVTRDashboardPage::OpenPerformanceRequested);
 
-    QWidget *plan = CreateCard(section);
+    QWidget *plan = CreateCardPanel(section);
     grid->AddWidget(plan, 0, 1, QMargins(6, 6, 6, 6));
     CreateShellLabel(plan, QStringLiteral("Weekly Purchase Plan"), 20, 18, 320, 28, 13,
                      TVTRFontStyle::Bold, ThemeTextColor());
     FWeeklyPlanDashboardLabel
-        = CreateWrappedLabel(plan, QStringLiteral("WeeklyPlanDashboard"),
-                             QStringLiteral("No weekly plan has been calculated."), 20, PlanTop,
-                             330, PlanHeight, 10, ThemeMutedTextColor());
+        = CreateWrappedLabel(plan, QStringLiteral("No weekly plan has been calculated."), 20,
+                             PlanTop, 330, PlanHeight, 10, ThemeMutedTextColor());
+    FWeeklyPlanDashboardLabel->setObjectName(QStringLiteral("WeeklyPlanDashboard"));
     StretchWithParent(FWeeklyPlanDashboardLabel, 20);
     FWeeklyPlanDashboardLabel->installEventFilter(this);
 }

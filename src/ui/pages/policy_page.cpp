@@ -82,8 +82,7 @@ TVTRPolicyPage::TVTRPolicyPage(const TVTRPageServices &AServices, TVTRDatabase &
         content, QStringLiteral("Investment Policy"),
         QStringLiteral("Configure contribution rules, targets, and acceptable ranges."));
     QWidget *strip = CreateSectionPanel(content, CardStripHeight, 28, 0, 28, 20);
-    auto *card = new QWidget(strip);
-    StyleCardPanel(card);
+    QWidget *card = CreateCardPanel(strip);
     FillRemaining(strip, card);
 
     CreateSectionTitle(card, QStringLiteral("Policy Details"), 18);
@@ -132,13 +131,11 @@ TVTRPolicyPage::TVTRPolicyPage(const TVTRPageServices &AServices, TVTRDatabase &
     FEdtCashTarget = cash.Target;
     FEdtCashMaximum = cash.Maximum;
 
-    QLabel *note = CreateShellLabel(
+    QLabel *note = CreateWrappedLabel(
         card,
         QStringLiteral("Targets must total exactly 100%. The recommendation engine will load these "
                        "values from SQLite rather than use hard-coded targets."),
-        22, 444, 720, 52, 9, TVTRFontStyle::Regular, ThemeMutedTextColor());
-    note->setWordWrap(true);
-    note->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        22, 444, 720, 52, 9, ThemeMutedTextColor());
     StretchWithParent(note, 22);
 
     FSavePolicyButton = CreateActionButton(card, QStringLiteral("SAVE POLICY"), 22, 520, 170);

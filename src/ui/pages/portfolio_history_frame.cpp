@@ -3,6 +3,7 @@
 #include "core/date_time.h"
 #include "core/errors.h"
 #include "ui/flat_button.h"
+#include "ui/page_builders.h"
 #include "ui/theme.h"
 
 #include <QDateEdit>
@@ -102,19 +103,11 @@ TVTRFlatButton *CreateFlatButton(QWidget *AParent, const QString &AName, const Q
     return button;
 }
 
-QTreeView *CreateReportList(QWidget *AParent, const QString &AName, QAbstractItemModel *AModel,
-                            const int *AWidths, int AColumns)
+QTreeView *CreateReportList(QWidget *AParent, const QString &AName, TVTRRecordTableModel *AModel)
 {
     auto *list = new QTreeView(AParent);
     list->setObjectName(AName);
-    list->setModel(AModel);
-    list->setRootIsDecorated(false);
-    list->setUniformRowHeights(true);
-    list->setAlternatingRowColors(false);
-    list->setSelectionBehavior(QAbstractItemView::SelectRows);
-    list->setSelectionMode(QAbstractItemView::SingleSelection);
-    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    list->setItemsExpandable(false);
+    ShowRecordList(list, AModel);
     list->setFont(ThemeFont(8, TVTRFontStyle::Regular));
     list->setFrameShape(QFrame::NoFrame);
     // Grid lines, and a selection that stays visible without focus.
@@ -126,9 +119,6 @@ QTreeView *CreateReportList(QWidget *AParent, const QString &AName, QAbstractIte
                        "%2; }"
                        "QTreeView::item:selected { background: %3; color: %4; }")
             .arg(card, border, ThemeSelectedColor().name(), ThemeTextColor().name()));
-    for (int column = 0; column < AColumns; ++column)
-        list->setColumnWidth(column, AWidths[column]);
-    list->header()->setStretchLastSection(false);
     list->header()->setSectionsMovable(false);
     return list;
 }
@@ -322,9 +312,8 @@ void TVTRPortfolioHistoryFrame::BuildPerformanceHost()
     FPerformanceHost = CreateStrip(this, QStringLiteral("PerformanceHost"), ThemeCardColor());
     auto *layout = new QGridLayout(FPerformanceHost);
     layout->setContentsMargins(0, 0, 0, 0);
-    FPerformanceList = CreateReportList(FPerformanceHost, QStringLiteral("PerformanceList"),
-                                        FPerformanceModel, TVTRPerformanceListModel::ColumnWidths,
-                                        TVTRPerformanceListModel::ColumnCount);
+    FPerformanceList
+        = CreateReportList(FPerformanceHost, QStringLiteral("PerformanceList"), FPerformanceModel);
     connect(FPerformanceList->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this] { RunUnguarded(FServices, [this] { PerformanceListSelectItem(); }); });
     FEmptyLabel = CreateLabel(
@@ -351,9 +340,8 @@ void TVTRPortfolioHistoryFrame::BuildWeeklyPanel()
     FWeeklyTitleLabel->setTextFormat(Qt::PlainText);
     FWeeklyTitleLabel->setFixedHeight(26);
     FWeeklyTitleLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    FWeeklyHistoryList = CreateReportList(FWeeklyPanel, QStringLiteral("WeeklyHistoryList"),
-                                          FWeeklyModel, TVTRWeeklyHistoryModel::ColumnWidths,
-                                          TVTRWeeklyHistoryModel::ColumnCount);
+    FWeeklyHistoryList
+        = CreateReportList(FWeeklyPanel, QStringLiteral("WeeklyHistoryList"), FWeeklyModel);
     layout->addWidget(FWeeklyTitleLabel);
     layout->addWidget(FWeeklyHistoryList, 1);
 }

@@ -42,8 +42,7 @@ TVTRSettingsPage::TVTRSettingsPage(const TVTRPageServices &AServices, TVTRDataba
     CreatePageHeader(content, QStringLiteral("Portfolio Settings"),
                      QStringLiteral("Control portfolio presentation currency and data providers."));
     QWidget *strip = CreateSectionPanel(content, CardStripHeight, 28, 0, 28, 20);
-    auto *card = new QWidget(strip);
-    StyleCardPanel(card);
+    QWidget *card = CreateCardPanel(strip);
     FillRemaining(strip, card);
 
     CreateShellLabel(card, QStringLiteral("Portfolio Currency"), 22, 18, 400, 28, 13,
@@ -57,15 +56,13 @@ TVTRSettingsPage::TVTRSettingsPage(const TVTRPageServices &AServices, TVTRDataba
     FComboBaseCurrency->addItems(BaseCurrencyItems());
     FComboBaseCurrency->setGeometry(250, 62, 180, 28);
 
-    QLabel *note = CreateShellLabel(
+    QLabel *note = CreateWrappedLabel(
         card,
         QStringLiteral("Changing the base currency changes how portfolio totals, gains, "
                        "recommendations, and projections are displayed. Original transaction "
                        "currencies and recorded transaction-date exchange rates will remain "
                        "unchanged."),
-        22, 110, 720, 70, 9, TVTRFontStyle::Regular, ThemeMutedTextColor());
-    note->setWordWrap(true);
-    note->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        22, 110, 720, 70, 9, ThemeMutedTextColor());
     StretchWithParent(note, 22);
 
     CreateProviderLine(card, QStringLiteral("Market price provider"),

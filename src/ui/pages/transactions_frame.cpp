@@ -18,17 +18,6 @@
 
 namespace vtr {
 
-namespace {
-
-QWidget *CreateCard(QWidget *AParent)
-{
-    auto *card = new QWidget(AParent);
-    StyleCardPanel(card);
-    return card;
-}
-
-} // namespace
-
 TVTRTransactionsFrame *TVTRTransactionsFrame::CreateForDatabase(QWidget *AOwner,
                                                                 SQLite::Database *AConnection,
                                                                 const TVTRPageServices &AServices)
@@ -79,7 +68,7 @@ void TVTRTransactionsFrame::BuildTotals()
     QWidget *strip = CreateSectionPanel(this, 124, 22, 0, 22, 12);
     auto *grid = new TVTRPercentGridLayout({25, 25, 25, 25}, {100}, strip);
     const auto total = [&](int AColumn, const QString &ACaption, const QString &AName) {
-        QWidget *card = CreateCard(strip);
+        QWidget *card = CreateCardPanel(strip);
         grid->AddWidget(card, 0, AColumn, QMargins(6, 6, 6, 6));
         CreateShellLabel(card, ACaption, 16, 14, 170, 22, 9, TVTRFontStyle::Bold,
                          ThemeMutedTextColor());
@@ -104,7 +93,7 @@ void TVTRTransactionsFrame::BuildList()
     FillRemaining(this, area);
     auto *areaLayout = new QVBoxLayout(area);
     areaLayout->setContentsMargins(0, 0, 0, 0);
-    QWidget *card = CreateCard(area);
+    QWidget *card = CreateCardPanel(area);
     areaLayout->addWidget(card);
     auto *cardLayout = new QVBoxLayout(card);
     cardLayout->setContentsMargins(16, 16, 16, 16);
@@ -112,14 +101,7 @@ void TVTRTransactionsFrame::BuildList()
     FTransactions = new TVTRTransactionListModel(FServices.Format, this);
     FListView = new QTreeView(card);
     FListView->setObjectName(QStringLiteral("TransactionList"));
-    FListView->setModel(FTransactions);
-    FListView->setRootIsDecorated(false);
-    FListView->setItemsExpandable(false);
-    FListView->setUniformRowHeights(true);
-    FListView->setAlternatingRowColors(false);
-    FListView->setSelectionMode(QAbstractItemView::SingleSelection);
-    FListView->setSelectionBehavior(QAbstractItemView::SelectRows);
-    FListView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ShowRecordList(FListView, FTransactions);
     FListView->setAllColumnsShowFocus(true);
     FListView->setFont(ThemeFont(9, TVTRFontStyle::Regular));
     // Grid lines between the cells, and a selection that stays visible without focus.
@@ -130,10 +112,6 @@ void TVTRTransactionsFrame::BuildList()
                        "QTreeView::item:selected { background: palette(highlight);"
                        " color: palette(highlighted-text); }")
             .arg(ThemeBorderColor().name()));
-    FListView->header()->setStretchLastSection(false);
-    for (int column = 0; column < TransactionColumnCount; ++column)
-        FListView->header()->resizeSection(column,
-                                           TransactionColumnWidth(TVTRTransactionColumn(column)));
     cardLayout->addWidget(FListView);
 }
 

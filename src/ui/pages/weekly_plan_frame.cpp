@@ -46,8 +46,7 @@ constexpr int HistoryHeight = 430;
 
 QWidget *CreateCard(QWidget *ASection)
 {
-    auto *card = new QWidget(ASection);
-    StyleCardPanel(card);
+    QWidget *card = CreateCardPanel(ASection);
     FillRemaining(ASection, card);
     return card;
 }
@@ -238,11 +237,8 @@ QWidget *TVTRWeeklyPlanFrame::BuildInputsCard(QWidget *AContent)
     CreateCaption(card, QStringLiteral("Silver SGB premium / oz"), 500, 120, 160);
     FSilverPremiumEdit = CreateNumberBox(card, QStringLiteral("SilverPremiumEdit"), 500, 144, 140);
 
-    FStatusLabel = CreateShellLabel(card, QString(), 20, 184, 1120, 44, 8, TVTRFontStyle::Regular,
-                                    ThemeMutedTextColor());
+    FStatusLabel = CreateWrappedLabel(card, QString(), 20, 184, 1120, 44, 8, ThemeMutedTextColor());
     FStatusLabel->setObjectName(QStringLiteral("PlanStatus"));
-    FStatusLabel->setWordWrap(true);
-    FStatusLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     StretchWithParent(FStatusLabel, 20);
 
     connect(FCalculateButton, &TVTRFlatButton::clicked, this,
@@ -263,17 +259,14 @@ void TVTRWeeklyPlanFrame::BuildMetricRow(QWidget *AContent, int AHeight,
     QWidget *row = CreateSectionPanel(AContent, AHeight, 22, 0, 22, 10);
     auto *grid = new TVTRPercentGridLayout({33.3333, 33.3333, 33.3334}, {100});
     for (int column = 0; column < 3; ++column) {
-        auto *card = new QWidget(row);
-        StyleCardPanel(card);
+        QWidget *card = CreateCardPanel(row);
         grid->AddWidget(card, 0, column, QMargins(6, 6, 6, 6));
         CreateShellLabel(card, ACaptions[column], 18, 14, 250, 24, 10, TVTRFontStyle::Bold,
                          ThemeTextColor());
         QLabel *value = CreateShellLabel(card, Dash, 18, 43, 260, 36, 18, TVTRFontStyle::Bold,
                                          ThemeTextColor());
-        QLabel *note = CreateShellLabel(card, ANotes[column], 18, 86, 270, 46, 9,
-                                        TVTRFontStyle::Regular, ThemeMutedTextColor());
-        note->setWordWrap(true);
-        note->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        QLabel *note
+            = CreateWrappedLabel(card, ANotes[column], 18, 86, 270, 46, 9, ThemeMutedTextColor());
         StretchWithParent(value, 18);
         StretchWithParent(note, 18);
         AValues << value;
@@ -316,19 +309,9 @@ void TVTRWeeklyPlanFrame::BuildHistoryCard(QWidget *AContent)
     FHistoryModel = new TVTRWeeklyPlanHistoryModel(FServices.Format, this);
     FPlanHistoryList = new QTreeView(FHistoryCard);
     FPlanHistoryList->setObjectName(QStringLiteral("PlanHistoryList"));
-    FPlanHistoryList->setModel(FHistoryModel);
-    FPlanHistoryList->setRootIsDecorated(false);
-    FPlanHistoryList->setUniformRowHeights(true);
-    FPlanHistoryList->setItemsExpandable(false);
-    FPlanHistoryList->setAlternatingRowColors(false);
-    FPlanHistoryList->setSelectionBehavior(QAbstractItemView::SelectRows);
-    FPlanHistoryList->setSelectionMode(QAbstractItemView::SingleSelection);
-    FPlanHistoryList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ShowRecordList(FPlanHistoryList, FHistoryModel);
     FPlanHistoryList->setFont(ThemeFont(9, TVTRFontStyle::Regular));
-    FPlanHistoryList->header()->setStretchLastSection(false);
     FPlanHistoryList->header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    for (int column = 0; column < TVTRWeeklyPlanHistoryModel::ColumnCount; ++column)
-        FPlanHistoryList->setColumnWidth(column, TVTRWeeklyPlanHistoryModel::ColumnWidth(column));
     // Grid lines between the cells, and a selection that stays visible without focus; a
     // styled item no longer takes its selection colours from the palette, so they are named.
     const QPalette palette = FPlanHistoryList->palette();
