@@ -5,6 +5,7 @@
 #include "history/fake_market_service.h"
 #include "history/request_runner.h"
 #include "history/snapshot_repository.h"
+#include "history/step_receiver.h"
 #include "ledger/ledger_fixture.h"
 #include "main_window_fixture.h"
 #include "support/scripted_dialogs.h"
@@ -37,23 +38,7 @@ using test::Day;
 using test::Row;
 using TBar = test::TVTRFakeMarketService::TBar;
 
-// Hands the steps of the page's background fetches to the UI thread, as the main window
-// does.
-class TVTRStepReceiver final : public QObject
-{
-protected:
-    // A failing step fails the test; it must not unwind through Qt.
-    void customEvent(QEvent *AEvent) override
-    {
-        try {
-            RunRequestStepEvent(AEvent);
-        } catch (const std::exception &error) {
-            ADD_FAILURE() << "a request step failed: " << error.what();
-        } catch (...) {
-            ADD_FAILURE() << "a request step failed with an unknown error";
-        }
-    }
-};
+using test::TVTRStepReceiver;
 
 std::vector<TBar> WeekdayBars(const QDate &AFrom, const QDate &ATo, double AClose)
 {

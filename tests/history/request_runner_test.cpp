@@ -1,4 +1,5 @@
 #include "history_fixture.h"
+#include "step_receiver.h"
 
 #include "core/errors.h"
 #include "history/performance_series.h"
@@ -283,22 +284,7 @@ TEST_F(HeldRequestsTest, SelectingAPointWhileALoadRunsKeepsTheLoadingLine)
         << FView.Status.toStdString();
 }
 
-// Receives the steps of background fetches, as the main window does.
-class TVTRStepReceiver final : public QObject
-{
-protected:
-    // A failing step fails the test; it must not unwind through Qt.
-    void customEvent(QEvent *AEvent) override
-    {
-        try {
-            RunRequestStepEvent(AEvent);
-        } catch (const std::exception &error) {
-            ADD_FAILURE() << "a request step failed: " << error.what();
-        } catch (...) {
-            ADD_FAILURE() << "a request step failed with an unknown error";
-        }
-    }
-};
+using test::TVTRStepReceiver;
 
 class BackgroundRunnerTest : public test::HistoryTest
 {
