@@ -1,5 +1,7 @@
 #include "ui/page_builders.h"
 
+#include "ui/shell_label.h"
+
 #include "core/record_table_model.h"
 #include "ui/flat_button.h"
 
@@ -142,7 +144,7 @@ QWidget *CreateSectionPanel(QWidget *AParent, int AHeight, int ALeft, int ATop, 
 QLabel *CreateShellLabel(QWidget *AParent, const QString &ACaption, int ALeft, int ATop, int AWidth,
                          int AHeight, int ASize, TVTRFontStyle AStyle, const QColor &AColor)
 {
-    auto *label = new QLabel(AParent);
+    auto *label = new TVTRShellLabel(AParent);
     label->setTextFormat(Qt::PlainText);
     label->setText(ACaption);
     // The label keeps the size it is given; a layout that holds it may still resize it.

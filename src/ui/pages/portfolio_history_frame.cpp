@@ -4,6 +4,7 @@
 #include "core/errors.h"
 #include "ui/flat_button.h"
 #include "ui/page_builders.h"
+#include "ui/shell_label.h"
 #include "ui/theme.h"
 
 #include <QDateEdit>
@@ -77,7 +78,8 @@ QWidget *CreateStrip(QWidget *AParent, const QString &AName, const QColor &AColo
 QLabel *CreateLabel(QWidget *AParent, const QString &AName, const QString &ACaption, int ASize,
                     TVTRFontStyle AStyle, const QColor &AColor)
 {
-    auto *label = new QLabel(ACaption, AParent);
+    auto *label = new TVTRShellLabel(AParent);
+    label->setText(ACaption);
     label->setObjectName(AName);
     StyleLabel(label, ASize, AStyle, AColor);
     return label;
