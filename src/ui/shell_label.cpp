@@ -10,8 +10,8 @@ namespace {
 
 // The smallest share of the label's own font size a too-long text is drawn at.
 constexpr qreal MinimumScale = 0.75;
-// A scaled text keeps this share of the width free, so no glyph touches the edge.
-constexpr qreal FitShare = 0.98;
+// How much smaller each try at fitting the text draws it, in points.
+constexpr qreal SizeStep = 0.5;
 
 } // namespace
 
@@ -30,10 +30,15 @@ void TVTRShellLabel::paintEvent(QPaintEvent *AEvent)
         QLabel::paintEvent(AEvent);
         return;
     }
+    // Sizes are rounded to whole pixels when drawn, so the size is stepped down until the
+    // text measures within the width rather than computed from one ratio.
     QFont smaller = font();
-    const qreal needed = QFontMetricsF(font()).horizontalAdvance(shown);
-    smaller.setPointSizeF(
-        std::max(pointSize * MinimumScale, pointSize * FitShare * area.width() / needed));
+    const qreal smallest = pointSize * MinimumScale;
+    for (qreal size = pointSize - SizeStep; size >= smallest; size -= SizeStep) {
+        smaller.setPointSizeF(size);
+        if (QFontMetrics(smaller).horizontalAdvance(shown) <= area.width())
+            break;
+    }
     QPainter painter(this);
     painter.setFont(smaller);
     painter.setPen(palette().color(foregroundRole()));

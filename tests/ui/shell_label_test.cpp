@@ -26,9 +26,9 @@ std::pair<int, int> InkedColumns(QLabel &ALabel)
     return {first, last};
 }
 
-template<typename TLabel> std::pair<int, int> Render(const QString &AText, int AWidth)
+std::pair<int, int> Render(const QString &AText, int AWidth)
 {
-    TLabel label;
+    TVTRShellLabel label;
     label.setAutoFillBackground(true);
     QPalette palette = label.palette();
     palette.setColor(QPalette::Window, Qt::white);
@@ -39,6 +39,15 @@ template<typename TLabel> std::pair<int, int> Render(const QString &AText, int A
     return InkedColumns(label);
 }
 
+QImage Image(const QString &AText, int AWidth)
+{
+    TVTRShellLabel label;
+    label.setText(AText);
+    label.setGeometry(0, 0, AWidth, 40);
+    StyleLabel(&label, 19, TVTRFontStyle::Bold, Qt::black);
+    return label.grab().toImage();
+}
+
 TEST(ShellLabelTest, ATextTooLongForTheLabelShowsWholeInsteadOfCutAtTheEdge)
 {
     const QString amount = QStringLiteral("CA$3,716.27  (50.7%)");
@@ -46,17 +55,24 @@ TEST(ShellLabelTest, ATextTooLongForTheLabelShowsWholeInsteadOfCutAtTheEdge)
     {
         const char *Name;
         int Width;
+        // Whether the last character still shows.
+        bool Whole;
     };
-    const TRow rows[] = {{"a little too narrow", 200}, {"much too narrow", 120}};
+    const TRow rows[] = {{"a little too narrow", 270, true},
+                         {"a quarter too narrow", 235, true},
+                         {"much too narrow", 120, false}};
     for (const TRow &row : rows) {
         SCOPED_TRACE(row.Name);
-        const auto plain = Render<QLabel>(amount, row.Width);
-        const auto shown = Render<TVTRShellLabel>(amount, row.Width);
-        // A plain label cuts the last glyphs at its right edge.
-        ASSERT_EQ(plain.second, row.Width - 1);
+        const auto shown = Render(amount, row.Width);
+        // At its own size the text is wider than the label.
+        ASSERT_GT(QFontMetrics(ThemeFont(19, TVTRFontStyle::Bold)).horizontalAdvance(amount),
+                  row.Width);
         // The shell label keeps clear of the edge and still uses most of its width.
         EXPECT_LT(shown.second, row.Width - 1);
         EXPECT_GT(shown.second - shown.first, row.Width * 3 / 4);
+        // Without its closing parenthesis the text draws otherwise exactly when that
+        // parenthesis was drawn, not cut off behind an ellipsis.
+        EXPECT_EQ(Image(amount, row.Width) != Image(amount.chopped(1), row.Width), row.Whole);
     }
 }
 
