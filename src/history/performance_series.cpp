@@ -176,15 +176,6 @@ void TVTRPerformanceSeries::Clear()
     FPerformanceNeedsRefresh = false;
 }
 
-void TVTRPerformanceSeries::RunRequests(TVTRFetchStep AFetch, TVTRFailedStep AFailed)
-{
-    if (FServices.Requests) {
-        FServices.Requests->RunRequests(std::move(AFetch), std::move(AFailed));
-        return;
-    }
-    TVTRImmediateRequestRunner(FServices.Client).RunRequests(std::move(AFetch), std::move(AFailed));
-}
-
 void TVTRPerformanceSeries::LoadDailyPerformance(bool AShowErrors)
 {
     if (FPerformanceLoading)
@@ -236,7 +227,8 @@ void TVTRPerformanceSeries::LoadDailyPerformance(bool AShowErrors)
             throw EVTRError(QStringLiteral(
                 "There is no completed daily-close period after the first transaction."));
 
-        RunRequests(
+        RunRequestsWith(
+            FServices.Requests, FServices.Client,
             [this, start, end, currency, AShowErrors, finish, fail,
              guarded](const TVTRMarketClient &AClient) {
                 auto bars = std::make_shared<TFetchedBars>();

@@ -153,7 +153,6 @@ private:
         TVTRChunkedDailyBars Silver;
         QString Failure;
     };
-    void RunRequests(TVTRFetchStep AFetch, TVTRFailedStep AFailed);
     void ApplySteps(TFetchedBars &ABars);
     void ShowStaleNote();
     QString FormatMoney(double AAmount) const;

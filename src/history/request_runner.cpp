@@ -33,6 +33,16 @@ void TVTRImmediateRequestRunner::RunRequests(TVTRFetchStep AFetch, TVTRFailedSte
         AFailed(RequestFailureMessage(error));
 }
 
+void RunRequestsWith(IVTRRequestRunner *ARunner, const TVTRMarketClient &AClient,
+                     TVTRFetchStep AFetch, TVTRFailedStep AFailed)
+{
+    if (ARunner) {
+        ARunner->RunRequests(std::move(AFetch), std::move(AFailed));
+        return;
+    }
+    TVTRImmediateRequestRunner(AClient).RunRequests(std::move(AFetch), std::move(AFailed));
+}
+
 bool RunRequestStepEvent(QEvent *AEvent)
 {
     if (AEvent->type() != WM_REQUEST_STEP)

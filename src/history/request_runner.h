@@ -57,6 +57,11 @@ private:
     const TVTRMarketClient &FClient;
 };
 
+// Runs AFetch and AFailed with ARunner, or, when ARunner is null, at once on the calling
+// thread with AClient (as TVTRImmediateRequestRunner does). Throws as the runner does.
+void RunRequestsWith(IVTRRequestRunner *ARunner, const TVTRMarketClient &AClient,
+                     TVTRFetchStep AFetch, TVTRFailedStep AFailed);
+
 inline constexpr QEvent::Type WM_REQUEST_STEP = static_cast<QEvent::Type>(QEvent::User + 103);
 
 // The answer of a background fetch on its way to the UI thread through a TVTRJobMailbox: the

@@ -177,15 +177,6 @@ TVTRWeeklyClose TVTRWeeklyCloseController::ManualWeeklyClose(TDateTime AFriday) 
     return close;
 }
 
-void TVTRWeeklyCloseController::RunRequests(TVTRFetchStep AFetch, TVTRFailedStep AFailed)
-{
-    if (FServices.Requests) {
-        FServices.Requests->RunRequests(std::move(AFetch), std::move(AFailed));
-        return;
-    }
-    TVTRImmediateRequestRunner(FServices.Client).RunRequests(std::move(AFetch), std::move(AFailed));
-}
-
 void TVTRWeeklyCloseController::SaveWeeklyClose(TDateTime APickedDate)
 {
     if (FSaveRunning || !SaveEnabled())
@@ -242,7 +233,8 @@ void TVTRWeeklyCloseController::SaveWeeklyClose(TDateTime APickedDate)
 
     bool started = false;
     report([&] {
-        RunRequests(
+        RunRequestsWith(
+            FServices.Requests, FServices.Client,
             [this, friday, currency, finish, report](const TVTRMarketClient &AClient) {
                 TVTRWeeklyClose close;
                 QString failure;
@@ -365,7 +357,8 @@ void TVTRWeeklyCloseController::StartSyncPass(TDateTime AFirstTransactionDate)
     // reach the caller) from a fetch that could not be started.
     const auto answered = std::make_shared<bool>(false);
     try {
-        RunRequests(
+        RunRequestsWith(
+            FServices.Requests, FServices.Client,
             [this, fridays, currency, end, answered](const TVTRMarketClient &AClient) {
                 TSyncAnswers answers;
                 for (const TSyncFriday &friday : fridays) {

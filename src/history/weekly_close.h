@@ -94,9 +94,9 @@ public:
     // snapshot is asked again when its answer is stored, so an older Friday the user saved
     // while the requests ran is left alone. Unless AForce, does nothing within 15 minutes of
     // the last sync (5 when that one met a Friday still being filled). A failed request (or a
-    // fetch that gave no answer or could not be started) ends the pass and shows the deferral title; what was saved
-    // stays. Database errors propagate to the caller (or, for requests run in the
-    // background, out of the runner's step) after the sync state is reset.
+    // fetch that gave no answer or could not be started) ends the pass and shows the deferral
+    // title; what was saved stays. Database errors propagate to the caller (or, for requests run in
+    // the background, out of the runner's step) after the sync state is reset.
     void SyncWeeklyCloses(bool AForce);
 
     bool WeeklySyncLoading() const { return FWeeklySyncLoading; }
@@ -107,7 +107,6 @@ public:
 private:
     QString FormatMoney(double AAmount) const;
     TVTRWeeklyClose ManualWeeklyClose(TDateTime AFriday) const;
-    void RunRequests(TVTRFetchStep AFetch, TVTRFailedStep AFailed);
     void SaveWeeklyCloseSteps(TDateTime AFriday, const TVTRWeeklyClose &AClose,
                               const QString &ASource, const QString &ABaseCurrency);
 
