@@ -459,12 +459,12 @@ void TVTRPortfolioHistoryFrame::RefreshHistory()
 {
     const QString currency = FDatabase.GetBaseCurrency();
     FRepository->LoadSnapshots(&FSnapshots, currency, WeeklyListMaximum);
-    PopulateWeeklyHistory();
+    PopulateWeeklyHistory(currency);
 }
 
-void TVTRPortfolioHistoryFrame::PopulateWeeklyHistory()
+void TVTRPortfolioHistoryFrame::PopulateWeeklyHistory(const QString &ABaseCurrency)
 {
-    FWeeklyModel->SetSnapshots(FSnapshots, FDatabase.GetBaseCurrency());
+    FWeeklyModel->SetSnapshots(FSnapshots, ABaseCurrency);
 }
 
 void TVTRPortfolioHistoryFrame::PopulatePerformanceList()

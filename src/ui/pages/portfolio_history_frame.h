@@ -120,7 +120,8 @@ private:
     void UpdateRangeButtons();
     void UpdateChartModeButtons();
     void UpdatePerformanceEmptyState();
-    void PopulateWeeklyHistory();
+    // ABaseCurrency: the currency FSnapshots were loaded for.
+    void PopulateWeeklyHistory(const QString &ABaseCurrency);
     void PopulatePerformanceList();
 
     void RangeButtonClick(TVTRPerformanceRange ARange);
