@@ -4,7 +4,6 @@
 #include "core/errors.h"
 #include "ui/flat_button.h"
 #include "ui/page_builders.h"
-#include "ui/shell_label.h"
 #include "ui/theme.h"
 
 #include <QDateEdit>
@@ -66,22 +65,17 @@ private:
 
 QWidget *CreateStrip(QWidget *AParent, const QString &AName, const QColor &AColor)
 {
-    auto *strip = new QWidget(AParent);
+    QWidget *strip = CreateOpaquePanel(AParent, AColor);
     strip->setObjectName(AName);
-    strip->setAutoFillBackground(true);
-    QPalette palette = strip->palette();
-    palette.setColor(QPalette::Window, AColor);
-    strip->setPalette(palette);
     return strip;
 }
 
+// A shell label placed by the caller (or by a layout).
 QLabel *CreateLabel(QWidget *AParent, const QString &AName, const QString &ACaption, int ASize,
                     TVTRFontStyle AStyle, const QColor &AColor)
 {
-    auto *label = new TVTRShellLabel(AParent);
-    label->setText(ACaption);
+    QLabel *label = CreateShellLabel(AParent, ACaption, 0, 0, 0, 0, ASize, AStyle, AColor);
     label->setObjectName(AName);
-    StyleLabel(label, ASize, AStyle, AColor);
     return label;
 }
 
@@ -268,7 +262,6 @@ void TVTRPortfolioHistoryFrame::BuildPerformanceToolbar()
     FPerformanceStatusLabel
         = CreateLabel(FPerformanceToolbar, QStringLiteral("PerformanceStatusLabel"),
                       FPerformanceStatusText, 8, TVTRFontStyle::Regular, ThemeMutedTextColor());
-    FPerformanceStatusLabel->setTextFormat(Qt::PlainText);
 
     FPerformanceRefreshButton
         = CreateFlatButton(FPerformanceToolbar, QStringLiteral("PerformanceRefreshButton"),
@@ -339,7 +332,6 @@ void TVTRPortfolioHistoryFrame::BuildWeeklyPanel()
     FWeeklyTitleLabel = CreateLabel(FWeeklyPanel, QStringLiteral("WeeklyTitleLabel"),
                                     QStringLiteral("  SAVED WEEKLY CLOSES"), 8, TVTRFontStyle::Bold,
                                     ThemeTextColor());
-    FWeeklyTitleLabel->setTextFormat(Qt::PlainText);
     FWeeklyTitleLabel->setFixedHeight(26);
     FWeeklyTitleLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     FWeeklyHistoryList
