@@ -201,21 +201,10 @@ void TVTRPerformanceSeries::LoadDailyPerformance(bool AShowErrors)
         if (AShowErrors)
             FServices.Dialogs.ShowError(AFailure);
     };
-    // Errors of the steps below end as their message.
-    auto guarded = [](const auto &AStep) -> QString {
-        try {
-            AStep();
-        } catch (const EVTRError &error) {
-            return error.Message();
-        } catch (const std::exception &error) {
-            return QString::fromUtf8(error.what());
-        }
-        return QString();
-    };
 
     const QString currency = FBaseCurrency;
     bool started = false;
-    const QString failure = guarded([&] {
+    const QString failure = FailureOf([&] {
         const TDateTime first = FServices.Transactions.GetFirstTransactionDate();
         if (!(first > 0))
             throw EVTRError(
@@ -229,16 +218,16 @@ void TVTRPerformanceSeries::LoadDailyPerformance(bool AShowErrors)
 
         RunRequestsWith(
             FServices.Requests, FServices.Client,
-            [this, start, end, currency, AShowErrors, finish, fail,
-             guarded](const TVTRMarketClient &AClient) {
+            [this, start, end, currency, AShowErrors, finish,
+             fail](const TVTRMarketClient &AClient) {
                 auto bars = std::make_shared<TFetchedBars>();
-                bars->Failure = guarded([&] {
+                bars->Failure = FailureOf([&] {
                     bars->Gold = FetchDailyBarsChunked(AClient, QStringLiteral("XAU"), start, end,
                                                        currency);
                     bars->Silver = FetchDailyBarsChunked(AClient, QStringLiteral("XAG"), start, end,
                                                          currency);
                 });
-                return TVTRApplyStep([this, bars, currency, AShowErrors, finish, fail, guarded] {
+                return TVTRApplyStep([this, bars, currency, AShowErrors, finish, fail] {
                     // Bars of the currency the series had when the load started are no use
                     // in another one.
                     const bool restart = currency != FBaseCurrency;
@@ -246,7 +235,7 @@ void TVTRPerformanceSeries::LoadDailyPerformance(bool AShowErrors)
                         const auto restore = qScopeGuard(finish);
                         QString failure = restart ? QString() : bars->Failure;
                         if (!restart && failure.isEmpty())
-                            failure = guarded([&] { ApplySteps(*bars); });
+                            failure = FailureOf([&] { ApplySteps(*bars); });
                         if (!failure.isEmpty())
                             fail(failure);
                     }

@@ -41,6 +41,18 @@ public:
 // sentence, a std::exception's what(), "An unexpected error occurred." for anything else.
 QString RequestFailureMessage(const std::exception_ptr &AError);
 
+// Runs AStep and returns the message of the EVTRError or std::exception it threw, worded as
+// RequestFailureMessage words it; an empty string when it threw none. Other exceptions pass.
+template<typename TStep> QString FailureOf(const TStep &AStep)
+{
+    try {
+        AStep();
+    } catch (const std::exception &) {
+        return RequestFailureMessage(std::current_exception());
+    }
+    return QString();
+}
+
 // Runs the fetch and its step at once on the calling thread, which waits for the requests.
 // Errors of the step and of AFailed come out of RunRequests.
 class TVTRImmediateRequestRunner final : public IVTRRequestRunner

@@ -237,14 +237,8 @@ void TVTRWeeklyCloseController::SaveWeeklyClose(TDateTime APickedDate)
             FServices.Requests, FServices.Client,
             [this, friday, currency, finish, report](const TVTRMarketClient &AClient) {
                 TVTRWeeklyClose close;
-                QString failure;
-                try {
-                    close = AClient.FetchWeeklyClose(friday, currency);
-                } catch (const EVTRError &error) {
-                    failure = error.Message();
-                } catch (const std::exception &error) {
-                    failure = QString::fromUtf8(error.what());
-                }
+                const QString failure
+                    = FailureOf([&] { close = AClient.FetchWeeklyClose(friday, currency); });
                 return TVTRApplyStep([this, friday, currency, close, failure, finish, report] {
                     const auto restore = qScopeGuard(finish);
                     report([&] {
