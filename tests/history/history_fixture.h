@@ -17,8 +17,26 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace vtr::test {
+
+// A daily bar closing at AClose, its open, high and low a few units off.
+inline TVTRFakeMarketService::TBar Bar(const QDate &ADate, double AClose, double AUsdCad = 1.35)
+{
+    return TVTRFakeMarketService::TBar {ADate, AClose - 1, AClose + 2, AClose - 3, AClose, AUsdCad};
+}
+
+// One Bar per weekday from AFrom to ATo, closing at AClose.
+inline std::vector<TVTRFakeMarketService::TBar> WeekdayBars(const QDate &AFrom, const QDate &ATo,
+                                                            double AClose)
+{
+    std::vector<TVTRFakeMarketService::TBar> bars;
+    for (QDate day = AFrom; day <= ATo; day = day.addDays(1))
+        if (day.dayOfWeek() <= 5)
+            bars.push_back(Bar(day, AClose));
+    return bars;
+}
 
 // Records what the actions do to the page, in order, and keeps the current state of each
 // control they touch.

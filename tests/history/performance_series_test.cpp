@@ -9,25 +9,11 @@
 namespace vtr {
 namespace {
 
+using test::Bar;
 using test::Day;
 using test::Row;
-using TBar = test::TVTRFakeMarketService::TBar;
+using test::WeekdayBars;
 using TDailyStatus = test::TVTRFakeMarketService::TDailyStatus;
-
-TBar Bar(const QDate &ADate, double AClose, double AUsdCad = 1.35)
-{
-    return TBar {ADate, AClose - 1, AClose + 2, AClose - 3, AClose, AUsdCad};
-}
-
-// One bar per weekday from AFrom to ATo, closing at AClose.
-std::vector<TBar> WeekdayBars(const QDate &AFrom, const QDate &ATo, double AClose)
-{
-    std::vector<TBar> bars;
-    for (QDate day = AFrom; day <= ATo; day = day.addDays(1))
-        if (day.dayOfWeek() <= 5)
-            bars.push_back(Bar(day, AClose));
-    return bars;
-}
 
 TEST(PerformanceRangeTest, CaptionsNameEachRange)
 {

@@ -21,7 +21,7 @@ namespace {
 
 using test::Day;
 using test::Row;
-using TBar = test::TVTRFakeMarketService::TBar;
+using test::WeekdayBars;
 
 // Keeps each fetch until the test runs it, so the state between asking and answering can be
 // looked at.
@@ -51,15 +51,6 @@ public:
 
     std::vector<THeld> Held;
 };
-
-std::vector<TBar> WeekdayBars(const QDate &AFrom, const QDate &ATo, double AClose)
-{
-    std::vector<TBar> bars;
-    for (QDate day = AFrom; day <= ATo; day = day.addDays(1))
-        if (day.dayOfWeek() <= 5)
-            bars.push_back(TBar {day, AClose, AClose, AClose, AClose, 1.35});
-    return bars;
-}
 
 // Both controllers on a runner that holds every fetch. Today is Friday 10 May 2024.
 class HeldRequestsTest : public test::HistoryTest
