@@ -376,6 +376,40 @@ TEST_F(BackgroundRunnerTest, AFetchThatGivesNoStepEndsInItsFailedStep)
     }
 }
 
+// One action of the two controllers ending on AFailure: how to start it, whether it runs,
+// what the page shows once it has ended and the error box it shows then, if any.
+struct TActionEnd
+{
+    const char *Name;
+    std::function<void()> Start;
+    std::function<bool()> Running;
+    std::function<QString()> Shown;
+    QString Expected;
+    QString Error;
+};
+
+std::vector<TActionEnd> ActionEnds(TVTRPerformanceSeries &ASeries,
+                                   TVTRWeeklyCloseController &AWeekly,
+                                   const test::TVTRRecordingView &AView, const QString &AFailure)
+{
+    return {
+        {"daily load", [series = &ASeries] { series->LoadDailyPerformance(true); },
+         [series = &ASeries] { return series->PerformanceLoading(); },
+         [view = &AView] {
+             return view->RefreshCaption + (view->RefreshBusy ? " busy | " : " | ") + view->Status;
+         },
+         QStringLiteral("REFRESH | ") + AFailure, AFailure},
+        {"save", [weekly = &AWeekly] { weekly->SaveWeeklyClose(Day(2024, 5, 3)); },
+         [weekly = &AWeekly] { return weekly->SaveRunning(); },
+         [view = &AView] { return view->SaveCaption; }, QStringLiteral("SAVE WEEKLY CLOSE"),
+         AFailure},
+        {"weekly sync", [weekly = &AWeekly] { weekly->SyncWeeklyCloses(true); },
+         [weekly = &AWeekly] { return weekly->WeeklySyncLoading(); },
+         [view = &AView] { return view->WeeklyTitle; },
+         QStringLiteral("  SAVED WEEKLY CLOSES  |  sync deferred: ") + AFailure, QString()},
+    };
+}
+
 // Stands for a fetch that fails outside the part that catches the errors of its requests,
 // as when it cannot allocate what it hands back.
 class TVTRThrowingFetchRunner final : public IVTRRequestRunner
@@ -411,32 +445,7 @@ TEST_F(BackgroundRunnerTest, AFetchThatThrowsStillEndsEachActionAndRestoresThePa
         QStringLiteral("CAD"), QStringLiteral("SERVER"), 0);
     const QString failure = QString::fromUtf8(std::bad_alloc().what());
 
-    struct TCase
-    {
-        const char *Name;
-        std::function<void()> Start;
-        std::function<bool()> Running;
-        // What the page shows once the action has ended.
-        std::function<QString()> Shown;
-        QString Expected;
-        // The error box, when the action shows one.
-        QString Error;
-    };
-    const TCase cases[] = {
-        {"daily load", [&] { series.LoadDailyPerformance(true); },
-         [&] { return series.PerformanceLoading(); },
-         [&] {
-             return FView.RefreshCaption + (FView.RefreshBusy ? " busy | " : " | ") + FView.Status;
-         },
-         QStringLiteral("REFRESH | ") + failure, failure},
-        {"save", [&] { weekly.SaveWeeklyClose(Day(2024, 5, 3)); },
-         [&] { return weekly.SaveRunning(); }, [&] { return FView.SaveCaption; },
-         QStringLiteral("SAVE WEEKLY CLOSE"), failure},
-        {"weekly sync", [&] { weekly.SyncWeeklyCloses(true); },
-         [&] { return weekly.WeeklySyncLoading(); }, [&] { return FView.WeeklyTitle; },
-         QStringLiteral("  SAVED WEEKLY CLOSES  |  sync deferred: ") + failure, QString()},
-    };
-    for (const TCase &row : cases) {
+    for (const TActionEnd &row : ActionEnds(series, weekly, FView, failure)) {
         SCOPED_TRACE(row.Name);
         FDialogs.Clear();
         row.Start();
@@ -474,28 +483,7 @@ TEST_F(HeldRequestsTest, AnActionWhoseRequestsCannotStartEndsAtOnceWithTheReason
     const QString reason = QString::fromUtf8(
         std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again)).what());
 
-    struct TCase
-    {
-        const char *Name;
-        std::function<void()> Start;
-        std::function<bool()> Running;
-        std::function<QString()> Shown;
-        QString Expected;
-        QString Error;
-    };
-    const TCase cases[] = {
-        {"daily load", [&] { series.LoadDailyPerformance(true); },
-         [&] { return series.PerformanceLoading(); },
-         [&] { return FView.RefreshCaption + " | " + FView.Status; },
-         QStringLiteral("REFRESH | ") + reason, reason},
-        {"save", [&] { weekly.SaveWeeklyClose(Day(2024, 5, 3)); },
-         [&] { return weekly.SaveRunning(); }, [&] { return FView.SaveCaption; },
-         QStringLiteral("SAVE WEEKLY CLOSE"), reason},
-        {"weekly sync", [&] { weekly.SyncWeeklyCloses(true); },
-         [&] { return weekly.WeeklySyncLoading(); }, [&] { return FView.WeeklyTitle; },
-         QStringLiteral("  SAVED WEEKLY CLOSES  |  sync deferred: ") + reason, QString()},
-    };
-    for (const TCase &row : cases) {
+    for (const TActionEnd &row : ActionEnds(series, weekly, FView, reason)) {
         SCOPED_TRACE(row.Name);
         FDialogs.Clear();
         EXPECT_NO_THROW(row.Start());
