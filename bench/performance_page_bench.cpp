@@ -3,6 +3,7 @@
 #include "core/job_mailbox.h"
 #include "history/request_runner.h"
 #include "history/snapshot_repository.h"
+#include "history/weekly_close.h"
 #include "ledger/transaction_repository.h"
 #include "market/market_client.h"
 #include "storage/database.h"
@@ -66,19 +67,18 @@ private:
 void StoreEveryFriday(SQLite::Database &AConnection)
 {
     TVTRPortfolioSnapshotRepository snapshots(&AConnection);
-    QDate friday = TenYearsFirstDay;
-    while (friday.dayOfWeek() != 5)
-        friday = friday.addDays(1);
-    for (; friday <= TenYearsLastDay; friday = friday.addDays(7)) {
-        TVTRPortfolioSnapshot s;
-        s.SnapshotDate = DateToDateTime(friday);
-        s.BaseCurrency = QStringLiteral("CAD");
-        s.PriceSource = QStringLiteral("SERVER");
-        s.GoldSpotPrice = 2500;
-        s.SilverSpotPrice = 30;
-        s.UsdCadRate = 1.35;
-        s.GoldSourceDate = s.SilverSourceDate = s.FxSourceDate = s.SnapshotDate;
-        snapshots.SaveSnapshot(s);
+    const TDateTime last = DateToDateTime(TenYearsLastDay);
+    for (TDateTime friday = FirstFridayOnOrAfter(DateToDateTime(TenYearsFirstDay)); friday <= last;
+         friday += 7) {
+        TVTRPortfolioSnapshot snapshot;
+        snapshot.SnapshotDate = friday;
+        snapshot.BaseCurrency = QStringLiteral("CAD");
+        snapshot.PriceSource = QStringLiteral("SERVER");
+        snapshot.GoldSpotPrice = 2500;
+        snapshot.SilverSpotPrice = 30;
+        snapshot.UsdCadRate = 1.35;
+        snapshot.GoldSourceDate = snapshot.SilverSourceDate = snapshot.FxSourceDate = friday;
+        snapshots.SaveSnapshot(snapshot);
     }
 }
 
