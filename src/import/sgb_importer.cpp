@@ -1,5 +1,6 @@
 #include "import/sgb_importer.h"
 
+#include "core/elided_text.h"
 #include "core/errors.h"
 #include "ledger/transaction_import_session.h"
 #include "ledger/transaction_repository.h"
@@ -19,18 +20,6 @@ constexpr qsizetype MaximumRejectionLines = 8;
 // A cell of a damaged file may hold megabytes of text; the report keeps enough of each
 // rejection to find the row.
 constexpr qsizetype LongestRejectionLine = 400;
-
-QString Elided(const QString &ALine)
-{
-    if (ALine.size() <= LongestRejectionLine)
-        return ALine;
-    qsizetype kept = LongestRejectionLine - 1;
-    // Half a surrogate pair is no character: it would print as a replacement sign, or
-    // make the text invalid wherever it is converted.
-    if (ALine.at(kept - 1).isHighSurrogate())
-        --kept;
-    return ALine.left(kept) + QChar(0x2026);
-}
 
 double AmountCAD(const TVTRTransaction &ATransaction)
 {
@@ -164,7 +153,7 @@ TVTRImportResult TVTRSilverGoldBullImporter::ImportFile(TVTRTransactionRepositor
     const auto reject = [&](const QString &ALine) {
         ++result.RowsRejected;
         if (rejections.size() < MaximumRejectionLines)
-            rejections.append(Elided(ALine));
+            rejections.append(ElidedText(ALine, LongestRejectionLine));
     };
 
     std::vector<TVTRTransaction> candidates;

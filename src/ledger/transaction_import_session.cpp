@@ -4,6 +4,7 @@
 #include "ledger/transaction_repository.h"
 #include "ledger/transaction_rules.h"
 #include "storage/active_portfolio.h"
+#include "storage/sql.h"
 
 #include <SQLiteCpp/Exception.h>
 
@@ -11,26 +12,16 @@
 
 #include <cfloat>
 #include <cmath>
-#include <utility>
 
 namespace vtr {
 
 namespace {
 
-template<typename F> auto Guarded(F &&AAction) -> decltype(AAction())
-{
-    try {
-        return std::forward<F>(AAction)();
-    } catch (const SQLite::Exception &error) {
-        throw EVTRDatabaseError(QString::fromUtf8(error.what()));
-    }
-}
-
 SQLite::Statement &Prepared(SQLite::Database &AConnection,
                             std::optional<SQLite::Statement> &AStatement, const char *ASql)
 {
     if (!AStatement)
-        Guarded([&] { AStatement.emplace(AConnection, ASql); });
+        GuardedSql([&] { AStatement.emplace(AConnection, ASql); });
     return *AStatement;
 }
 
@@ -125,7 +116,7 @@ bool TVTRTransactionImportSession::IsDuplicate(const QString &ASource, const QSt
         return false;
     const qint64 portfolioId = PortfolioId();
     SQLite::Statement &query = Prepared(FConnection, FDuplicateCount, DuplicateCountSql);
-    return Guarded([&] {
+    return GuardedSql([&] {
         TResetOnExit reset(query);
         query.bind(":portfolio_id", static_cast<int64_t>(portfolioId));
         query.bind(":source", ASource.toStdString());
@@ -160,7 +151,7 @@ void TVTRTransactionImportSession::ReadHolding(const QString &AAsset, THolding &
 {
     const qint64 portfolioId = PortfolioId();
     SQLite::Statement &query = Prepared(FConnection, FHolding, HoldingFineOuncesSql);
-    const double fineOunces = Guarded([&] {
+    const double fineOunces = GuardedSql([&] {
         TResetOnExit reset(query);
         query.bind(":portfolio_id", static_cast<int64_t>(portfolioId));
         query.bind(":asset_code", AAsset.toStdString());
@@ -178,7 +169,7 @@ void TVTRTransactionImportSession::ReadHolding(const QString &AAsset, THolding &
 bool TVTRTransactionImportSession::OthersCommittedSinceLastLook()
 {
     SQLite::Statement &query = Prepared(FConnection, FDataVersion, "PRAGMA data_version");
-    const qint64 version = Guarded([&] {
+    const qint64 version = GuardedSql([&] {
         TResetOnExit reset(query);
         return query.executeStep() ? static_cast<qint64>(query.getColumn(0).getInt64()) : 0;
     });

@@ -6,16 +6,18 @@ namespace vtr {
 
 namespace {
 
+// In the order of TVTRTransactionColumn, which CellText is handed.
 QList<TVTRTableColumn> TransactionColumns()
 {
-    QList<TVTRTableColumn> columns;
-    for (int index = 0; index < TransactionColumnCount; ++index) {
-        const auto column = TVTRTransactionColumn(index);
-        columns.append({TransactionColumnCaption(column), TransactionColumnWidth(column),
-                        IsTransactionColumnRightAligned(column) ? NumberColumnAlignment
-                                                                : TextColumnAlignment});
-    }
-    return columns;
+    constexpr Qt::Alignment Left = TextColumnAlignment;
+    constexpr Qt::Alignment Right = NumberColumnAlignment;
+    return {
+        {QStringLiteral("Date"), 92, Left},         {QStringLiteral("Type"), 100, Left},
+        {QStringLiteral("Asset"), 80, Left},        {QStringLiteral("Fine oz"), 95, Right},
+        {QStringLiteral("Amount"), 105, Right},     {QStringLiteral("Currency"), 72, Left},
+        {QStringLiteral("CAD Value"), 105, Right},  {QStringLiteral("Source"), 90, Left},
+        {QStringLiteral("Description"), 260, Left},
+    };
 }
 
 } // namespace

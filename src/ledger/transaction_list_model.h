@@ -11,8 +11,9 @@ namespace vtr {
 // The ledger as the Transactions page lists it: one row per transaction in the order
 // given (the repository's newest first) and the nine columns of TVTRTransactionColumn.
 // DisplayRole gives TransactionCellText, TextAlignmentRole right alignment for the
-// numbers and left for the rest, and Qt::UserRole the row's transaction ID (qint64); each
-// column's width is TransactionColumnWidth.
+// numbers and left for the rest, and Qt::UserRole the row's transaction ID (qint64).
+// Captions and widths: "Date" 92, "Type" 100, "Asset" 80, "Fine oz" 95, "Amount" 105,
+// "Currency" 72, "CAD Value" 105, "Source" 90, "Description" 260.
 class TVTRTransactionListModel : public TVTRRecordTableModel
 {
     Q_OBJECT

@@ -11,62 +11,6 @@ const QString Amount = QStringLiteral("#,##0.00");
 
 } // namespace
 
-QString TransactionColumnCaption(TVTRTransactionColumn AColumn)
-{
-    switch (AColumn) {
-    case TVTRTransactionColumn::Date:
-        return QStringLiteral("Date");
-    case TVTRTransactionColumn::Type:
-        return QStringLiteral("Type");
-    case TVTRTransactionColumn::Asset:
-        return QStringLiteral("Asset");
-    case TVTRTransactionColumn::FineOunces:
-        return QStringLiteral("Fine oz");
-    case TVTRTransactionColumn::Amount:
-        return QStringLiteral("Amount");
-    case TVTRTransactionColumn::Currency:
-        return QStringLiteral("Currency");
-    case TVTRTransactionColumn::AmountCAD:
-        return QStringLiteral("CAD Value");
-    case TVTRTransactionColumn::Source:
-        return QStringLiteral("Source");
-    case TVTRTransactionColumn::Description:
-        return QStringLiteral("Description");
-    }
-    return QString();
-}
-
-int TransactionColumnWidth(TVTRTransactionColumn AColumn)
-{
-    switch (AColumn) {
-    case TVTRTransactionColumn::Date:
-        return 92;
-    case TVTRTransactionColumn::Type:
-        return 100;
-    case TVTRTransactionColumn::Asset:
-        return 80;
-    case TVTRTransactionColumn::FineOunces:
-        return 95;
-    case TVTRTransactionColumn::Amount:
-        return 105;
-    case TVTRTransactionColumn::Currency:
-        return 72;
-    case TVTRTransactionColumn::AmountCAD:
-        return 105;
-    case TVTRTransactionColumn::Source:
-        return 90;
-    case TVTRTransactionColumn::Description:
-        return 260;
-    }
-    return 0;
-}
-
-bool IsTransactionColumnRightAligned(TVTRTransactionColumn AColumn)
-{
-    return AColumn == TVTRTransactionColumn::FineOunces || AColumn == TVTRTransactionColumn::Amount
-        || AColumn == TVTRTransactionColumn::AmountCAD;
-}
-
 QString TransactionCellText(const TVTRTransaction &ATransaction, TVTRTransactionColumn AColumn,
                             const TVTRRegionalFormat &AFormat)
 {

@@ -22,15 +22,6 @@ enum class TVTRTransactionColumn {
     Source,
     Description,
 };
-inline constexpr int TransactionColumnCount = 9;
-
-// "Date", "Type", "Asset", "Fine oz", "Amount", "Currency", "CAD Value", "Source",
-// "Description".
-QString TransactionColumnCaption(TVTRTransactionColumn AColumn);
-// Width in logical pixels.
-int TransactionColumnWidth(TVTRTransactionColumn AColumn);
-// True for the numeric columns (fine ounces and the two amounts).
-bool IsTransactionColumnRightAligned(TVTRTransactionColumn AColumn);
 
 // The date as "yyyy-mm-dd", the type's display name, the asset code as stored, fine ounces
 // as "0.00000000" for a metal row (empty for cash), both amounts as "#,##0.00", and the

@@ -1,10 +1,9 @@
 #include "ledger/transaction_rules.h"
 
 #include "core/errors.h"
+#include "storage/sql.h"
 
 #include <QDate>
-
-#include <SQLiteCpp/Exception.h>
 
 #include <string>
 
@@ -124,7 +123,7 @@ void BindTransactionInsert(SQLite::Statement &AInsert, qint64 APortfolioId,
     const bool cashOut
         = ACodes.Type == QLatin1String("BUY") || ACodes.Type == QLatin1String("WITHDRAWAL");
     const QString externalId = ATransaction.ExternalID.trimmed();
-    try {
+    GuardedSql([&] {
         AInsert.bind(":portfolio_id", static_cast<int64_t>(APortfolioId));
         AInsert.bind(":transaction_date",
                      FormatIsoDate(ATransaction.TransactionDate).toStdString());
@@ -146,9 +145,7 @@ void BindTransactionInsert(SQLite::Statement &AInsert, qint64 APortfolioId,
             AInsert.bind(":external_id", externalId.toStdString());
         AInsert.bind(":description", ATransaction.Description.trimmed().toStdString());
         AInsert.bind(":asset_code", ACodes.Asset.toStdString());
-    } catch (const SQLite::Exception &error) {
-        throw EVTRDatabaseError(QString::fromUtf8(error.what()));
-    }
+    });
 }
 
 } // namespace vtr

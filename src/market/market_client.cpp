@@ -1,6 +1,7 @@
 #include "market/market_client.h"
 
 #include "core/app_info.h"
+#include "core/elided_text.h"
 #include "market/json_reading.h"
 #include "market/market_errors.h"
 
@@ -21,6 +22,9 @@ namespace vtr {
 namespace {
 
 using TSteadyClock = std::chrono::steady_clock;
+
+// Long enough to recognise a redirect target in a message, short enough for one line.
+constexpr qsizetype LongestShownUrl = 200;
 
 std::once_flag CurlInitOnce;
 CURLcode CurlInitResult = CURLE_OK;
@@ -172,13 +176,6 @@ bool IsSameOrigin(const QUrl &ALeft, const QUrl &ARight)
         && ALeft.port(defaultPort(ALeft)) == ARight.port(defaultPort(ARight));
 }
 
-// Long enough to recognise a redirect target, short enough for one line.
-QString ShownUrl(const QString &AUrl)
-{
-    constexpr int MaxShown = 200;
-    return AUrl.size() <= MaxShown ? AUrl : AUrl.left(MaxShown) + QChar(0x2026);
-}
-
 } // namespace
 
 QString ApiOriginFromEnvironment()
@@ -268,7 +265,7 @@ QString TVTRMarketClient::ApiGet(const QString &AUrl) const
             throw EVTRMarketDataError(QStringLiteral("The Vantrell API redirected the request to "
                                                      "another origin (%1); the redirect was not "
                                                      "followed.")
-                                          .arg(ShownUrl(next)));
+                                          .arg(ElidedText(next, LongestShownUrl)));
         if (redirects == ApiMaxRedirects)
             throw EVTRHttpError(
                 QStringLiteral("Maximum (%1) redirects followed").arg(ApiMaxRedirects));

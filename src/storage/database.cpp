@@ -262,25 +262,22 @@ QString TVTRDatabase::CreateDailyBackup()
     const QString unfinished = target + UnfinishedSuffix;
     QString quoted = unfinished;
     quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
+    // Whichever step fails, no unfinished file stays behind.
     try {
-        ExecSql(
-            *FConnection,
-            (QStringLiteral("VACUUM INTO '") + quoted + QLatin1Char('\'')).toUtf8().constData());
-    } catch (const EVTRError &error) {
-        LogWarn(QStringLiteral("VACUUM INTO backup failed; using checkpointed file copy. ")
-                + error.Message());
-        QFile::remove(unfinished);
-        ExecSql(*FConnection, "PRAGMA wal_checkpoint(FULL)");
         try {
-            CopyDatabaseFile(*FConnection, FDatabasePath, unfinished, target);
-        } catch (const EVTRError &) {
+            ExecSql(*FConnection,
+                    (QStringLiteral("VACUUM INTO '") + quoted + QLatin1Char('\''))
+                        .toUtf8()
+                        .constData());
+        } catch (const EVTRError &error) {
+            LogWarn(QStringLiteral("VACUUM INTO backup failed; using checkpointed file copy. ")
+                    + error.Message());
             QFile::remove(unfinished);
-            throw;
+            ExecSql(*FConnection, "PRAGMA wal_checkpoint(FULL)");
+            CopyDatabaseFile(*FConnection, FDatabasePath, unfinished, target);
         }
-    }
-    // A complete copy that cannot take its name is a failed backup, not a reason to copy
-    // the whole database a second time.
-    try {
+        // A complete copy that cannot take its name is a failed backup, not a reason to copy
+        // the whole database a second time.
         PublishBackup(unfinished, target);
     } catch (const EVTRError &) {
         QFile::remove(unfinished);

@@ -10,30 +10,16 @@ namespace vtr {
 
 namespace {
 
-[[noreturn]] void RaiseDatabaseError(const std::exception &AError)
-{
-    throw EVTRDatabaseError(QString::fromUtf8(AError.what()));
-}
-
-template<typename F> auto Guarded(F &&AAction) -> decltype(AAction())
-{
-    try {
-        return std::forward<F>(AAction)();
-    } catch (const SQLite::Exception &error) {
-        RaiseDatabaseError(error);
-    }
-}
-
 SQLite::Statement Prepare(SQLite::Database &ADatabase, const std::string &ASql)
 {
-    return Guarded([&] { return SQLite::Statement(ADatabase, ASql); });
+    return GuardedSql([&] { return SQLite::Statement(ADatabase, ASql); });
 }
 
 } // namespace
 
 int ExecSql(SQLite::Database &ADatabase, const char *ASql)
 {
-    return Guarded([&] { return ADatabase.exec(ASql); });
+    return GuardedSql([&] { return ADatabase.exec(ASql); });
 }
 
 TVTRQuery::TVTRQuery(SQLite::Database &ADatabase, const char *ASql)
@@ -46,7 +32,7 @@ TVTRQuery::TVTRQuery(SQLite::Database &ADatabase, const QString &ASql)
 
 TVTRQuery &TVTRQuery::Bind(const char *AName, const QString &AValue)
 {
-    Guarded([&] { FStatement.bind(AName, AValue.toStdString()); });
+    GuardedSql([&] { FStatement.bind(AName, AValue.toStdString()); });
     return *this;
 }
 
@@ -57,13 +43,13 @@ TVTRQuery &TVTRQuery::Bind(const char *AName, const char *AValue)
 
 TVTRQuery &TVTRQuery::Bind(const char *AName, double AValue)
 {
-    Guarded([&] { FStatement.bind(AName, AValue); });
+    GuardedSql([&] { FStatement.bind(AName, AValue); });
     return *this;
 }
 
 TVTRQuery &TVTRQuery::Bind(const char *AName, qint64 AValue)
 {
-    Guarded([&] { FStatement.bind(AName, static_cast<int64_t>(AValue)); });
+    GuardedSql([&] { FStatement.bind(AName, static_cast<int64_t>(AValue)); });
     return *this;
 }
 
@@ -74,7 +60,7 @@ TVTRQuery &TVTRQuery::Bind(const char *AName, int AValue)
 
 TVTRQuery &TVTRQuery::BindNull(const char *AName)
 {
-    Guarded([&] { FStatement.bind(AName); });
+    GuardedSql([&] { FStatement.bind(AName); });
     return *this;
 }
 
@@ -85,22 +71,22 @@ TVTRQuery &TVTRQuery::Bind(const char *AName, const std::optional<double> &AValu
 
 bool TVTRQuery::Next()
 {
-    return Guarded([&] { return FStatement.executeStep(); });
+    return GuardedSql([&] { return FStatement.executeStep(); });
 }
 
 int TVTRQuery::Execute()
 {
-    return Guarded([&] { return FStatement.exec(); });
+    return GuardedSql([&] { return FStatement.exec(); });
 }
 
 bool TVTRQuery::IsNull(const char *AColumn) const
 {
-    return Guarded([&] { return FStatement.getColumn(AColumn).isNull(); });
+    return GuardedSql([&] { return FStatement.getColumn(AColumn).isNull(); });
 }
 
 QString TVTRQuery::Text(const char *AColumn) const
 {
-    return Guarded([&] {
+    return GuardedSql([&] {
         const SQLite::Column column = FStatement.getColumn(AColumn);
         const char *text = column.getText("");
         return QString::fromUtf8(text, column.getBytes());
@@ -109,12 +95,13 @@ QString TVTRQuery::Text(const char *AColumn) const
 
 double TVTRQuery::Double(const char *AColumn) const
 {
-    return Guarded([&] { return FStatement.getColumn(AColumn).getDouble(); });
+    return GuardedSql([&] { return FStatement.getColumn(AColumn).getDouble(); });
 }
 
 qint64 TVTRQuery::Int64(const char *AColumn) const
 {
-    return Guarded([&] { return static_cast<qint64>(FStatement.getColumn(AColumn).getInt64()); });
+    return GuardedSql(
+        [&] { return static_cast<qint64>(FStatement.getColumn(AColumn).getInt64()); });
 }
 
 TVTRTransactionGuard::TVTRTransactionGuard(SQLite::Database &ADatabase)

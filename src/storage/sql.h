@@ -1,15 +1,31 @@
 #pragma once
 
+#include "core/errors.h"
+
 #include <QString>
 
 #include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Exception.h>
 #include <SQLiteCpp/Statement.h>
 
 #include <optional>
+#include <utility>
 
 // A thin layer over SQLiteCpp that speaks QString and turns every engine failure into
 // EVTRDatabaseError carrying the engine's message, so callers see one error family.
 namespace vtr {
+
+// Runs AAction and returns what it returns, turning an engine failure (SQLite::Exception)
+// into EVTRDatabaseError with the engine's message. For work on SQLiteCpp statements that
+// are kept prepared across calls, which TVTRQuery does not do.
+template<typename F> auto GuardedSql(F &&AAction) -> decltype(AAction())
+{
+    try {
+        return std::forward<F>(AAction)();
+    } catch (const SQLite::Exception &error) {
+        throw EVTRDatabaseError(QString::fromUtf8(error.what()));
+    }
+}
 
 // Runs ASql (one or more statements without parameters); returns the changed rows.
 int ExecSql(SQLite::Database &ADatabase, const char *ASql);
