@@ -82,8 +82,7 @@ TVTRPolicyPage::TVTRPolicyPage(const TVTRPageServices &AServices, TVTRDatabase &
         content, QStringLiteral("Investment Policy"),
         QStringLiteral("Configure contribution rules, targets, and acceptable ranges."));
     QWidget *strip = CreateSectionPanel(content, CardStripHeight, 28, 0, 28, 20);
-    QWidget *card = CreateCardPanel(strip);
-    FillRemaining(strip, card);
+    QWidget *card = CreateFilledCard(strip);
 
     CreateSectionTitle(card, QStringLiteral("Policy Details"), 18);
     CreateCaption(card, QStringLiteral("Policy version"), 22, 64, 210);

@@ -42,8 +42,7 @@ TVTRSettingsPage::TVTRSettingsPage(const TVTRPageServices &AServices, TVTRDataba
     CreatePageHeader(content, QStringLiteral("Portfolio Settings"),
                      QStringLiteral("Control portfolio presentation currency and data providers."));
     QWidget *strip = CreateSectionPanel(content, CardStripHeight, 28, 0, 28, 20);
-    QWidget *card = CreateCardPanel(strip);
-    FillRemaining(strip, card);
+    QWidget *card = CreateFilledCard(strip);
 
     CreateShellLabel(card, QStringLiteral("Portfolio Currency"), 22, 18, 400, 28, 13,
                      TVTRFontStyle::Bold, ThemeTextColor());

@@ -44,13 +44,6 @@ constexpr int RecommendationRowHeight = 170;
 constexpr int ExplanationHeight = 250;
 constexpr int HistoryHeight = 430;
 
-QWidget *CreateCard(QWidget *ASection)
-{
-    QWidget *card = CreateCardPanel(ASection);
-    FillRemaining(ASection, card);
-    return card;
-}
-
 QLabel *CreateCaption(QWidget *AParent, const QString &ACaption, int ALeft, int ATop, int AWidth)
 {
     return CreateShellLabel(AParent, ACaption, ALeft, ATop, AWidth, 22, 9, TVTRFontStyle::Regular,
@@ -199,7 +192,7 @@ void TVTRWeeklyPlanFrame::BuildLayout()
 
 QWidget *TVTRWeeklyPlanFrame::BuildInputsCard(QWidget *AContent)
 {
-    QWidget *card = CreateCard(CreateSectionPanel(AContent, InputsHeight, 28, 6, 28, 12));
+    QWidget *card = CreateFilledCard(CreateSectionPanel(AContent, InputsHeight, 28, 6, 28, 12));
     CreateShellLabel(card, QStringLiteral("Weekly Inputs"), 20, 14, 180, 26, 13,
                      TVTRFontStyle::Bold, ThemeTextColor());
 
@@ -277,7 +270,8 @@ void TVTRWeeklyPlanFrame::BuildMetricRow(QWidget *AContent, int AHeight,
 
 void TVTRWeeklyPlanFrame::BuildExplanationCard(QWidget *AContent)
 {
-    QWidget *card = CreateCard(CreateSectionPanel(AContent, ExplanationHeight, 28, 0, 28, 12));
+    QWidget *card
+        = CreateFilledCard(CreateSectionPanel(AContent, ExplanationHeight, 28, 0, 28, 12));
     CreateShellLabel(card, QStringLiteral("Plan Explanation"), 20, 14, 300, 28, 13,
                      TVTRFontStyle::Bold, ThemeTextColor());
     FProjectedAllocationLabel = CreateShellLabel(card, QString(), 20, 46, 820, 24, 10,
@@ -292,7 +286,7 @@ void TVTRWeeklyPlanFrame::BuildExplanationCard(QWidget *AContent)
 
 void TVTRWeeklyPlanFrame::BuildHistoryCard(QWidget *AContent)
 {
-    FHistoryCard = CreateCard(CreateSectionPanel(AContent, HistoryHeight, 28, 6, 28, 12));
+    FHistoryCard = CreateFilledCard(CreateSectionPanel(AContent, HistoryHeight, 28, 6, 28, 12));
     FHistoryCard->setObjectName(QStringLiteral("PlanHistoryCard"));
     CreateShellLabel(FHistoryCard, QStringLiteral("Weekly Plan History"), 20, 14, 320, 28, 13,
                      TVTRFontStyle::Bold, ThemeTextColor());
