@@ -530,8 +530,9 @@ void TMainForm::WeeklyPlanCalculated(QObject *, TDateTime APlanDate, const QStri
 
 void TMainForm::TransactionsPortfolioChanged()
 {
-    FWeeklyPlanFrame->RefreshData();
+    // The Dashboard first: a plan that no longer refreshes must not keep it stale.
     RefreshDashboard();
+    FWeeklyPlanFrame->RefreshData();
 }
 
 void TMainForm::PassMarketSnapshotToWeeklyPlan()
