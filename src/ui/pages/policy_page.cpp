@@ -150,18 +150,13 @@ void TVTRPolicyPage::LoadPolicyIntoControls()
 
 void TVTRPolicyPage::SavePolicyFromControls()
 {
-    RunUserAction(FServices, [this] {
-        try {
-            const TVTRPolicySettings policy = PolicyFromForm(ReadForm(), FServices.Format);
-            FDatabase.SavePolicy(policy, FServices.Format);
-            LogInfo(PolicySavedLogLine(policy.PolicyVersion));
-            if (FPolicyStored)
-                FPolicyStored();
-            FServices.Dialogs.ShowInformation(PolicySavedMessage());
-        } catch (const std::exception &error) {
-            LogException(QStringLiteral("Saving investment policy"), error);
-            throw;
-        }
+    RunUserAction(FServices, QStringLiteral("Saving investment policy"), [this] {
+        const TVTRPolicySettings policy = PolicyFromForm(ReadForm(), FServices.Format);
+        FDatabase.SavePolicy(policy, FServices.Format);
+        LogInfo(PolicySavedLogLine(policy.PolicyVersion));
+        if (FPolicyStored)
+            FPolicyStored();
+        FServices.Dialogs.ShowInformation(PolicySavedMessage());
     });
 }
 

@@ -83,30 +83,25 @@ void TVTRSettingsPage::LoadBaseCurrencyIntoCombo()
 
 void TVTRSettingsPage::SaveBaseCurrency()
 {
-    RunUserAction(FServices, [this] {
-        try {
-            if (FComboBaseCurrency->currentIndex() < 0)
-                throw EVTRError(NoCurrencySelectedMessage());
-            const QString oldCurrency = FDatabase.GetBaseCurrency();
-            const QString newCurrency = FComboBaseCurrency->currentText();
-            if (IsSameCurrency(oldCurrency, newCurrency)) {
-                FServices.Dialogs.ShowInformation(CurrencyAlreadyInUseMessage(newCurrency));
-                return;
-            }
-            if (!FServices.Dialogs.Confirm(TVTRMessageKind::Warning,
-                                           CurrencyChangeQuestion(oldCurrency, newCurrency))) {
-                LoadBaseCurrencyIntoCombo();
-                return;
-            }
-            FDatabase.SetBaseCurrency(newCurrency);
-            LogInfo(CurrencyChangedLogLine(oldCurrency, newCurrency));
-            if (FCurrencyChanged)
-                FCurrencyChanged();
-            FServices.Dialogs.ShowInformation(CurrencyUpdatedMessage(newCurrency));
-        } catch (const std::exception &error) {
-            LogException(QStringLiteral("Changing portfolio currency"), error);
-            throw;
+    RunUserAction(FServices, QStringLiteral("Changing portfolio currency"), [this] {
+        if (FComboBaseCurrency->currentIndex() < 0)
+            throw EVTRError(NoCurrencySelectedMessage());
+        const QString oldCurrency = FDatabase.GetBaseCurrency();
+        const QString newCurrency = FComboBaseCurrency->currentText();
+        if (IsSameCurrency(oldCurrency, newCurrency)) {
+            FServices.Dialogs.ShowInformation(CurrencyAlreadyInUseMessage(newCurrency));
+            return;
         }
+        if (!FServices.Dialogs.Confirm(TVTRMessageKind::Warning,
+                                       CurrencyChangeQuestion(oldCurrency, newCurrency))) {
+            LoadBaseCurrencyIntoCombo();
+            return;
+        }
+        FDatabase.SetBaseCurrency(newCurrency);
+        LogInfo(CurrencyChangedLogLine(oldCurrency, newCurrency));
+        if (FCurrencyChanged)
+            FCurrencyChanged();
+        FServices.Dialogs.ShowInformation(CurrencyUpdatedMessage(newCurrency));
     });
 }
 
