@@ -549,14 +549,12 @@ void TVTRWeeklyPlanFrame::ReloadAfterFailedImport()
 
 void TVTRWeeklyPlanFrame::RemoveAwaitingPlan()
 {
-    const QModelIndexList rows = FPlanHistoryList->selectionModel()->selectedRows();
-    if (rows.isEmpty())
+    const std::optional<qint64> selected = SelectedPlanID();
+    if (!selected)
         throw EVTRError(QStringLiteral("Select the awaiting weekly plan to remove."));
-    const qint64 planId = rows.first().data(TVTRWeeklyPlanHistoryModel::PlanIdRole).toLongLong();
-    const auto plan
-        = std::find_if(FRecentPlans.cbegin(), FRecentPlans.cend(),
-                       [&](const TVTRWeeklyPlanRecord &ARecord) { return ARecord.ID == planId; });
-    if (plan == FRecentPlans.cend())
+    const qint64 planId = *selected;
+    const TVTRWeeklyPlanRecord *plan = FindLoadedPlan(planId);
+    if (!plan)
         throw EVTRError(QStringLiteral("The selected weekly plan could not be found."));
     if (!IsAwaitingWeeklyPlan(*plan))
         throw EVTRError(QStringLiteral("Only a weekly plan awaiting its SGB CSV can be removed."));
@@ -588,21 +586,34 @@ void TVTRWeeklyPlanFrame::LoadPlanHistory()
     ShowSelectedPlanDetail();
 }
 
-void TVTRWeeklyPlanFrame::ShowSelectedPlanDetail()
+std::optional<qint64> TVTRWeeklyPlanFrame::SelectedPlanID() const
 {
     const QModelIndexList rows = FPlanHistoryList->selectionModel()->selectedRows();
-    if (rows.isEmpty()) {
+    if (rows.isEmpty())
+        return std::nullopt;
+    return rows.first().data(TVTRWeeklyPlanHistoryModel::PlanIdRole).toLongLong();
+}
+
+const TVTRWeeklyPlanRecord *TVTRWeeklyPlanFrame::FindLoadedPlan(qint64 APlanID) const
+{
+    const auto plan
+        = std::find_if(FRecentPlans.cbegin(), FRecentPlans.cend(),
+                       [&](const TVTRWeeklyPlanRecord &ARecord) { return ARecord.ID == APlanID; });
+    return plan == FRecentPlans.cend() ? nullptr : &*plan;
+}
+
+void TVTRWeeklyPlanFrame::ShowSelectedPlanDetail()
+{
+    const std::optional<qint64> planId = SelectedPlanID();
+    if (!planId) {
         SetDetailText(SelectPlanText);
         FRemoveAwaitingButton->setEnabled(false);
         return;
     }
-    const qint64 planId = rows.first().data(TVTRWeeklyPlanHistoryModel::PlanIdRole).toLongLong();
-    for (const TVTRWeeklyPlanRecord &plan : FRecentPlans) {
-        if (plan.ID != planId)
-            continue;
-        SetDetailText(WeeklyPlanDetailLines(plan, FServices.Format).join(QLatin1Char('\n')));
-        FRemoveAwaitingButton->setEnabled(IsAwaitingWeeklyPlan(plan));
-        return;
+    // A row the loaded list does not know leaves the details as they are.
+    if (const TVTRWeeklyPlanRecord *plan = FindLoadedPlan(*planId)) {
+        SetDetailText(WeeklyPlanDetailLines(*plan, FServices.Format).join(QLatin1Char('\n')));
+        FRemoveAwaitingButton->setEnabled(IsAwaitingWeeklyPlan(*plan));
     }
 }
 
