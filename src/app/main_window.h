@@ -156,7 +156,8 @@ private:
     void RestoreRefreshButton();
     void SetMarketStatus(const QString &AText, const QString &AHint);
     // Values the portfolio at the Dashboard's prices through the Transactions page and shows
-    // the result; nothing happens before that page exists.
+    // the result; nothing happens before that page and the Performance page it feeds
+    // exist.
     void RefreshDashboard();
     void TransactionsPortfolioChanged();
     void PassMarketSnapshotToWeeklyPlan();
