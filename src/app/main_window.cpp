@@ -176,8 +176,7 @@ void TMainForm::customEvent(QEvent *AEvent)
         // reach it while the failure is shown.
         if (!FShuttingDown)
             RunAction([&] { RunRequestStepEvent(AEvent); });
-    }
-    else
+    } else
         QMainWindow::customEvent(AEvent);
 }
 
@@ -245,8 +244,6 @@ void TMainForm::BuildPages(QWidget *AParent)
     FPerformancePage = pages[PerformancePageIndex];
     FPolicyPage = pages[PolicyPageIndex];
     FSettingsPage = pages[SettingsPageIndex];
-    FPortfolioHistoryFrame = TVTRPortfolioHistoryFrame::CreateForDatabase(
-        FPerformancePage, FDatabase.get(), FPageServices, FJobMailbox, FMarketClient);
 
     FDashboard = new TVTRDashboardPage(FDashboardPage, FPageServices);
     connect(FDashboard, &TVTRDashboardPage::OpenPerformanceRequested, this,
@@ -273,6 +270,8 @@ void TMainForm::BuildPages(QWidget *AParent)
     connect(FTransactionsFrame, &TVTRTransactionsFrame::OnPortfolioChanged, this,
             [this] { RunAction([this] { TransactionsPortfolioChanged(); }); });
     FTransactionsFrame->RefreshData();
+    FPortfolioHistoryFrame = TVTRPortfolioHistoryFrame::CreateForDatabase(
+        FPerformancePage, FDatabase.get(), FPageServices, FJobMailbox, FMarketClient);
     BuildPolicyPage();
     BuildSettingsPage();
 }
@@ -361,18 +360,6 @@ void TMainForm::LoadBaseCurrencyIntoCombo()
 {
     if (FSettingsPageContent)
         FSettingsPageContent->LoadBaseCurrencyIntoCombo();
-}
-
-void TMainForm::SavePolicyFromControls()
-{
-    if (FPolicyPageContent)
-        FPolicyPageContent->SavePolicyFromControls();
-}
-
-void TMainForm::SaveBaseCurrency()
-{
-    if (FSettingsPageContent)
-        FSettingsPageContent->SaveBaseCurrency();
 }
 
 void TMainForm::UpdateWindowCaption()
@@ -493,7 +480,7 @@ void TMainForm::SetMarketStatus(const QString &AText, const QString &AHint)
 
 void TMainForm::RefreshDashboard()
 {
-    if (!FTransactionsFrame)
+    if (!FTransactionsFrame || !FPortfolioHistoryFrame)
         return;
     const TVTRDashboardPrices prices
         = DashboardPrices(FUseManualPortfolioPrices, FManualPortfolioGoldPrice,
@@ -530,8 +517,9 @@ void TMainForm::WeeklyPlanCalculated(QObject *, TDateTime APlanDate, const QStri
 
 void TMainForm::TransactionsPortfolioChanged()
 {
-    FWeeklyPlanFrame->RefreshData();
+    // The Dashboard first: a plan that no longer refreshes must not keep it stale.
     RefreshDashboard();
+    FWeeklyPlanFrame->RefreshData();
 }
 
 void TMainForm::PassMarketSnapshotToWeeklyPlan()

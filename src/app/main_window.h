@@ -99,16 +99,13 @@ public:
     QString BuildDiagnosticsReport() const;
 
     // The Policy and Portfolio Settings pages; each does nothing before its page is built.
-    // Loading errors of the store come out unchanged; the two saves report their own.
+    // Loading errors of the store come out unchanged. The two saves are the pages' own,
+    // run by their buttons.
 
     // Fills the policy controls from the stored policy, discarding unsaved edits.
     void LoadPolicyIntoControls();
     // Selects the stored base currency in the Portfolio Settings page's combo.
     void LoadBaseCurrencyIntoCombo();
-    // SAVE POLICY: stores the policy the controls describe.
-    void SavePolicyFromControls();
-    // SAVE SETTINGS: changes the base currency after the user confirms.
-    void SaveBaseCurrency();
     // The Weekly Plan page calculated a plan (its OnPlanCalculated): prices and premiums per
     // troy ounce and amounts in ACurrencyCode. A plan priced by hand (AUseLivePrices false)
     // switches the Dashboard to its prices until the next live plan or market reset; the
@@ -159,7 +156,8 @@ private:
     void RestoreRefreshButton();
     void SetMarketStatus(const QString &AText, const QString &AHint);
     // Values the portfolio at the Dashboard's prices through the Transactions page and shows
-    // the result; nothing happens before that page exists.
+    // the result; nothing happens before that page and the Performance page it feeds
+    // exist.
     void RefreshDashboard();
     void TransactionsPortfolioChanged();
     void PassMarketSnapshotToWeeklyPlan();

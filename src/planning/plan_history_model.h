@@ -26,7 +26,6 @@ public:
 
     // Replaces every row in one reset.
     void SetPlans(const QList<TVTRWeeklyPlanRecord> &APlans);
-    const QList<TVTRWeeklyPlanRecord> &Plans() const { return FPlans; }
 
 protected:
     int RecordCount() const override;

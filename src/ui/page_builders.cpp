@@ -171,6 +171,13 @@ QWidget *CreateCardPanel(QWidget *AParent)
     return card;
 }
 
+QWidget *CreateFilledCard(QWidget *ASection)
+{
+    QWidget *card = CreateCardPanel(ASection);
+    FillRemaining(ASection, card);
+    return card;
+}
+
 void ShowRecordList(QTreeView *AList, TVTRRecordTableModel *AModel)
 {
     AList->setModel(AModel);

@@ -70,6 +70,10 @@ QLabel *CreateWrappedLabel(QWidget *AParent, const QString &ACaption, int ALeft,
 // A card: a plain panel styled with StyleCardPanel, placed by the caller.
 QWidget *CreateCardPanel(QWidget *AParent);
 
+// A card (as CreateCardPanel) that fills ASection below its top-aligned panels, as a
+// section strip holding a single card wants it.
+QWidget *CreateFilledCard(QWidget *ASection);
+
 // Makes AList show AModel as a flat record list: no root decoration and no expanding,
 // uniform rows without alternating colours, one whole row selected at a time, no editing,
 // and each column the model's width with the last one not stretched. Font, grid look and

@@ -1,5 +1,7 @@
 #include "ui/pages/page_services.h"
 
+#include "core/log.h"
+
 namespace vtr {
 
 namespace {
@@ -29,6 +31,19 @@ void RunUserAction(const TVTRPageServices &AServices, const std::function<void()
     } catch (...) {
         Report(AServices, nullptr);
     }
+}
+
+void RunUserAction(const TVTRPageServices &AServices, const QString &ALogContext,
+                   const std::function<void()> &AAction)
+{
+    RunUserAction(AServices, [&] {
+        try {
+            AAction();
+        } catch (const std::exception &error) {
+            LogException(ALogContext, error);
+            throw;
+        }
+    });
 }
 
 void RunUnguarded(const TVTRPageServices &AServices, const std::function<void()> &AAction)

@@ -4,6 +4,8 @@
 #include "core/dialogs.h"
 #include "core/regional_format.h"
 
+#include <QString>
+
 #include <exception>
 #include <functional>
 
@@ -28,6 +30,11 @@ struct TVTRPageServices
 // its message, and the page stays usable. Errors that are not std::exception go to
 // AServices.ReportUncaught.
 void RunUserAction(const TVTRPageServices &AServices, const std::function<void()> &AAction);
+
+// As RunUserAction, but an error the action raises is first written to the log under
+// ALogContext (LogException).
+void RunUserAction(const TVTRPageServices &AServices, const QString &ALogContext,
+                   const std::function<void()> &AAction);
 
 // Runs a handler whose errors the page does not catch: an error it raises is handed to
 // AServices.ReportUncaught, so it never unwinds through Qt.

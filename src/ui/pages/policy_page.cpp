@@ -82,8 +82,7 @@ TVTRPolicyPage::TVTRPolicyPage(const TVTRPageServices &AServices, TVTRDatabase &
         content, QStringLiteral("Investment Policy"),
         QStringLiteral("Configure contribution rules, targets, and acceptable ranges."));
     QWidget *strip = CreateSectionPanel(content, CardStripHeight, 28, 0, 28, 20);
-    QWidget *card = CreateCardPanel(strip);
-    FillRemaining(strip, card);
+    QWidget *card = CreateFilledCard(strip);
 
     CreateSectionTitle(card, QStringLiteral("Policy Details"), 18);
     CreateCaption(card, QStringLiteral("Policy version"), 22, 64, 210);
@@ -151,18 +150,13 @@ void TVTRPolicyPage::LoadPolicyIntoControls()
 
 void TVTRPolicyPage::SavePolicyFromControls()
 {
-    RunUserAction(FServices, [this] {
-        try {
-            const TVTRPolicySettings policy = PolicyFromForm(ReadForm(), FServices.Format);
-            FDatabase.SavePolicy(policy, FServices.Format);
-            LogInfo(PolicySavedLogLine(policy.PolicyVersion));
-            if (FPolicyStored)
-                FPolicyStored();
-            FServices.Dialogs.ShowInformation(PolicySavedMessage());
-        } catch (const std::exception &error) {
-            LogException(QStringLiteral("Saving investment policy"), error);
-            throw;
-        }
+    RunUserAction(FServices, QStringLiteral("Saving investment policy"), [this] {
+        const TVTRPolicySettings policy = PolicyFromForm(ReadForm(), FServices.Format);
+        FDatabase.SavePolicy(policy, FServices.Format);
+        LogInfo(PolicySavedLogLine(policy.PolicyVersion));
+        if (FPolicyStored)
+            FPolicyStored();
+        FServices.Dialogs.ShowInformation(PolicySavedMessage());
     });
 }
 

@@ -42,8 +42,7 @@ TVTRSettingsPage::TVTRSettingsPage(const TVTRPageServices &AServices, TVTRDataba
     CreatePageHeader(content, QStringLiteral("Portfolio Settings"),
                      QStringLiteral("Control portfolio presentation currency and data providers."));
     QWidget *strip = CreateSectionPanel(content, CardStripHeight, 28, 0, 28, 20);
-    QWidget *card = CreateCardPanel(strip);
-    FillRemaining(strip, card);
+    QWidget *card = CreateFilledCard(strip);
 
     CreateShellLabel(card, QStringLiteral("Portfolio Currency"), 22, 18, 400, 28, 13,
                      TVTRFontStyle::Bold, ThemeTextColor());
@@ -84,30 +83,25 @@ void TVTRSettingsPage::LoadBaseCurrencyIntoCombo()
 
 void TVTRSettingsPage::SaveBaseCurrency()
 {
-    RunUserAction(FServices, [this] {
-        try {
-            if (FComboBaseCurrency->currentIndex() < 0)
-                throw EVTRError(NoCurrencySelectedMessage());
-            const QString oldCurrency = FDatabase.GetBaseCurrency();
-            const QString newCurrency = FComboBaseCurrency->currentText();
-            if (IsSameCurrency(oldCurrency, newCurrency)) {
-                FServices.Dialogs.ShowInformation(CurrencyAlreadyInUseMessage(newCurrency));
-                return;
-            }
-            if (!FServices.Dialogs.Confirm(TVTRMessageKind::Warning,
-                                           CurrencyChangeQuestion(oldCurrency, newCurrency))) {
-                LoadBaseCurrencyIntoCombo();
-                return;
-            }
-            FDatabase.SetBaseCurrency(newCurrency);
-            LogInfo(CurrencyChangedLogLine(oldCurrency, newCurrency));
-            if (FCurrencyChanged)
-                FCurrencyChanged();
-            FServices.Dialogs.ShowInformation(CurrencyUpdatedMessage(newCurrency));
-        } catch (const std::exception &error) {
-            LogException(QStringLiteral("Changing portfolio currency"), error);
-            throw;
+    RunUserAction(FServices, QStringLiteral("Changing portfolio currency"), [this] {
+        if (FComboBaseCurrency->currentIndex() < 0)
+            throw EVTRError(NoCurrencySelectedMessage());
+        const QString oldCurrency = FDatabase.GetBaseCurrency();
+        const QString newCurrency = FComboBaseCurrency->currentText();
+        if (IsSameCurrency(oldCurrency, newCurrency)) {
+            FServices.Dialogs.ShowInformation(CurrencyAlreadyInUseMessage(newCurrency));
+            return;
         }
+        if (!FServices.Dialogs.Confirm(TVTRMessageKind::Warning,
+                                       CurrencyChangeQuestion(oldCurrency, newCurrency))) {
+            LoadBaseCurrencyIntoCombo();
+            return;
+        }
+        FDatabase.SetBaseCurrency(newCurrency);
+        LogInfo(CurrencyChangedLogLine(oldCurrency, newCurrency));
+        if (FCurrencyChanged)
+            FCurrencyChanged();
+        FServices.Dialogs.ShowInformation(CurrencyUpdatedMessage(newCurrency));
     });
 }
 

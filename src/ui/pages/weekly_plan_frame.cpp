@@ -44,13 +44,6 @@ constexpr int RecommendationRowHeight = 170;
 constexpr int ExplanationHeight = 250;
 constexpr int HistoryHeight = 430;
 
-QWidget *CreateCard(QWidget *ASection)
-{
-    QWidget *card = CreateCardPanel(ASection);
-    FillRemaining(ASection, card);
-    return card;
-}
-
 QLabel *CreateCaption(QWidget *AParent, const QString &ACaption, int ALeft, int ATop, int AWidth)
 {
     return CreateShellLabel(AParent, ACaption, ALeft, ATop, AWidth, 22, 9, TVTRFontStyle::Regular,
@@ -199,7 +192,7 @@ void TVTRWeeklyPlanFrame::BuildLayout()
 
 QWidget *TVTRWeeklyPlanFrame::BuildInputsCard(QWidget *AContent)
 {
-    QWidget *card = CreateCard(CreateSectionPanel(AContent, InputsHeight, 28, 6, 28, 12));
+    QWidget *card = CreateFilledCard(CreateSectionPanel(AContent, InputsHeight, 28, 6, 28, 12));
     CreateShellLabel(card, QStringLiteral("Weekly Inputs"), 20, 14, 180, 26, 13,
                      TVTRFontStyle::Bold, ThemeTextColor());
 
@@ -277,7 +270,8 @@ void TVTRWeeklyPlanFrame::BuildMetricRow(QWidget *AContent, int AHeight,
 
 void TVTRWeeklyPlanFrame::BuildExplanationCard(QWidget *AContent)
 {
-    QWidget *card = CreateCard(CreateSectionPanel(AContent, ExplanationHeight, 28, 0, 28, 12));
+    QWidget *card
+        = CreateFilledCard(CreateSectionPanel(AContent, ExplanationHeight, 28, 0, 28, 12));
     CreateShellLabel(card, QStringLiteral("Plan Explanation"), 20, 14, 300, 28, 13,
                      TVTRFontStyle::Bold, ThemeTextColor());
     FProjectedAllocationLabel = CreateShellLabel(card, QString(), 20, 46, 820, 24, 10,
@@ -292,7 +286,7 @@ void TVTRWeeklyPlanFrame::BuildExplanationCard(QWidget *AContent)
 
 void TVTRWeeklyPlanFrame::BuildHistoryCard(QWidget *AContent)
 {
-    FHistoryCard = CreateCard(CreateSectionPanel(AContent, HistoryHeight, 28, 6, 28, 12));
+    FHistoryCard = CreateFilledCard(CreateSectionPanel(AContent, HistoryHeight, 28, 6, 28, 12));
     FHistoryCard->setObjectName(QStringLiteral("PlanHistoryCard"));
     CreateShellLabel(FHistoryCard, QStringLiteral("Weekly Plan History"), 20, 14, 320, 28, 13,
                      TVTRFontStyle::Bold, ThemeTextColor());
@@ -555,14 +549,12 @@ void TVTRWeeklyPlanFrame::ReloadAfterFailedImport()
 
 void TVTRWeeklyPlanFrame::RemoveAwaitingPlan()
 {
-    const QModelIndexList rows = FPlanHistoryList->selectionModel()->selectedRows();
-    if (rows.isEmpty())
+    const std::optional<qint64> selected = SelectedPlanID();
+    if (!selected)
         throw EVTRError(QStringLiteral("Select the awaiting weekly plan to remove."));
-    const qint64 planId = rows.first().data(TVTRWeeklyPlanHistoryModel::PlanIdRole).toLongLong();
-    const auto plan
-        = std::find_if(FRecentPlans.cbegin(), FRecentPlans.cend(),
-                       [&](const TVTRWeeklyPlanRecord &ARecord) { return ARecord.ID == planId; });
-    if (plan == FRecentPlans.cend())
+    const qint64 planId = *selected;
+    const TVTRWeeklyPlanRecord *plan = FindLoadedPlan(planId);
+    if (!plan)
         throw EVTRError(QStringLiteral("The selected weekly plan could not be found."));
     if (!IsAwaitingWeeklyPlan(*plan))
         throw EVTRError(QStringLiteral("Only a weekly plan awaiting its SGB CSV can be removed."));
@@ -594,21 +586,34 @@ void TVTRWeeklyPlanFrame::LoadPlanHistory()
     ShowSelectedPlanDetail();
 }
 
-void TVTRWeeklyPlanFrame::ShowSelectedPlanDetail()
+std::optional<qint64> TVTRWeeklyPlanFrame::SelectedPlanID() const
 {
     const QModelIndexList rows = FPlanHistoryList->selectionModel()->selectedRows();
-    if (rows.isEmpty()) {
+    if (rows.isEmpty())
+        return std::nullopt;
+    return rows.first().data(TVTRWeeklyPlanHistoryModel::PlanIdRole).toLongLong();
+}
+
+const TVTRWeeklyPlanRecord *TVTRWeeklyPlanFrame::FindLoadedPlan(qint64 APlanID) const
+{
+    const auto plan
+        = std::find_if(FRecentPlans.cbegin(), FRecentPlans.cend(),
+                       [&](const TVTRWeeklyPlanRecord &ARecord) { return ARecord.ID == APlanID; });
+    return plan == FRecentPlans.cend() ? nullptr : &*plan;
+}
+
+void TVTRWeeklyPlanFrame::ShowSelectedPlanDetail()
+{
+    const std::optional<qint64> planId = SelectedPlanID();
+    if (!planId) {
         SetDetailText(SelectPlanText);
         FRemoveAwaitingButton->setEnabled(false);
         return;
     }
-    const qint64 planId = rows.first().data(TVTRWeeklyPlanHistoryModel::PlanIdRole).toLongLong();
-    for (const TVTRWeeklyPlanRecord &plan : FRecentPlans) {
-        if (plan.ID != planId)
-            continue;
-        SetDetailText(WeeklyPlanDetailLines(plan, FServices.Format).join(QLatin1Char('\n')));
-        FRemoveAwaitingButton->setEnabled(IsAwaitingWeeklyPlan(plan));
-        return;
+    // A row the loaded list does not know leaves the details as they are.
+    if (const TVTRWeeklyPlanRecord *plan = FindLoadedPlan(*planId)) {
+        SetDetailText(WeeklyPlanDetailLines(*plan, FServices.Format).join(QLatin1Char('\n')));
+        FRemoveAwaitingButton->setEnabled(IsAwaitingWeeklyPlan(*plan));
     }
 }
 

@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 class QCheckBox;
 class QDateEdit;
@@ -110,6 +111,10 @@ private:
     // of that is logged, not thrown) and raises OnPortfolioChanged.
     void ReloadAfterFailedImport();
     void RemoveAwaitingPlan();
+    // The plan id of the selected history row; none when no row is selected.
+    std::optional<qint64> SelectedPlanID() const;
+    // The plan of the loaded history with that id, or null when the list holds none.
+    const TVTRWeeklyPlanRecord *FindLoadedPlan(qint64 APlanID) const;
     void ShowSelectedPlanDetail();
     void SetDetailText(const QString &AText);
 
