@@ -57,4 +57,15 @@ void RunUnguarded(const TVTRPageServices &AServices, const std::function<void()>
     }
 }
 
+void RunLoggingFailure(const QString &ALogContext, const std::function<void()> &AAction) noexcept
+{
+    try {
+        AAction();
+    } catch (const std::exception &error) {
+        LogException(ALogContext, error);
+    } catch (...) {
+        LogException(ALogContext, nullptr);
+    }
+}
+
 } // namespace vtr

@@ -36,6 +36,10 @@ void RunUserAction(const TVTRPageServices &AServices, const std::function<void()
 void RunUserAction(const TVTRPageServices &AServices, const QString &ALogContext,
                    const std::function<void()> &AAction);
 
+// Runs a step whose failure the user is not shown, because another error is about to be:
+// an error it raises only goes to the log under ALogContext.
+void RunLoggingFailure(const QString &ALogContext, const std::function<void()> &AAction) noexcept;
+
 // Runs a handler whose errors the page does not catch: an error it raises is handed to
 // AServices.ReportUncaught, so it never unwinds through Qt.
 void RunUnguarded(const TVTRPageServices &AServices, const std::function<void()> &AAction);

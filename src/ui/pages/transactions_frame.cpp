@@ -1,7 +1,6 @@
 #include "ui/pages/transactions_frame.h"
 
 #include "core/errors.h"
-#include "core/log.h"
 #include "import/sgb_import_action.h"
 #include "ledger/transaction_list_model.h"
 #include "ledger/transaction_list_text.h"
@@ -184,15 +183,8 @@ void TVTRTransactionsFrame::ImportSgbCsvClick()
             // Rows are committed one by one, so a late failure may have kept some: the list
             // shows the ledger as it is now before the error is shown. The import's error is
             // the one the user needs; a refresh failing as well only goes to the log.
-            try {
-                RefreshData();
-            } catch (const std::exception &refreshError) {
-                LogException(QStringLiteral("Refreshing transactions after a failed import"),
-                             refreshError);
-            } catch (...) {
-                LogException(QStringLiteral("Refreshing transactions after a failed import"),
-                             nullptr);
-            }
+            RunLoggingFailure(QStringLiteral("Refreshing transactions after a failed import"),
+                              [this] { RefreshData(); });
             throw;
         }
         RefreshAndNotify();

@@ -1,7 +1,6 @@
 #include "ui/pages/weekly_plan_frame.h"
 
 #include "core/errors.h"
-#include "core/log.h"
 #include "import/sgb_import_action.h"
 #include "planning/plan_calculation_text.h"
 #include "planning/plan_export.h"
@@ -535,15 +534,8 @@ void TVTRWeeklyPlanFrame::ReloadAfterFailedImport()
 {
     // The user is about to see the import's error; a failing reload only goes to the log,
     // so one failure does not bring up two error boxes.
-    const QString context
-        = QStringLiteral("Reloading the weekly plan history after a failed import");
-    try {
-        LoadPlanHistory();
-    } catch (const std::exception &error) {
-        LogException(context, error);
-    } catch (...) {
-        LogException(context, nullptr);
-    }
+    RunLoggingFailure(QStringLiteral("Reloading the weekly plan history after a failed import"),
+                      [this] { LoadPlanHistory(); });
     emit OnPortfolioChanged();
 }
 
