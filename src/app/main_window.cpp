@@ -362,6 +362,18 @@ void TMainForm::LoadBaseCurrencyIntoCombo()
         FSettingsPageContent->LoadBaseCurrencyIntoCombo();
 }
 
+void TMainForm::SavePolicyFromControls()
+{
+    if (FPolicyPageContent)
+        FPolicyPageContent->SavePolicyFromControls();
+}
+
+void TMainForm::SaveBaseCurrency()
+{
+    if (FSettingsPageContent)
+        FSettingsPageContent->SaveBaseCurrency();
+}
+
 void TMainForm::UpdateWindowCaption()
 {
     setWindowTitle(QStringLiteral("%1 - %2 - %3 - Policy v%4")

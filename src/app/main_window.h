@@ -99,13 +99,16 @@ public:
     QString BuildDiagnosticsReport() const;
 
     // The Policy and Portfolio Settings pages; each does nothing before its page is built.
-    // Loading errors of the store come out unchanged. The two saves are the pages' own,
-    // run by their buttons.
+    // Loading errors of the store come out unchanged; the two saves report their own.
 
     // Fills the policy controls from the stored policy, discarding unsaved edits.
     void LoadPolicyIntoControls();
     // Selects the stored base currency in the Portfolio Settings page's combo.
     void LoadBaseCurrencyIntoCombo();
+    // SAVE POLICY: stores the policy the controls describe.
+    void SavePolicyFromControls();
+    // SAVE SETTINGS: changes the base currency after the user confirms.
+    void SaveBaseCurrency();
     // The Weekly Plan page calculated a plan (its OnPlanCalculated): prices and premiums per
     // troy ounce and amounts in ACurrencyCode. A plan priced by hand (AUseLivePrices false)
     // switches the Dashboard to its prices until the next live plan or market reset; the
