@@ -2,8 +2,19 @@
 
 #include "import/sgb_importer.h"
 #include "planning/plan_lifecycle.h"
+#include "planning/weekly_plan_repository.h"
 
 namespace vtr {
+
+QString WithheldCompletionText(qint64 APlanID, int ARejectedRows)
+{
+    return QStringLiteral("Weekly plan #%1 was not completed because %2 of the CSV could not be "
+                          "imported. Correct the cause shown with the rejected rows and import "
+                          "the CSV again; the rows already imported are skipped.")
+        .arg(APlanID)
+        .arg(ARejectedRows == 1 ? QStringLiteral("1 row")
+                                : QStringLiteral("%1 rows").arg(ARejectedRows));
+}
 
 TVTRSgbImportOutcome ImportSgbCsvAndCompletePlan(SQLite::Database &AConnection,
                                                  TVTRTransactionRepository &ATransactions,
@@ -16,14 +27,22 @@ TVTRSgbImportOutcome ImportSgbCsvAndCompletePlan(SQLite::Database &AConnection,
     outcome.Result
         = TVTRSilverGoldBullImporter(AFormat).ImportFile(&ATransactions, AFileName, ACadPerUsdRate);
     const TVTRImportResult &result = outcome.Result;
-    outcome.CompletedPlanID = CompleteWeeklyPlanAfterImport(
-        AConnection, APlans, result.ImportedBuyCount, result.ImportedGoldAmountCAD,
-        result.ImportedSilverAmountCAD, result.ImportedGoldFineOunces,
-        result.ImportedSilverFineOunces);
+    // A row that could not be stored (a lock, a full disk, a refusal) may be one of the
+    // plan's purchases: completing now would fix the plan's actuals without it for good.
+    // The plan waits until an import of the file gets through without a rejected row.
+    qint64 withheldPlanId = 0;
+    if (result.RowsRejected > 0)
+        withheldPlanId = APlans.FindOldestAwaitingPlanPurchases().PlanID;
+    else
+        outcome.CompletedPlanID = CompleteWeeklyPlanAfterImport(AConnection, APlans);
 
     const QString planId = QString::number(outcome.CompletedPlanID);
     QString planSentence;
-    if (APage == TVTRSgbImportPage::WeeklyPlan) {
+    if (withheldPlanId > 0) {
+        planSentence = WithheldCompletionText(withheldPlanId, result.RowsRejected);
+        if (APage == TVTRSgbImportPage::WeeklyPlan)
+            outcome.StatusText = planSentence;
+    } else if (APage == TVTRSgbImportPage::WeeklyPlan) {
         if (outcome.CompletedPlanID > 0)
             outcome.StatusText = QStringLiteral("Weekly plan #") + planId
                 + QStringLiteral(" completed from the newly imported SGB "

@@ -30,12 +30,18 @@ struct TVTRSgbImportOutcome
     QString MessageText;
 };
 
+// The sentence that tells why plan APlanID still waits after an import that rejected
+// ARejectedRows rows (at least 1).
+QString WithheldCompletionText(qint64 APlanID, int ARejectedRows);
+
 // The whole "import the dealer CSV" action of a page: imports AFileName into the ledger
-// through ATransactions (rows committed one by one), then, when new purchases were stored,
-// completes the oldest awaiting weekly plan with their CAD totals and fine ounces in its
-// own database transaction. ACadPerUsdRate (CAD per 1 USD, 0 when unknown) applies to the
-// file's USD rows; AFormat is the user's notation. Both repositories must work on
-// AConnection, with no transaction open on it.
+// through ATransactions (rows committed one by one), then, when no row was rejected,
+// completes the oldest awaiting weekly plan with the dealer-imported buys the ledger holds
+// for it (CompleteWeeklyPlanAfterImport), in its own database transaction. A run with a
+// rejected row completes nothing and says so (WithheldCompletionText) when a plan waits.
+// ACadPerUsdRate (CAD per 1 USD, 0 when unknown) applies to the file's USD rows; AFormat is
+// the user's notation. Both repositories must work on AConnection, with no transaction open
+// on it.
 //
 // Throws the import's file-level errors before anything is stored, and the plan
 // completion's errors after the imported rows were kept.

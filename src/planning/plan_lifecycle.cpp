@@ -55,17 +55,15 @@ ImplementWeeklyPlan(SQLite::Database &AConnection, TVTRWeeklyPlanRepository &APl
 }
 
 qint64 CompleteWeeklyPlanAfterImport(SQLite::Database &AConnection,
-                                     TVTRWeeklyPlanRepository &APlans, int AImportedBuyCount,
-                                     double AImportedGoldAmountCAD, double AImportedSilverAmountCAD,
-                                     double AImportedGoldFineOunces,
-                                     double AImportedSilverFineOunces)
+                                     TVTRWeeklyPlanRepository &APlans)
 {
-    if (AImportedBuyCount <= 0)
-        return 0;
     TVTRTransactionGuard transaction(AConnection);
+    const TVTRAwaitingPlanPurchases purchases = APlans.FindOldestAwaitingPlanPurchases();
+    if (purchases.PlanID <= 0 || purchases.BuyCount <= 0)
+        return 0;
     const qint64 planId
-        = APlans.CompleteOldestAwaitingPlan(AImportedGoldAmountCAD, AImportedSilverAmountCAD,
-                                            AImportedGoldFineOunces, AImportedSilverFineOunces);
+        = APlans.CompleteOldestAwaitingPlan(purchases.GoldAmountCAD, purchases.SilverAmountCAD,
+                                            purchases.GoldFineOunces, purchases.SilverFineOunces);
     transaction.Commit();
     return planId;
 }

@@ -35,15 +35,13 @@ ImplementWeeklyPlan(SQLite::Database &AConnection, TVTRWeeklyPlanRepository &APl
                     TVTRTransactionRepository &ATransactions, const TVTRWeeklyPlanInput &AInput,
                     const TVTRWeeklyPlanResult &AResult, double AUsdCadRate);
 
-// After a dealer import: when it stored at least one buy, completes the oldest awaiting plan
-// with the import's CAD amounts and fine ounces. Returns that plan's id, or 0 when nothing
-// was completed (no buy, no amount above 0, or no plan waiting). The import itself is
+// After a dealer import: completes the oldest awaiting plan with the CAD amounts and fine
+// ounces of the dealer-imported buys the ledger holds for it (FindOldestAwaitingPlanPurchases),
+// whichever import stored them. Returns that plan's id, or 0 when nothing was completed (no
+// plan waits, or no purchase with an amount above 0 belongs to it). The import itself is
 // never undone here.
 qint64 CompleteWeeklyPlanAfterImport(SQLite::Database &AConnection,
-                                     TVTRWeeklyPlanRepository &APlans, int AImportedBuyCount,
-                                     double AImportedGoldAmountCAD, double AImportedSilverAmountCAD,
-                                     double AImportedGoldFineOunces,
-                                     double AImportedSilverFineOunces);
+                                     TVTRWeeklyPlanRepository &APlans);
 
 // Deletes an awaiting plan together with its contribution transaction. Refuses a plan that
 // is not awaiting (DeleteAwaitingPlan's messages). Returns the id of the deleted ledger row,

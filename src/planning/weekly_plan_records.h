@@ -127,6 +127,18 @@ struct TVTRWeeklyPlanRecord
     QString CompletedUtc;
 };
 
+// The dealer-imported purchases that belong to an awaiting plan; amounts in CAD, ounces
+// fine. PlanID is 0 when no plan waits.
+struct TVTRAwaitingPlanPurchases
+{
+    qint64 PlanID = 0;
+    int BuyCount = 0;
+    double GoldAmountCAD = 0;
+    double SilverAmountCAD = 0;
+    double GoldFineOunces = 0;
+    double SilverFineOunces = 0;
+};
+
 // Tests the input's rules in a fixed order and throws EVTRError with the sentence of the
 // first one broken; AFormat supplies the decimal separator of the target-total message.
 // Zero contribution, premiums and current values are accepted; the bands' order is not

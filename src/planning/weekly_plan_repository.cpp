@@ -171,6 +171,46 @@ qint64 TVTRWeeklyPlanRepository::CompleteOldestAwaitingPlan(double AActualGoldAm
     return planId;
 }
 
+TVTRAwaitingPlanPurchases TVTRWeeklyPlanRepository::FindOldestAwaitingPlanPurchases() const
+{
+    TVTRAwaitingPlanPurchases purchases;
+    const qint64 portfolioId = GetActivePortfolioId();
+    TVTRQuery oldest(FConnection,
+                     "SELECT id, implemented_utc FROM weekly_plans WHERE portfolio_id = "
+                     ":portfolio_id AND status = :status ORDER BY implemented_utc, id LIMIT 1");
+    oldest.Bind(":portfolio_id", portfolioId).Bind(":status", WeeklyPlanStatusAwaitingCsv);
+    if (!oldest.Next())
+        return purchases;
+    purchases.PlanID = oldest.Int64("id");
+    const QString implementedUtc = oldest.Text("implemented_utc");
+
+    // Time stamps are all written by the engine in one fixed-width UTC form, so they
+    // compare as text.
+    TVTRQuery buys(FConnection,
+                   "SELECT a.code AS asset_code, COUNT(*) AS buy_count, TOTAL(t.amount_cad) AS "
+                   "amount_cad, TOTAL(t.fine_ounces) AS fine_ounces FROM transactions t JOIN "
+                   "assets a ON a.id = t.asset_id WHERE t.portfolio_id = :portfolio_id AND "
+                   "t.source = :source AND t.transaction_type = :transaction_type AND "
+                   "t.created_utc >= :implemented_utc AND t.created_utc > COALESCE((SELECT "
+                   "MAX(p.completed_utc) FROM weekly_plans p WHERE p.portfolio_id = :portfolio_id "
+                   "AND p.status = :completed_status), '') GROUP BY a.code");
+    buys.Bind(":portfolio_id", portfolioId)
+        .Bind(":source", "SGB_CSV")
+        .Bind(":transaction_type", "BUY")
+        .Bind(":implemented_utc", implementedUtc)
+        .Bind(":completed_status", WeeklyPlanStatusCompleted);
+    while (buys.Next()) {
+        const QString asset = buys.Text("asset_code");
+        const bool gold = asset == QLatin1String("GOLD");
+        if (!gold && asset != QLatin1String("SILVER"))
+            continue;
+        purchases.BuyCount += static_cast<int>(buys.Int64("buy_count"));
+        (gold ? purchases.GoldAmountCAD : purchases.SilverAmountCAD) = buys.Double("amount_cad");
+        (gold ? purchases.GoldFineOunces : purchases.SilverFineOunces) = buys.Double("fine_ounces");
+    }
+    return purchases;
+}
+
 qint64 TVTRWeeklyPlanRepository::DeleteAwaitingPlan(qint64 APlanID)
 {
     if (APlanID <= 0)

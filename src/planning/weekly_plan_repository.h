@@ -47,6 +47,13 @@ public:
     qint64 CompleteOldestAwaitingPlan(double AActualGoldAmountCAD, double AActualSilverAmountCAD,
                                       double AActualGoldFineOunces, double AActualSilverFineOunces);
 
+    // The oldest awaiting plan (as CompleteOldestAwaitingPlan picks it) and what the ledger
+    // holds for it: the "SGB_CSV" buys stored on or after the plan was implemented and after
+    // every completed plan's completion, which claimed the buys stored before it. Derived
+    // from the ledger rather than from one import's counters, so an import that was
+    // interrupted and run again still finds every purchase made for the plan.
+    TVTRAwaitingPlanPurchases FindOldestAwaitingPlanPurchases() const;
+
     // Deletes one awaiting plan and returns the id of its contribution transaction (0 when it
     // has none), which the caller must delete too. Throws "Select an awaiting weekly plan to
     // remove." for an id of 0 or less, "Only a weekly plan awaiting its SGB CSV can be

@@ -585,7 +585,7 @@ TEST_F(WeeklyPlanPageTest, ExportWritesEveryPlanAsCsv)
         ImplementWeeklyPlan(connection, plans, transactions, input, result, 1.37);
     };
     implement(3, 200, 100, 80);
-    CompleteWeeklyPlanAfterImport(connection, plans, 2, 95.5, 82, 0.0234, 1.6);
+    plans.CompleteOldestAwaitingPlan(95.5, 82, 0.0234, 1.6);
     implement(10, 0, 0, 0);
     implement(17, 250, 120, 0);
     OpenPage();
@@ -642,7 +642,7 @@ TEST_F(WeeklyPlanPageTest, SelectingAPlanShowsItsDetailsAndAllowsRemovingOnlyAWa
     TVTRWeeklyPlanResult result;
     result.GoldBuyAmount = 200;
     ImplementWeeklyPlan(connection, plans, transactions, input, result, 0);
-    CompleteWeeklyPlanAfterImport(connection, plans, 1, 190, 0, 0.05, 0);
+    plans.CompleteOldestAwaitingPlan(190, 0, 0.05, 0);
     input.PlanDate = test::Day(2026, 7, 17);
     ImplementWeeklyPlan(connection, plans, transactions, input, result, 0);
     OpenPage();

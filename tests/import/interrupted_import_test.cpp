@@ -1,5 +1,8 @@
 #include "import_fixture.h"
 
+#include "import/sgb_import_action.h"
+#include "planning/plan_lifecycle.h"
+
 #include <QProcess>
 #include <QProcessEnvironment>
 
@@ -39,6 +42,52 @@ TEST_F(InterruptedImportTest, AKilledImportKeepsItsRowsAndTheNextStoresTheRest)
     EXPECT_EQ(Single("SELECT group_concat(external_id, ' ') FROM (SELECT external_id FROM "
                      "transactions ORDER BY id)"),
               "T-1001 T-1002 T-1003 T-1004 T-1005 T-1006");
+}
+
+TEST_F(InterruptedImportTest, AReimportAfterAKilledImportCompletesThePlanWithEveryPurchase)
+{
+    struct TCase
+    {
+        const char *Name;
+        const char *RowsToKeep;
+        QProcess::ExitStatus Exit;
+    };
+    const TCase cases[] = {
+        {"killed after the first purchases", "3", QProcess::CrashExit},
+        {"ended before the plan's completion", "99", QProcess::NormalExit},
+    };
+    for (const TCase &row : cases) {
+        SCOPED_TRACE(row.Name);
+        ExecSql(Connection(), "DELETE FROM weekly_plans; DELETE FROM transactions");
+        TVTRWeeklyPlanInput input;
+        input.PlanDate = test::Day(2026, 7, 17);
+        input.BaseCurrency = QStringLiteral("CAD");
+        input.GoldPrice = 3500;
+        input.SilverPrice = 40;
+        TVTRWeeklyPlanResult result;
+        result.GoldBuyAmount = 300;
+        const qint64 planId
+            = ImplementWeeklyPlan(Connection(), Plans(), Transactions(), input, result, 0).PlanID;
+
+        QProcess child;
+        child.setProgram(QStringLiteral(VANTRELL_INTERRUPTED_IMPORT_CHILD));
+        child.setArguments({DataFile("sgb_history.csv"), QString::fromUtf8(row.RowsToKeep)});
+        child.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+        child.start();
+        ASSERT_TRUE(child.waitForFinished(120000)) << child.errorString().toStdString();
+        EXPECT_EQ(child.exitStatus(), row.Exit);
+
+        const TVTRSgbImportOutcome outcome = ImportSgbCsvAndCompletePlan(
+            Connection(), Transactions(), Plans(), DataFile("sgb_history.csv"), 1.35,
+            TVTRSgbImportPage::WeeklyPlan, test::EnglishCanada());
+        EXPECT_EQ(outcome.CompletedPlanID, planId);
+        const TVTRWeeklyPlanRecord plan = Plans().LoadRecentPlans(1).value(0);
+        EXPECT_EQ(plan.Status, QStringLiteral("COMPLETED"));
+        EXPECT_DOUBLE_EQ(plan.ActualGoldAmount, 2662.5 + 1010 * 1.35);
+        EXPECT_DOUBLE_EQ(plan.ActualGoldFineOunces, 1.5);
+        EXPECT_DOUBLE_EQ(plan.ActualSilverAmount, 301);
+        EXPECT_DOUBLE_EQ(plan.ActualSilverFineOunces, 10);
+    }
 }
 
 } // namespace

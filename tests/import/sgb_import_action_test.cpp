@@ -101,6 +101,8 @@ TEST_F(SgbImportActionTest, TheWeeklyPlanPageSeesOnlyThePurchasesAfterTheLastImp
     EXPECT_EQ(before.CompletedPlanID, 0);
     EXPECT_EQ(before.StatusText, QString());
     EXPECT_EQ(before.MessageText, before.Result.SummaryText(EnglishCanada()));
+    // That import ran a week before the plan.
+    ExecSql(Connection(), "UPDATE transactions SET created_utc = '2026-07-10T09:00:00.000Z'");
 
     const qint64 planId = ImplementAwaitingPlan();
     const TVTRSgbImportOutcome outcome = Run(UpdatedHistory(), TVTRSgbImportPage::WeeklyPlan);
@@ -128,6 +130,57 @@ TEST_F(SgbImportActionTest, TheWeeklyPlanPageSeesOnlyThePurchasesAfterTheLastImp
                              "is still awaiting CSV completion."));
     EXPECT_EQ(nothingNew.MessageText, nothingNew.Result.SummaryText(EnglishCanada()));
     EXPECT_EQ(Plan(nextPlanId).Status, QStringLiteral("AWAITING_CSV"));
+}
+
+TEST_F(SgbImportActionTest, AnImportThatRejectsARowCompletesNothingUntilARunGetsThrough)
+{
+    const qint64 planId = ImplementAwaitingPlan();
+    // The gold purchase is in US dollars and no rate is known yet: it cannot be stored.
+    const auto run = [&](double ARate) {
+        return ImportSgbCsvAndCompletePlan(Connection(), Transactions(), Plans(), UpdatedHistory(),
+                                           ARate, TVTRSgbImportPage::WeeklyPlan, EnglishCanada());
+    };
+    const TVTRSgbImportOutcome withoutRate = run(0);
+    EXPECT_EQ(withoutRate.Result.RowsRejected, 2);
+    EXPECT_GT(withoutRate.Result.ImportedBuyCount, 0);
+    EXPECT_EQ(withoutRate.CompletedPlanID, 0);
+    const QString withheld
+        = QStringLiteral(
+              "Weekly plan #%1 was not completed because 2 rows of the CSV could not be imported. "
+              "Correct the cause shown with the rejected rows and import the CSV again; the rows "
+              "already imported are skipped.")
+              .arg(planId);
+    EXPECT_EQ(withoutRate.StatusText, withheld);
+    EXPECT_EQ(withoutRate.MessageText,
+              withoutRate.Result.SummaryText(EnglishCanada()) + QStringLiteral("\r\n\r\n")
+                  + withheld);
+    EXPECT_EQ(Plan(planId).Status, QStringLiteral("AWAITING_CSV"));
+
+    // With the rate the rest goes in, and the plan counts the buys of both runs.
+    const TVTRSgbImportOutcome withRate = run(1.35);
+    EXPECT_EQ(withRate.Result.RowsRejected, 0);
+    EXPECT_EQ(withRate.CompletedPlanID, planId);
+    const TVTRWeeklyPlanRecord plan = Plan(planId);
+    EXPECT_DOUBLE_EQ(plan.ActualGoldAmount, 2662.5 + 1010 * 1.35 + 350 * 1.35);
+    EXPECT_DOUBLE_EQ(plan.ActualGoldFineOunces, 1.6);
+    EXPECT_DOUBLE_EQ(plan.ActualSilverAmount, 301 + 1050);
+    EXPECT_DOUBLE_EQ(plan.ActualSilverFineOunces, 35);
+}
+
+TEST_F(SgbImportActionTest, ARunThatFindsOnlyDuplicatesCompletesThePlanAnEarlierRunLeftWaiting)
+{
+    const qint64 planId = ImplementAwaitingPlan();
+    // An earlier run stored every row and then stopped before it could complete the plan.
+    Import(UpdatedHistory(), 1.35);
+    ASSERT_EQ(Plan(planId).Status, QStringLiteral("AWAITING_CSV"));
+
+    const TVTRSgbImportOutcome again = Run(UpdatedHistory(), TVTRSgbImportPage::WeeklyPlan);
+    EXPECT_EQ(again.Result.RowsImported, 0);
+    EXPECT_EQ(again.CompletedPlanID, planId);
+    EXPECT_EQ(again.StatusText,
+              QStringLiteral("Weekly plan #%1 completed from the newly imported SGB transactions.")
+                  .arg(planId));
+    EXPECT_DOUBLE_EQ(Plan(planId).ActualSilverAmount, 301 + 1050);
 }
 
 TEST_F(SgbImportActionTest, AFailedCompletionKeepsTheImportedRows)

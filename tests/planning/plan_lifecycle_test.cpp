@@ -19,10 +19,42 @@ protected:
         return ImplementWeeklyPlan(Connection(), Plans(), Transactions(), AInput, AResult, ARate);
     }
 
-    qint64 CompleteAfterImport(int ABuys, double AGoldCAD, double ASilverCAD)
+    // A purchase as the dealer import stores it, in CAD; AStoredUtc backdates its storing
+    // time when given.
+    qint64 ImportedBuy(const char *AAsset, double AAmountCAD, double AFineOunces,
+                       const char *ASource = "SGB_CSV", const char *AStoredUtc = nullptr)
     {
-        return CompleteWeeklyPlanAfterImport(Connection(), Plans(), ABuys, AGoldCAD, ASilverCAD,
-                                             AGoldCAD / 3571.04, ASilverCAD / 41.42);
+        static int nextExternalId = 1;
+        TVTRTransaction row;
+        row.TransactionDate = Day(2026, 7, 16);
+        row.TransactionType = QStringLiteral("BUY");
+        row.AssetCode = QString::fromUtf8(AAsset);
+        row.FineOunces = AFineOunces;
+        row.TransactionCurrency = QStringLiteral("CAD");
+        row.OriginalAmount = AAmountCAD;
+        row.Source = QString::fromUtf8(ASource);
+        row.ExternalID = QStringLiteral("T-%1").arg(nextExternalId++);
+        const qint64 id = Transactions().AddTransaction(row);
+        if (AStoredUtc)
+            Exec(QStringLiteral("UPDATE transactions SET created_utc = '%1' WHERE id = %2")
+                     .arg(QString::fromUtf8(AStoredUtc))
+                     .arg(id)
+                     .toUtf8()
+                     .constData());
+        return id;
+    }
+
+    qint64 CompleteAfterImport() { return CompleteWeeklyPlanAfterImport(Connection(), Plans()); }
+
+    // Moves a plan's implementation (and completion, when it has one) to AUtc.
+    void Backdate(qint64 APlanID, const char *AUtc)
+    {
+        Exec(QStringLiteral("UPDATE weekly_plans SET implemented_utc = '%1', completed_utc = "
+                            "CASE WHEN completed_utc IS NULL THEN NULL ELSE '%1' END WHERE id = %2")
+                 .arg(QString::fromUtf8(AUtc))
+                 .arg(APlanID)
+                 .toUtf8()
+                 .constData());
     }
 
     qint64 Remove(qint64 APlanID)
@@ -150,9 +182,13 @@ TEST_F(WeeklyPlanLifecycleTest, AContributionTheLedgerWouldSkipFailsTheImplement
     EXPECT_EQ(Count("transactions"), 1);
 }
 
-TEST_F(WeeklyPlanLifecycleTest, AnImportWithBuysCompletesTheOldestAwaitingPlan)
+TEST_F(WeeklyPlanLifecycleTest, APlanIsCompletedWithTheImportedBuysStoredSinceItsImplementation)
 {
+    AddContribution(5000);
+    // Stored before the plan: an earlier week's purchases, never this plan's.
+    ImportedBuy("GOLD", 999, 0.25, "SGB_CSV", "2026-07-01T10:00:00.000Z");
     const qint64 waiting = Implement(PlanInput(250), PlanResult(199.6, 202.57)).PlanID;
+    Backdate(waiting, "2026-07-10T10:00:00.000Z");
     // A second plan cannot arise through the planner; the table may still hold one.
     Exec("INSERT INTO weekly_plans (portfolio_id, plan_date, base_currency, gold_spot_price, "
          "silver_spot_price, current_gold_value, current_silver_value, current_cash_value, "
@@ -161,28 +197,57 @@ TEST_F(WeeklyPlanLifecycleTest, AnImportWithBuysCompletesTheOldestAwaitingPlan)
          "implemented_utc) VALUES (1, '2026-07-24', 'CAD', 3500, 40, 0, 0, 0, 10, 0, 0, 0, 0, 0, "
          "'AWAITING_CSV', '9999-01-01T00:00:00.000Z')");
 
-    EXPECT_EQ(CompleteAfterImport(0, 190, 205), 0);
-    EXPECT_EQ(CompleteAfterImport(2, 0, 0), 0);
+    // Nothing imported yet, or only rows the dealer import did not store.
+    EXPECT_EQ(CompleteAfterImport(), 0);
+    ImportedBuy("GOLD", 500, 0.1, "MANUAL");
+    EXPECT_EQ(CompleteAfterImport(), 0);
     EXPECT_EQ(PlanColumn(waiting, "status"), "AWAITING_CSV");
 
-    EXPECT_EQ(CompleteAfterImport(2, 190, 205.5), waiting);
+    // Purchases of two imports, the first of which never got to complete the plan.
+    ImportedBuy("GOLD", 120, 0.03);
+    ImportedBuy("SILVER", 95.5, 2.25);
+    ImportedBuy("GOLD", 70, 0.02);
+    EXPECT_EQ(CompleteAfterImport(), waiting);
     EXPECT_EQ(PlanColumn(waiting, "status"), "COMPLETED");
     const TVTRWeeklyPlanRecord completed = Plans().LoadRecentPlans(0).last();
     ASSERT_EQ(completed.ID, waiting);
-    EXPECT_EQ(completed.ActualGoldAmount, 190);
-    EXPECT_EQ(completed.ActualSilverAmount, 205.5);
-    EXPECT_EQ(completed.ActualGoldFineOunces, 190 / 3571.04);
-    EXPECT_EQ(completed.ActualSilverFineOunces, 205.5 / 41.42);
+    EXPECT_DOUBLE_EQ(completed.ActualGoldAmount, 190);
+    EXPECT_DOUBLE_EQ(completed.ActualSilverAmount, 95.5);
+    EXPECT_DOUBLE_EQ(completed.ActualGoldFineOunces, 0.05);
+    EXPECT_DOUBLE_EQ(completed.ActualSilverFineOunces, 2.25);
     EXPECT_FALSE(completed.CompletedUtc.isEmpty());
     EXPECT_TRUE(Plans().HasAwaitingCsvPlan());
 }
 
+TEST_F(WeeklyPlanLifecycleTest, ThePurchasesACompletedPlanClaimedNeverCompleteTheNext)
+{
+    AddContribution(5000);
+    const qint64 first = Implement(PlanInput(250), PlanResult(100, 0)).PlanID;
+    Backdate(first, "2026-07-03T10:00:00.000Z");
+    ImportedBuy("GOLD", 100, 0.03, "SGB_CSV", "2026-07-04T10:00:00.000Z");
+    ASSERT_EQ(CompleteAfterImport(), first);
+    EXPECT_EQ(PlanColumn(first, "actual_gold_amount_cad"), "100.0");
+    Exec("UPDATE weekly_plans SET completed_utc = '2026-07-05T10:00:00.000Z'");
+
+    // The next plan waits until an import stores purchases of its own.
+    const qint64 second = Implement(PlanInput(250), PlanResult(0, 80)).PlanID;
+    EXPECT_EQ(CompleteAfterImport(), 0);
+    EXPECT_EQ(PlanColumn(second, "status"), "AWAITING_CSV");
+    ImportedBuy("SILVER", 80, 2);
+    EXPECT_EQ(CompleteAfterImport(), second);
+    EXPECT_EQ(PlanColumn(second, "actual_gold_amount_cad"), "0.0");
+    EXPECT_EQ(PlanColumn(second, "actual_silver_amount_cad"), "80.0");
+    EXPECT_EQ(PlanColumn(first, "actual_silver_amount_cad"), "0.0");
+}
+
 TEST_F(WeeklyPlanLifecycleTest, AUsdPlanShowsItsCadActualsInUsDollars)
 {
+    AddContribution(1000);
     TVTRWeeklyPlanInput input = PlanInput(100);
     input.BaseCurrency = QStringLiteral("USD");
     const qint64 plan = Implement(input, PlanResult(200, 0), 1.35).PlanID;
-    EXPECT_EQ(CompleteAfterImport(1, 270, 0), plan);
+    ImportedBuy("GOLD", 270, 0.07);
+    EXPECT_EQ(CompleteAfterImport(), plan);
     const TVTRWeeklyPlanRecord record = Plans().LoadRecentPlans(0).first();
     EXPECT_DOUBLE_EQ(record.ActualGoldAmount, 200);
     EXPECT_EQ(PlanColumn(plan, "actual_gold_amount_cad"), "270.0");
@@ -208,11 +273,12 @@ TEST_F(WeeklyPlanLifecycleTest, RemovingAnAwaitingPlanDeletesItsContribution)
 TEST_F(WeeklyPlanLifecycleTest, APlanCompletedMeanwhileCannotBeRemoved)
 {
     const TVTRImplementedWeeklyPlan plan = Implement(PlanInput(250), PlanResult(100, 0));
-    ASSERT_EQ(CompleteAfterImport(1, 100, 0), plan.PlanID);
+    ImportedBuy("GOLD", 100, 0.03);
+    ASSERT_EQ(CompleteAfterImport(), plan.PlanID);
     EXPECT_EQ(ErrorOf([&] { Remove(plan.PlanID); }),
               QStringLiteral("Only a weekly plan awaiting its SGB CSV can be removed."));
     EXPECT_EQ(Count("weekly_plans"), 1);
-    EXPECT_EQ(Count("transactions"), 1);
+    EXPECT_EQ(Count("transactions"), 2);
 }
 
 TEST_F(WeeklyPlanLifecycleTest, AFailedRemovalKeepsThePlan)
