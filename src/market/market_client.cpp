@@ -412,6 +412,13 @@ TVTRWeeklyClose TVTRMarketClient::FetchWeeklyClose(TDateTime AWeekEnding,
         close.WeekEnding = friday;
     if (close.GoldPrice <= 0 || close.SilverPrice <= 0 || close.USDCADRate <= 0)
         Fail("The weekly-close response contains invalid prices or FX data.");
+    // Closes are stored under the Friday they belong to: a close of another day would
+    // replace that Friday's snapshot, or store one for a day that has not come yet.
+    if (DateOf(close.WeekEnding) != friday)
+        throw EVTRMarketDataError(
+            QStringLiteral(
+                "The Vantrell API returned the weekly close of %1 when %2 was asked for.")
+                .arg(FormatIsoDate(close.WeekEnding), FormatIsoDate(friday)));
     return close;
 }
 

@@ -150,14 +150,17 @@ void TVTRFakeMarketService::AnswerWeekly(const httplib::Request &ARequest,
         break;
     }
     const QString source = weekly.WithoutSourceDates ? QString() : date;
+    const QString answered = weekly.AnsweredWeekEnding.isValid()
+        ? weekly.AnsweredWeekEnding.toString(QStringLiteral("yyyy-MM-dd"))
+        : date;
     SendJson(AResponse,
              QJsonObject {
                  {QStringLiteral("ok"), true},
                  {QStringLiteral("available"), true},
-                 {QStringLiteral("weekEnding"), date},
+                 {QStringLiteral("weekEnding"), answered},
                  {QStringLiteral("data"),
                   QJsonObject {
-                      {QStringLiteral("weekEnding"), date},
+                      {QStringLiteral("weekEnding"), answered},
                       {QStringLiteral("cacheHit"), true},
                       {QStringLiteral("gold"),
                        QJsonObject {{QStringLiteral("usdClose"), weekly.Gold},

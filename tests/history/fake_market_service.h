@@ -44,6 +44,8 @@ public:
         QString Message;
         // Sends the close without its source dates.
         bool WithoutSourceDates = false;
+        // Sends the close as that of this day instead of the Friday asked for.
+        QDate AnsweredWeekEnding;
     };
 
     struct TBar

@@ -559,6 +559,40 @@ TEST_F(WeeklyCloseTest, AFailingRequestDefersThePassAndKeepsWhatWasSaved)
     EXPECT_EQ(RowCount(), 1);
 }
 
+TEST_F(WeeklyCloseTest, ACloseOfAnotherDayThanTheFridayAskedForStoresNothing)
+{
+    struct TRow
+    {
+        const char *Name;
+        QDate Answered;
+    };
+    const TRow rows[] = {
+        {"the week before", QDate(2024, 4, 26)},
+        {"a Thursday", QDate(2024, 5, 2)},
+        {"a Friday to come", QDate(2099, 1, 2)},
+    };
+    Active();
+    for (const TRow &row : rows) {
+        SCOPED_TRACE(row.Name);
+        Exec("DELETE FROM portfolio_snapshots");
+        TWeekly wrong;
+        wrong.Gold = 9999;
+        wrong.AnsweredWeekEnding = row.Answered;
+        FService.SetWeekly(QDate(2024, 5, 3), wrong);
+        FController->SyncWeeklyCloses(true);
+        EXPECT_EQ(FView.WeeklyTitle,
+                  Title
+                      + QStringLiteral("sync deferred: The Vantrell API returned the weekly close "
+                                       "of %1 when 2024-05-03 was asked for.")
+                            .arg(row.Answered.toString(Qt::ISODate)));
+        // Only the Friday answered before it is stored, under its own date.
+        EXPECT_EQ(Single("SELECT group_concat(snapshot_date) FROM portfolio_snapshots"),
+                  "2024-05-10");
+        EXPECT_EQ(Single("SELECT COUNT(*) FROM portfolio_snapshots WHERE gold_spot_price = 9999"),
+                  "0");
+    }
+}
+
 TEST_F(WeeklyCloseTest, AFailureAfterAFridayWaitingForBackfillDefersForFiveMinutesOnly)
 {
     Active();

@@ -600,6 +600,25 @@ TEST_F(MarketClientTest, WeeklyCloseFailuresInOrder)
     }
 }
 
+TEST_F(MarketClientTest, AWeeklyCloseOfAnotherDayIsRefused)
+{
+    const char *const answers[] = {"2026-07-03", "2026-07-09", "2099-01-02"};
+    for (const char *answered : answers) {
+        SCOPED_TRACE(answered);
+        FServer.SetAnswer(200,
+                          QStringLiteral(R"({"ok": true, "data": {"weekEnding": "%1",
+                "gold": {"usdClose": 3300, "cadClose": 4500},
+                "silver": {"usdClose": 37, "cadClose": 50}, "fx": {"usdCad": 1.37}}})")
+                              .arg(QLatin1String(answered))
+                              .toStdString());
+        EXPECT_EQ(
+            ErrorOf([&] { FClient.FetchWeeklyClose(Day(2026, 7, 10), QStringLiteral("CAD")); }),
+            QStringLiteral("The Vantrell API returned the weekly close of %1 when 2026-07-10 was "
+                           "asked for.")
+                .arg(QLatin1String(answered)));
+    }
+}
+
 TEST_F(MarketClientTest, DailyBarsReadEveryFieldInResponseOrder)
 {
     FServer.SetAnswer(200, DailyBody);
