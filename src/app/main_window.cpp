@@ -37,6 +37,12 @@ namespace vtr {
 
 namespace {
 
+// A live cache save that finds the database held by another program is tried again this
+// often, for about five seconds in all, each try waiting only the connection's short busy
+// timeout.
+constexpr int LiveQuotesCacheRetries = 20;
+constexpr int LiveQuotesCacheRetryMilliseconds = 250;
+
 // Page captions in index order; the navigation buttons show them.
 constexpr std::array<const char *, TMainForm::PageCount> PageNames
     = {"Dashboard", "Weekly Plan", "Transactions", "Performance", "Policy", "Portfolio Settings"};
@@ -458,13 +464,31 @@ void TMainForm::HandleMarketMessage(const TVTRMarketMessage &AMessage)
         RefreshMarketData();
         return;
     }
+    StoreLiveQuotes(AMessage.Snapshot, ++FLiveQuotesGeneration, LiveQuotesCacheRetries);
+}
+
+void TMainForm::StoreLiveQuotes(const TVTRMarketSnapshot &ASnapshot, quint64 AGeneration,
+                                int ARetriesLeft)
+{
+    if (FShuttingDown || AGeneration != FLiveQuotesGeneration)
+        return;
     try {
-        FDatabase->SaveMarketSnapshot(AMessage.Snapshot);
-        ApplyMarketSnapshot(AMessage.Snapshot, false);
+        FDatabase->SaveMarketSnapshot(ASnapshot);
+        ApplyMarketSnapshot(ASnapshot, false);
+        return;
+    } catch (const EVTRDatabaseBusyError &busy) {
+        if (ARetriesLeft > 0) {
+            QTimer::singleShot(LiveQuotesCacheRetryMilliseconds, this,
+                               [this, ASnapshot, AGeneration, ARetriesLeft] {
+                                   StoreLiveQuotes(ASnapshot, AGeneration, ARetriesLeft - 1);
+                               });
+            return;
+        }
+        LogException(QStringLiteral("Saving live market cache"), busy);
     } catch (const std::exception &saveError) {
         LogException(QStringLiteral("Saving live market cache"), saveError);
-        FTopMarketPanel->SetStatusText(QStringLiteral("Market data received but cache failed"));
     }
+    FTopMarketPanel->SetStatusText(QStringLiteral("Market data received but cache failed"));
 }
 
 void TMainForm::ApplyMarketSnapshot(const TVTRMarketSnapshot &ASnapshot, bool AFromCache)

@@ -155,6 +155,12 @@ private:
 
     void StartMarketRefreshTimer();
     void HandleMarketMessage(const TVTRMarketMessage &AMessage);
+    // Caches live quotes, then shows them. While another program holds the database the
+    // save is tried again a little later, ARetriesLeft more times, instead of making the
+    // window wait for the lock; quotes of a newer answer (AGeneration behind
+    // FLiveQuotesGeneration) end the retries.
+    void StoreLiveQuotes(const TVTRMarketSnapshot &ASnapshot, quint64 AGeneration,
+                         int ARetriesLeft);
     void ApplyMarketSnapshot(const TVTRMarketSnapshot &ASnapshot, bool AFromCache);
     void RestoreRefreshButton();
     void SetMarketStatus(const QString &AText, const QString &AHint);
@@ -201,6 +207,9 @@ private:
     QTimer *FMarketRefreshTimer = nullptr;
 
     bool FMarketRefreshInProgress = false;
+    // Counts the live answers received, so a late cache retry never stores older quotes
+    // over newer ones.
+    quint64 FLiveQuotesGeneration = 0;
     bool FShuttingDown = false;
     bool FShutdownDone = false;
     TVTRMarketSnapshot FCurrentMarketSnapshot;

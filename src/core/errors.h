@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QString>
 #include <QByteArray>
+#include <QString>
 
 #include <exception>
 
@@ -26,16 +26,20 @@ private:
 };
 
 // Declares a subclass whose TypeName() is its own class name.
-#define VTR_DECLARE_ERROR(Name, Base)                                                  \
-    class Name : public Base                                                           \
-    {                                                                                  \
-    public:                                                                            \
-        using Base::Base;                                                              \
-        QString TypeName() const override { return QStringLiteral(#Name); }            \
+#define VTR_DECLARE_ERROR(Name, Base)                                                              \
+    class Name : public Base                                                                       \
+    {                                                                                              \
+    public:                                                                                        \
+        using Base::Base;                                                                          \
+        QString TypeName() const override { return QStringLiteral(#Name); }                        \
     };
 
 // A statement the database engine refused, or a file it could not open.
 VTR_DECLARE_ERROR(EVTRDatabaseError, EVTRError)
+// The database is locked by another connection (another program, or another thread of this
+// one) for longer than the connection waits. Nothing was changed; the same step may succeed
+// a moment later.
+VTR_DECLARE_ERROR(EVTRDatabaseBusyError, EVTRDatabaseError)
 // A file-system operation that failed (creating a folder, copying a backup).
 VTR_DECLARE_ERROR(EVTRFileError, EVTRError)
 // Text typed by the user that is not a valid value.

@@ -75,13 +75,12 @@ qint64 TVTRTransactionImportSession::StoreTransaction(const TVTRTransaction &ATr
         try {
             changed = insert.exec();
         } catch (const SQLite::Exception &error) {
-            const QString message = QString::fromUtf8(error.what());
             insert.tryReset();
             // Another planner stored the row between the check above and this insert.
             if (error.getExtendedErrorCode() == SQLITE_CONSTRAINT_UNIQUE
                 && IsDuplicate(source, externalId))
                 return 0;
-            throw EVTRDatabaseError(message);
+            ThrowDatabaseError(error);
         }
     }
     if (changed != 1)

@@ -172,9 +172,10 @@ void TVTRDatabase::ConfigureConnection()
 {
     try {
         FConnection = std::make_unique<SQLite::Database>(
-            FDatabasePath.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE, 5000);
+            FDatabasePath.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE,
+            StartupBusyTimeoutMilliseconds);
     } catch (const SQLite::Exception &error) {
-        throw EVTRDatabaseError(QString::fromUtf8(error.what()));
+        ThrowDatabaseError(error);
     }
     // A new file takes UTF-8 text; the pragma is ignored once the file has content.
     ExecSql(*FConnection, "PRAGMA encoding = 'UTF-8'");
@@ -203,6 +204,7 @@ void TVTRDatabase::Initialize()
     // Write-ahead logging rewrites the file header, so it waits until the file is known
     // to be ours and sound: a refused database is left byte for byte as it was.
     ExecSql(*FConnection, "PRAGMA journal_mode = WAL");
+    FConnection->setBusyTimeout(BusyTimeoutMilliseconds);
 
     // A backup problem, including a backup folder that cannot be made, is reported and
     // logged but never keeps the user from their data.
@@ -265,13 +267,13 @@ QString TVTRDatabase::CreateDailyBackup()
     // Whichever step fails, no unfinished file stays behind.
     try {
         try {
-            ExecSql(*FConnection,
-                    (QStringLiteral("VACUUM INTO '") + quoted + QLatin1Char('\''))
-                        .toUtf8()
-                        .constData());
-        } catch (const EVTRError &error) {
+            FConnection->exec((QStringLiteral("VACUUM INTO '") + quoted + QLatin1Char('\''))
+                                  .toUtf8()
+                                  .constData());
+        } catch (const SQLite::Exception &error) {
+            // The log keeps the engine's own words; the user only sees the backup status.
             LogWarn(QStringLiteral("VACUUM INTO backup failed; using checkpointed file copy. ")
-                    + error.Message());
+                    + QString::fromUtf8(error.what()));
             QFile::remove(unfinished);
             ExecSql(*FConnection, "PRAGMA wal_checkpoint(FULL)");
             CopyDatabaseFile(*FConnection, FDatabasePath, unfinished, target);

@@ -94,6 +94,12 @@ public:
     bool TryLoadMarketSnapshot(const QString &AQuoteCurrency, TVTRMarketSnapshot &ASnapshot) const;
 
     static constexpr int BackupRetentionCount = 10;
+    // How long a statement waits for a lock another program holds on the file. Start-up,
+    // before the window shows, may wait for a tool that is finishing with the file; once the
+    // window is up every statement runs on its thread, which must never freeze, so a locked
+    // database fails at once with EVTRDatabaseBusyError and the user is asked to try again.
+    static constexpr int StartupBusyTimeoutMilliseconds = 5000;
+    static constexpr int BusyTimeoutMilliseconds = 50;
 
 private:
     void ConfigureConnection();

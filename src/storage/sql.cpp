@@ -4,6 +4,8 @@
 
 #include <SQLiteCpp/Exception.h>
 
+#include <sqlite3.h>
+
 #include <utility>
 
 namespace vtr {
@@ -16,6 +18,31 @@ SQLite::Statement Prepare(SQLite::Database &ADatabase, const std::string &ASql)
 }
 
 } // namespace
+
+QString DatabaseBusyMessage()
+{
+    return QStringLiteral("Another program is using the Vantrell Planner database, so nothing "
+                          "was changed. Try again in a moment.");
+}
+
+QString DiskFullMessage()
+{
+    return QStringLiteral("The disk that holds the Vantrell Planner data is full, so nothing "
+                          "was changed. Free some disk space, then try again.");
+}
+
+void ThrowDatabaseError(const SQLite::Exception &AError)
+{
+    switch (AError.getErrorCode()) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        throw EVTRDatabaseBusyError(DatabaseBusyMessage());
+    case SQLITE_FULL:
+        throw EVTRDatabaseError(DiskFullMessage());
+    default:
+        throw EVTRDatabaseError(QString::fromUtf8(AError.what()));
+    }
+}
 
 int ExecSql(SQLite::Database &ADatabase, const char *ASql)
 {

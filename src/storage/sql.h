@@ -15,15 +15,25 @@
 // EVTRDatabaseError carrying the engine's message, so callers see one error family.
 namespace vtr {
 
+// Throws the error a user is shown for an engine failure. A database another program holds
+// and a full disk say what happened and what to do (the first as EVTRDatabaseBusyError, so
+// a caller can try again later); any other failure is EVTRDatabaseError with the engine's
+// own message.
+[[noreturn]] void ThrowDatabaseError(const SQLite::Exception &AError);
+
+// The sentences of the two failures above.
+QString DatabaseBusyMessage();
+QString DiskFullMessage();
+
 // Runs AAction and returns what it returns, turning an engine failure (SQLite::Exception)
-// into EVTRDatabaseError with the engine's message. For work on SQLiteCpp statements that
+// into the error ThrowDatabaseError throws for it. For work on SQLiteCpp statements that
 // are kept prepared across calls, which TVTRQuery does not do.
 template<typename F> auto GuardedSql(F &&AAction) -> decltype(AAction())
 {
     try {
         return std::forward<F>(AAction)();
     } catch (const SQLite::Exception &error) {
-        throw EVTRDatabaseError(QString::fromUtf8(error.what()));
+        ThrowDatabaseError(error);
     }
 }
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace vtr {
 namespace {
 
@@ -275,6 +277,31 @@ TEST_F(MarketRefreshTest, FailedCacheWriteIsLoggedAndTheAnswerIsNotShown)
             || line.startsWith(
                 QStringLiteral("[ERROR] Saving live market cache: EVTRDatabaseError - "));
     EXPECT_TRUE(logged);
+    EXPECT_TRUE(FDialogs.Shown().empty());
+}
+
+TEST_F(MarketRefreshTest, QuotesThatArriveWhileAnotherProgramHoldsTheDatabaseAreCachedLater)
+{
+    SetPrices("2026-07-17T13:05:00Z", 3300, 40, 1.37);
+    FService.Hold(PricesPath);
+    StartWindow();
+    ASSERT_TRUE(WaitForRequests(PricesPath, 1));
+    auto other = std::make_unique<SQLite::Database>(AppDatabasePath().toStdString(),
+                                                    SQLite::OPEN_READWRITE);
+    other->exec("BEGIN IMMEDIATE");
+
+    FService.Release(PricesPath);
+    ASSERT_TRUE(WaitForMarketRefresh());
+    // The window goes on; the quotes wait for their cache row.
+    EXPECT_EQ(Text(QStringLiteral("GoldTicker")),
+              QStringLiteral("GOLD ") + Dash + QStringLiteral(" CAD"));
+
+    other->exec("ROLLBACK");
+    other.reset();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return Text(QStringLiteral("GoldTicker")) == QStringLiteral("GOLD CA$3,300.00"); },
+        10000));
+    EXPECT_EQ(Cached(QStringLiteral("CAD")).GoldPrice, 3300);
     EXPECT_TRUE(FDialogs.Shown().empty());
 }
 

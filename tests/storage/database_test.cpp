@@ -2,11 +2,13 @@
 
 #include "core/app_info.h"
 #include "core/errors.h"
+#include "ledger/transaction_repository.h"
 #include "storage/schema.h"
 #include "storage/sql.h"
 #include "support/temp_app_data.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 
@@ -18,6 +20,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <functional>
 #include <map>
 
 namespace vtr {
@@ -169,10 +172,96 @@ TEST_F(DatabaseTest, EngineSettings)
     EXPECT_EQ(pragma("PRAGMA journal_mode"), QStringLiteral("wal"));
     EXPECT_EQ(pragma("PRAGMA foreign_keys"), QStringLiteral("1"));
     EXPECT_EQ(pragma("PRAGMA synchronous"), QStringLiteral("1"));
-    EXPECT_EQ(pragma("PRAGMA busy_timeout"), QStringLiteral("5000"));
+    // Once started, a statement waits only briefly for a lock another program holds.
+    EXPECT_EQ(pragma("PRAGMA busy_timeout"), QStringLiteral("50"));
     EXPECT_EQ(pragma("PRAGMA encoding"), QStringLiteral("UTF-8"));
     EXPECT_EQ(pragma("PRAGMA locking_mode"), QStringLiteral("normal"));
     EXPECT_EQ(database.CurrentSchemaId(), QLatin1String(ExpectedSchemaId));
+}
+
+TEST_F(DatabaseTest, AWriteThatCannotGoAheadFailsAtOnceWithAdvice)
+{
+    TVTRDatabase database(FClock);
+    database.Initialize();
+    TVTRTransactionRepository transactions(&database.Connection(), FClock);
+    TVTRTransaction contribution;
+    contribution.TransactionDate = 46000;
+    contribution.TransactionType = QStringLiteral("CONTRIBUTION");
+    contribution.AssetCode = QStringLiteral("CASH");
+    contribution.TransactionCurrency = QStringLiteral("CAD");
+    contribution.OriginalAmount = 200;
+    TVTRMarketSnapshot quotes;
+    quotes.QuoteCurrency = QStringLiteral("CAD");
+    quotes.HasGoldPrice = true;
+    quotes.GoldPrice = 4000;
+    quotes.GoldQuoteUTC = 46000;
+
+    struct TWrite
+    {
+        const char *Name;
+        std::function<void()> Run;
+    };
+    const TWrite writes[] = {
+        {"a transaction", [&] { transactions.AddTransaction(contribution); }},
+        {"the policy", [&] { database.SavePolicy(database.LoadPolicy()); }},
+        {"the base currency", [&] { database.SetBaseCurrency(QStringLiteral("USD")); }},
+        {"the market cache", [&] { database.SaveMarketSnapshot(quotes); }},
+    };
+
+    // Another program holds the write lock.
+    {
+        SQLite::Database other(AppDatabasePath().toStdString(), SQLite::OPEN_READWRITE);
+        other.exec("BEGIN IMMEDIATE");
+        for (const TWrite &write : writes) {
+            SCOPED_TRACE(write.Name);
+            QElapsedTimer waited;
+            waited.start();
+            try {
+                write.Run();
+                ADD_FAILURE() << "the write went ahead";
+            } catch (const EVTRDatabaseBusyError &error) {
+                EXPECT_EQ(error.Message(),
+                          QStringLiteral("Another program is using the Vantrell Planner database, "
+                                         "so nothing was changed. Try again in a moment."));
+            }
+            // Far below the seconds a locked write used to freeze the window for.
+            EXPECT_LT(waited.elapsed(), 2000);
+        }
+        other.exec("ROLLBACK");
+    }
+
+    EXPECT_EQ(transactions.LoadTransactions().size(), 0);
+}
+
+TEST(DatabaseErrorTest, EngineFailuresAUserCanActOnSayWhatToDo)
+{
+    struct TRow
+    {
+        const char *Name;
+        int Code;
+        bool Busy;
+        QString Expected;
+    };
+    const QString busy = QStringLiteral("Another program is using the Vantrell Planner database, "
+                                        "so nothing was changed. Try again in a moment.");
+    const TRow rows[] = {
+        {"locked file", SQLITE_BUSY, true, busy},
+        {"locked table", SQLITE_LOCKED, true, busy},
+        {"full disk", SQLITE_FULL, false,
+         QStringLiteral("The disk that holds the Vantrell Planner data is full, so nothing was "
+                        "changed. Free some disk space, then try again.")},
+        {"anything else", SQLITE_CONSTRAINT, false, QStringLiteral("CHECK constraint failed")},
+    };
+    for (const TRow &row : rows) {
+        SCOPED_TRACE(row.Name);
+        try {
+            GuardedSql([&] { throw SQLite::Exception("CHECK constraint failed", row.Code); });
+            ADD_FAILURE() << "nothing thrown";
+        } catch (const EVTRDatabaseError &error) {
+            EXPECT_EQ(error.Message(), row.Expected);
+            EXPECT_EQ(dynamic_cast<const EVTRDatabaseBusyError *>(&error) != nullptr, row.Busy);
+        }
+    }
 }
 
 TEST_F(DatabaseTest, OneBackupPerDay)
