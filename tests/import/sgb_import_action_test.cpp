@@ -1,5 +1,7 @@
 #include "import_fixture.h"
 
+#include "core/app_info.h"
+
 #include "import/sgb_import_action.h"
 #include "planning/plan_lifecycle.h"
 
@@ -165,6 +167,32 @@ TEST_F(SgbImportActionTest, AnImportThatRejectsARowCompletesNothingUntilARunGets
     EXPECT_DOUBLE_EQ(plan.ActualGoldFineOunces, 1.6);
     EXPECT_DOUBLE_EQ(plan.ActualSilverAmount, 301 + 1050);
     EXPECT_DOUBLE_EQ(plan.ActualSilverFineOunces, 35);
+}
+
+TEST_F(SgbImportActionTest, AnImportThatMeetsALockedDatabaseCompletesNothing)
+{
+    const qint64 planId = ImplementAwaitingPlan();
+    TVTRSgbImportOutcome locked;
+    {
+        SQLite::Database other(AppDatabasePath().toStdString(), SQLite::OPEN_READWRITE);
+        other.exec("BEGIN IMMEDIATE");
+        locked = Run(UpdatedHistory(), TVTRSgbImportPage::Transactions);
+        other.exec("ROLLBACK");
+    }
+    EXPECT_EQ(locked.Result.RowsRejected, 8);
+    EXPECT_EQ(locked.CompletedPlanID, 0);
+    EXPECT_TRUE(locked.MessageText.contains(
+        QStringLiteral("Another program is using the Vantrell Planner database")));
+    EXPECT_TRUE(locked.MessageText.endsWith(
+        QStringLiteral("Weekly plan #%1 was not completed because 8 rows of the CSV could not be "
+                       "imported. Correct the cause shown with the rejected rows and import the "
+                       "CSV again; the rows already imported are skipped.")
+            .arg(planId)));
+    EXPECT_EQ(Plan(planId).Status, QStringLiteral("AWAITING_CSV"));
+
+    const TVTRSgbImportOutcome unlocked = Run(UpdatedHistory(), TVTRSgbImportPage::Transactions);
+    EXPECT_EQ(unlocked.CompletedPlanID, planId);
+    EXPECT_DOUBLE_EQ(Plan(planId).ActualSilverAmount, 301 + 1050);
 }
 
 TEST_F(SgbImportActionTest, ARunThatFindsOnlyDuplicatesCompletesThePlanAnEarlierRunLeftWaiting)
