@@ -276,6 +276,11 @@ TEST_F(WeeklyPlanPageTest, TheWholeRoutineCompletesThePlanFromTheDealerCsv)
     EXPECT_EQ(Text(QStringLiteral("PlanStatus")), implemented);
     EXPECT_EQ(EditText(QStringLiteral("ContributionEdit")), "0.00");
     EXPECT_EQ(changed.count(), 1);
+    // The cards start from the ledger that now holds the contribution, and the plan shown
+    // here and on the Dashboard is the next one, without a new contribution.
+    EXPECT_EQ(Text(QStringLiteral("CurrentCashValue")), "CA$200.00  (100.0%)");
+    EXPECT_EQ(Dashboard()[4].split(QStringLiteral("\r\n")).value(1),
+              "Weekly contribution: CA$0.00");
     // The buttons swap, and the waiting plan is selected and may be removed.
     EXPECT_EQ(ButtonStates(), std::vector<bool>({false, true, true}));
     EXPECT_EQ(HistoryRow(0),
@@ -325,6 +330,9 @@ TEST_F(WeeklyPlanPageTest, TheWholeRoutineCompletesThePlanFromTheDealerCsv)
     EXPECT_TRUE(FDialogs.Shown()[0].Text.endsWith(QStringLiteral("\r\n\r\n") + completed));
     EXPECT_EQ(changed.count(), 4);
     EXPECT_EQ(ButtonStates(), std::vector<bool>({true, false, false}));
+    // The cards hold the metal just imported.
+    EXPECT_EQ(Cards().mid(0, 3),
+              QStringList({"CA$80.00  (20.5%)", "CA$100.00  (25.6%)", "CA$211.00  (54.0%)"}));
 
     const TVTRWeeklyPlanRecord plan = StoredPlans().first();
     EXPECT_EQ(plan.Status, "COMPLETED");

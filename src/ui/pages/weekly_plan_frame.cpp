@@ -493,6 +493,9 @@ void TVTRWeeklyPlanFrame::ImplementPlan()
     SetLifecycleButtons(implemented.MetalPurchase);
     LoadPlanHistory();
     emit OnPortfolioChanged();
+    // The contribution is in the ledger now: the cards show the position it made, and the
+    // plan from the boxes as they are (no further contribution) replaces the one implemented.
+    CalculatePlanInline();
     const QString status
         = ImplementedWeeklyPlanStatusText(implemented.PlanID, implemented.MetalPurchase);
     FStatusLabel->setText(status);
@@ -523,6 +526,7 @@ void TVTRWeeklyPlanFrame::ImportUpdatedCsv()
     }
     LoadPlanHistory();
     emit OnPortfolioChanged();
+    RecalculateKeepingStatus();
     if (outcome.CompletedPlanID > 0)
         SetLifecycleButtons(false);
     if (!outcome.StatusText.isEmpty())
@@ -530,12 +534,24 @@ void TVTRWeeklyPlanFrame::ImportUpdatedCsv()
     FServices.Dialogs.ShowInformation(outcome.MessageText);
 }
 
+void TVTRWeeklyPlanFrame::RecalculateKeepingStatus()
+{
+    // The imported purchases change the position the plan starts from; the status line
+    // still speaks of the plan's life cycle, not of the calculation.
+    const QString status = FStatusLabel->text();
+    CalculatePlanInline();
+    FStatusLabel->setText(status);
+}
+
 void TVTRWeeklyPlanFrame::ReloadAfterFailedImport()
 {
     // The user is about to see the import's error; a failing reload only goes to the log,
     // so one failure does not bring up two error boxes.
     RunLoggingFailure(QStringLiteral("Reloading the weekly plan history after a failed import"),
-                      [this] { LoadPlanHistory(); });
+                      [this] {
+                          LoadPlanHistory();
+                          RecalculateKeepingStatus();
+                      });
     emit OnPortfolioChanged();
 }
 

@@ -109,6 +109,8 @@ private:
     void ImportUpdatedCsv();
     // After an import that failed, perhaps with rows kept: reloads the history (a failure
     // of that is logged, not thrown) and raises OnPortfolioChanged.
+    // Recalculates from the ledger as it is now, inline, and leaves the status line as it was.
+    void RecalculateKeepingStatus();
     void ReloadAfterFailedImport();
     void RemoveAwaitingPlan();
     // The plan id of the selected history row; none when no row is selected.
