@@ -72,7 +72,7 @@ class TVTRSilentDialogs final : public IVTRDialogs
 {
 public:
     void ShowMessage(TVTRMessageKind, const QString &AText) override { Shown = AText; }
-    bool Confirm(TVTRMessageKind, const QString &) override { return false; }
+    bool Confirm(TVTRMessageKind, const QString &, TVTRDefaultAnswer) override { return false; }
     QString ChooseOpenFile(const QString &, const QString &) override { return {}; }
     QString ChooseSaveFile(const QString &, const QString &, const QString &,
                            const QString &) override

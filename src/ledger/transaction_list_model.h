@@ -26,6 +26,8 @@ public:
     const QList<TVTRTransaction> &Transactions() const { return FTransactions; }
     // The ID of the transaction in ARow; 0 outside the list.
     qint64 TransactionId(int ARow) const;
+    // The row's record; ARow must be a row of the list.
+    const TVTRTransaction &Transaction(int ARow) const { return FTransactions.at(ARow); }
 
 protected:
     int RecordCount() const override;

@@ -2,6 +2,8 @@
 
 #include "core/money_format.h"
 
+#include <QStringList>
+
 namespace vtr {
 
 namespace {
@@ -36,6 +38,25 @@ QString TransactionCellText(const TVTRTransaction &ATransaction, TVTRTransaction
         return t.Description;
     }
     return QString();
+}
+
+QString TransactionRowSummary(const TVTRTransaction &ATransaction,
+                              const TVTRRegionalFormat &AFormat)
+{
+    QStringList cells;
+    for (const TVTRTransactionColumn column :
+         {TVTRTransactionColumn::Date, TVTRTransactionColumn::Type, TVTRTransactionColumn::Asset,
+          TVTRTransactionColumn::Amount, TVTRTransactionColumn::Currency})
+        cells << TransactionCellText(ATransaction, column, AFormat);
+    return cells.join(QLatin1Char(' '));
+}
+
+QString DeleteTransactionQuestion(const TVTRTransaction &ATransaction,
+                                  const TVTRRegionalFormat &AFormat)
+{
+    return QStringLiteral("Delete the selected transaction?\r\n\r\nPortfolio holdings and cost "
+                          "base will be recalculated.\r\n\r\n")
+        + TransactionRowSummary(ATransaction, AFormat);
 }
 
 TVTRTransactionTotalsTexts TransactionTotalsTexts(const TVTRPortfolioSummary &ASummary,

@@ -29,6 +29,14 @@ enum class TVTRTransactionColumn {
 QString TransactionCellText(const TVTRTransaction &ATransaction, TVTRTransactionColumn AColumn,
                             const TVTRRegionalFormat &AFormat);
 
+// One row in a sentence, as the list shows its cells: "2026-12-13 Buy SILVER 1,500.00 CAD".
+QString TransactionRowSummary(const TVTRTransaction &ATransaction,
+                              const TVTRRegionalFormat &AFormat);
+
+// The question before a row is deleted: the page's warning, then the row it is about.
+QString DeleteTransactionQuestion(const TVTRTransaction &ATransaction,
+                                  const TVTRRegionalFormat &AFormat);
+
 struct TVTRTransactionTotalsTexts
 {
     QString GoldFineOunces;

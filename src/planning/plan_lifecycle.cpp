@@ -79,4 +79,24 @@ qint64 RemoveAwaitingWeeklyPlan(SQLite::Database &AConnection, TVTRWeeklyPlanRep
     return transactionId;
 }
 
+QString AwaitingPlanContributionMessage(qint64 APlanID)
+{
+    return QStringLiteral("This transaction is the contribution of weekly plan #%1, which is "
+                          "awaiting its updated Silver Gold Bull CSV, so it cannot be deleted on "
+                          "its own.\r\n\r\nTo undo that plan, select it in the history of the "
+                          "Weekly Plan page and click REMOVE AWAITING PLAN; its contribution is "
+                          "removed with it.")
+        .arg(APlanID);
+}
+
+void DeleteLedgerTransaction(SQLite::Database &AConnection, TVTRWeeklyPlanRepository &APlans,
+                             TVTRTransactionRepository &ATransactions, qint64 ATransactionID)
+{
+    TVTRTransactionGuard transaction(AConnection);
+    if (const qint64 planId = APlans.FindAwaitingPlanOfContribution(ATransactionID); planId > 0)
+        throw EVTRError(AwaitingPlanContributionMessage(planId));
+    ATransactions.DeleteTransaction(ATransactionID);
+    transaction.Commit();
+}
+
 } // namespace vtr

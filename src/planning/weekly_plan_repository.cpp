@@ -211,6 +211,17 @@ TVTRAwaitingPlanPurchases TVTRWeeklyPlanRepository::FindOldestAwaitingPlanPurcha
     return purchases;
 }
 
+qint64 TVTRWeeklyPlanRepository::FindAwaitingPlanOfContribution(qint64 ATransactionID) const
+{
+    TVTRQuery plan(FConnection,
+                   "SELECT id FROM weekly_plans WHERE portfolio_id = :portfolio_id AND status = "
+                   ":status AND contribution_transaction_id = :transaction_id ORDER BY id LIMIT 1");
+    plan.Bind(":portfolio_id", GetActivePortfolioId())
+        .Bind(":status", WeeklyPlanStatusAwaitingCsv)
+        .Bind(":transaction_id", ATransactionID);
+    return plan.Next() ? plan.Int64("id") : 0;
+}
+
 qint64 TVTRWeeklyPlanRepository::DeleteAwaitingPlan(qint64 APlanID)
 {
     if (APlanID <= 0)

@@ -54,6 +54,10 @@ public:
     // interrupted and run again still finds every purchase made for the plan.
     TVTRAwaitingPlanPurchases FindOldestAwaitingPlanPurchases() const;
 
+    // The awaiting plan whose contribution is the ledger transaction ATransactionID; 0 when
+    // that transaction is no awaiting plan's contribution.
+    qint64 FindAwaitingPlanOfContribution(qint64 ATransactionID) const;
+
     // Deletes one awaiting plan and returns the id of its contribution transaction (0 when it
     // has none), which the caller must delete too. Throws "Select an awaiting weekly plan to
     // remove." for an id of 0 or less, "Only a weekly plan awaiting its SGB CSV can be

@@ -55,11 +55,11 @@ void TVTRQtDialogs::ShowMessage(TVTRMessageKind AKind, const QString &AText)
     box.exec();
 }
 
-bool TVTRQtDialogs::Confirm(TVTRMessageKind AKind, const QString &AText)
+bool TVTRQtDialogs::Confirm(TVTRMessageKind AKind, const QString &AText, TVTRDefaultAnswer ADefault)
 {
     QMessageBox box(IconOf(AKind), QLatin1String(ProductName), AText,
                     QMessageBox::Yes | QMessageBox::No, Owner());
-    box.setDefaultButton(QMessageBox::Yes);
+    box.setDefaultButton(ADefault == TVTRDefaultAnswer::No ? QMessageBox::No : QMessageBox::Yes);
     return box.exec() == QMessageBox::Yes;
 }
 

@@ -18,7 +18,8 @@ public:
     void SetParent(QWidget *AParent) { FParent = AParent; }
 
     void ShowMessage(TVTRMessageKind AKind, const QString &AText) override;
-    bool Confirm(TVTRMessageKind AKind, const QString &AText) override;
+    bool Confirm(TVTRMessageKind AKind, const QString &AText,
+                 TVTRDefaultAnswer ADefault = TVTRDefaultAnswer::Yes) override;
     QString ChooseOpenFile(const QString &ATitle, const QString &AFilter) override;
     QString ChooseSaveFile(const QString &ATitle, const QString &AFilter,
                            const QString &ADefaultSuffix, const QString &AProposedName) override;

@@ -367,13 +367,15 @@ TEST_F(TransactionsPageTest, DeletingAsksFirstAndNoChangesNothing)
     SelectRow(0);
     FDialogs.QueueAnswer(false);
     Click(QStringLiteral("DeleteSelectedButton"));
+    // The documented question, then the row it is about; Enter answers No.
     const QString question = QStringLiteral(
         "Delete the selected transaction?\r\n\r\nPortfolio holdings and cost base will be "
-        "recalculated.");
+        "recalculated.\r\n\r\n2026-07-02 Buy SILVER 400.00 CAD");
     EXPECT_EQ(FDialogs.Texts(), QStringList({question}));
     ASSERT_EQ(FDialogs.Shown().size(), 1u);
     EXPECT_EQ(FDialogs.Shown()[0].Kind, TVTRMessageKind::Warning);
     EXPECT_TRUE(FDialogs.Shown()[0].Question);
+    EXPECT_EQ(FDialogs.Shown()[0].Default, TVTRDefaultAnswer::No);
     EXPECT_EQ(StoredRows(), 2);
     EXPECT_EQ(Totals(), QStringList({"0.00000000", "10.00000000", "CA$2,600.00", "2"}));
 
@@ -386,6 +388,52 @@ TEST_F(TransactionsPageTest, DeletingAsksFirstAndNoChangesNothing)
     EXPECT_EQ(Totals(), QStringList({"0.00000000", "0.00000000", "CA$3,000.00", "1"}));
     EXPECT_EQ(DashboardCards(),
               QStringList({"CA$0.00 cost", "CA$0.00 cost", "CA$3,000.00  (100.0%)"}));
+}
+
+TEST_F(TransactionsPageTest, TheContributionOfAPlanAwaitingItsCsvIsNotDeletedOnItsOwn)
+{
+    Start();
+    SQLite::Database &connection = FWindow->Database()->Connection();
+    TVTRWeeklyPlanRepository plans(&connection);
+    TVTRTransactionRepository transactions = Repository();
+    TVTRWeeklyPlanInput input;
+    input.PlanDate = Day(2026, 7, 17);
+    input.BaseCurrency = QStringLiteral("CAD");
+    input.PlannedContribution = 200;
+    input.GoldPrice = 4000;
+    input.SilverPrice = 50;
+    TVTRWeeklyPlanResult result;
+    result.GoldBuyAmount = 150;
+    const qint64 planId
+        = ImplementWeeklyPlan(connection, plans, transactions, input, result, 0).PlanID;
+    OpenPage(QStringLiteral("Transactions"));
+    ASSERT_EQ(ListRows(), 1);
+
+    SelectRow(0);
+    FDialogs.QueueAnswer(true);
+    Click(QStringLiteral("DeleteSelectedButton"));
+    ASSERT_EQ(FDialogs.Shown().size(), 1u);
+    EXPECT_FALSE(FDialogs.Shown()[0].Question);
+    EXPECT_EQ(FDialogs.Shown()[0].Kind, TVTRMessageKind::Error);
+    EXPECT_EQ(FDialogs.Shown()[0].Text,
+              QStringLiteral("This transaction is the contribution of weekly plan #%1, which is "
+                             "awaiting its updated Silver Gold Bull CSV, so it cannot be deleted "
+                             "on its own.\r\n\r\nTo undo that plan, select it in the history of "
+                             "the Weekly Plan page and click REMOVE AWAITING PLAN; its "
+                             "contribution is removed with it.")
+                  .arg(planId));
+    EXPECT_EQ(StoredRows(), 1);
+    EXPECT_EQ(plans.LoadRecentPlans(1).value(0).ContributionTransactionID,
+              transactions.LoadTransactions().value(0).ID);
+
+    // Once the plan is completed its contribution is an ordinary row again.
+    plans.CompleteOldestAwaitingPlan(150, 0, 0.04, 0);
+    FDialogs.Clear();
+    FDialogs.QueueAnswer(true);
+    Click(QStringLiteral("DeleteSelectedButton"));
+    EXPECT_TRUE(FDialogs.Shown().at(0).Question);
+    EXPECT_EQ(StoredRows(), 0);
+    EXPECT_EQ(plans.LoadRecentPlans(1).value(0).Status, QStringLiteral("COMPLETED"));
 }
 
 TEST_F(TransactionsPageTest, ARowChosenWithTheArrowKeysIsDeletedByKeyboard)
@@ -410,7 +458,7 @@ TEST_F(TransactionsPageTest, ARowChosenWithTheArrowKeysIsDeletedByKeyboard)
     PressKey(Qt::Key_Space);
     EXPECT_EQ(FDialogs.Texts(),
               QStringList({"Delete the selected transaction?\r\n\r\nPortfolio holdings and cost "
-                           "base will be recalculated."}));
+                           "base will be recalculated.\r\n\r\n2026-07-02 Buy SILVER 400.00 CAD"}));
     ASSERT_EQ(ListRows(), 1);
     EXPECT_EQ(ListRow(0)[1], QStringLiteral("Contribution"));
     EXPECT_EQ(StoredRows(), 1);

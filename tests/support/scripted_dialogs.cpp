@@ -9,9 +9,10 @@ void TVTRScriptedDialogs::ShowMessage(TVTRMessageKind AKind, const QString &ATex
         FOnMessage(FShown.back());
 }
 
-bool TVTRScriptedDialogs::Confirm(TVTRMessageKind AKind, const QString &AText)
+bool TVTRScriptedDialogs::Confirm(TVTRMessageKind AKind, const QString &AText,
+                                  TVTRDefaultAnswer ADefault)
 {
-    FShown.push_back({AKind, AText, true});
+    FShown.push_back({AKind, AText, true, ADefault});
     if (FAnswers.empty())
         return false;
     const bool answer = FAnswers.front();

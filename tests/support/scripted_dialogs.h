@@ -23,10 +23,13 @@ public:
         TVTRMessageKind Kind;
         QString Text;
         bool Question; // true for Confirm, false for ShowMessage
+        // For a question, the answer Enter gives.
+        TVTRDefaultAnswer Default = TVTRDefaultAnswer::Yes;
     };
 
     void ShowMessage(TVTRMessageKind AKind, const QString &AText) override;
-    bool Confirm(TVTRMessageKind AKind, const QString &AText) override;
+    bool Confirm(TVTRMessageKind AKind, const QString &AText,
+                 TVTRDefaultAnswer ADefault = TVTRDefaultAnswer::Yes) override;
     QString ChooseOpenFile(const QString &ATitle, const QString &AFilter) override;
     QString ChooseSaveFile(const QString &ATitle, const QString &AFilter,
                            const QString &ADefaultSuffix, const QString &AProposedName) override;

@@ -4,6 +4,8 @@
 #include "import/sgb_import_action.h"
 #include "ledger/transaction_list_model.h"
 #include "ledger/transaction_list_text.h"
+#include "planning/plan_lifecycle.h"
+#include "planning/weekly_plan_repository.h"
 #include "ui/flat_button.h"
 #include "ui/page_builders.h"
 #include "ui/pages/transaction_edit_form.h"
@@ -149,10 +151,16 @@ void TVTRTransactionsFrame::RefreshAndNotify()
     emit OnPortfolioChanged();
 }
 
-qint64 TVTRTransactionsFrame::SelectedTransactionId() const
+int TVTRTransactionsFrame::SelectedRow() const
 {
     const QModelIndexList rows = FListView->selectionModel()->selectedRows();
-    return rows.isEmpty() ? 0 : FTransactions->TransactionId(rows.first().row());
+    return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+qint64 TVTRTransactionsFrame::SelectedTransactionId() const
+{
+    const int row = SelectedRow();
+    return row < 0 ? 0 : FTransactions->TransactionId(row);
 }
 
 void TVTRTransactionsFrame::AddTransactionClick()
@@ -200,12 +208,16 @@ void TVTRTransactionsFrame::DeleteSelectedClick()
             FServices.Dialogs.ShowInformation(QStringLiteral("Select a transaction to delete."));
             return;
         }
-        if (!FServices.Dialogs.Confirm(TVTRMessageKind::Warning,
-                                       QStringLiteral("Delete the selected transaction?\r\n\r\n"
-                                                      "Portfolio holdings and cost base will be "
-                                                      "recalculated.")))
+        // Refused before the question: no answer would make this delete go ahead.
+        if (const qint64 planId = FPlanRepository->FindAwaitingPlanOfContribution(id); planId > 0)
+            throw EVTRError(AwaitingPlanContributionMessage(planId));
+        if (!FServices.Dialogs.Confirm(
+                TVTRMessageKind::Warning,
+                DeleteTransactionQuestion(FTransactions->Transaction(SelectedRow()),
+                                          FServices.Format),
+                TVTRDefaultAnswer::No))
             return;
-        FRepository->DeleteTransaction(id);
+        DeleteLedgerTransaction(FConnection, *FPlanRepository, *FRepository, id);
         RefreshAndNotify();
     });
 }

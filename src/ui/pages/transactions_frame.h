@@ -71,6 +71,8 @@ private:
     void RecalculateSummary();
     void RefreshAndNotify();
     // The ID of the selected row; 0 when none is selected.
+    // The list row selected, -1 when none is.
+    int SelectedRow() const;
     qint64 SelectedTransactionId() const;
 
     TVTRPageServices FServices;
