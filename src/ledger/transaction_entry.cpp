@@ -1,6 +1,7 @@
 #include "ledger/transaction_entry.h"
 
 #include "core/errors.h"
+#include "core/plausible_values.h"
 
 #include <array>
 
@@ -11,20 +12,25 @@ namespace {
 constexpr std::array<const char *, 4> TypeCodes = {"CONTRIBUTION", "BUY", "SELL", "WITHDRAWAL"};
 constexpr std::array<const char *, 3> AssetCodes = {"CASH", "GOLD", "SILVER"};
 
-double ReadPositive(const QString &AText, const QString &ALabel, const TVTRRegionalFormat &AFormat)
+// The documented refusal of a value at or below zero comes first; a value that passes it
+// but lies outside ARange is refused with the range.
+double ReadPositive(const QString &AText, const QString &ALabel, TVTRPlausibleRange ARange,
+                    const TVTRRegionalFormat &AFormat)
 {
     const double value = AFormat.ReadNumber(AText, ALabel);
     if (!(value > 0))
         throw EVTRError(QStringLiteral("%1 must be greater than zero.").arg(ALabel));
+    RequirePlausible(value, ALabel, ARange, AFormat);
     return value;
 }
 
-double ReadNotNegative(const QString &AText, const QString &ALabel,
+double ReadNotNegative(const QString &AText, const QString &ALabel, TVTRPlausibleRange ARange,
                        const TVTRRegionalFormat &AFormat)
 {
     const double value = AFormat.ReadNumber(AText, ALabel);
     if (value < 0)
         throw EVTRError(QStringLiteral("%1 cannot be negative.").arg(ALabel));
+    RequireZeroOrPlausible(value, ALabel, ARange, AFormat);
     return value;
 }
 
@@ -45,16 +51,19 @@ TVTRTransaction BuildTransactionFromEntry(const TVTRTransactionEntry &AEntry,
     transaction.AssetCode = QLatin1String(AssetCodes[std::size_t(AEntry.AssetIndex)]);
 
     transaction.FineOunces = IsMetalAsset(transaction.AssetCode)
-        ? ReadPositive(AEntry.FineOuncesText, QStringLiteral("Fine ounces"), AFormat)
+        ? ReadPositive(AEntry.FineOuncesText, QStringLiteral("Fine ounces"), PlausibleFineOunces,
+                       AFormat)
         : 0;
 
     const bool usd = AEntry.CurrencyIndex == 1;
     transaction.TransactionCurrency = usd ? QStringLiteral("USD") : QStringLiteral("CAD");
-    transaction.OriginalAmount
-        = ReadPositive(AEntry.AmountText, QStringLiteral("Actual cash amount"), AFormat);
-    transaction.FeeAmount = ReadNotNegative(AEntry.FeeText, QStringLiteral("Fees"), AFormat);
-    transaction.CadPerUsdRate
-        = usd ? ReadPositive(AEntry.RateText, QStringLiteral("CAD per USD"), AFormat) : 0;
+    transaction.OriginalAmount = ReadPositive(
+        AEntry.AmountText, QStringLiteral("Actual cash amount"), PlausibleAmount, AFormat);
+    transaction.FeeAmount
+        = ReadNotNegative(AEntry.FeeText, QStringLiteral("Fees"), PlausibleAmount, AFormat);
+    transaction.CadPerUsdRate = usd
+        ? ReadPositive(AEntry.RateText, QStringLiteral("CAD per USD"), PlausibleUsdCadRate, AFormat)
+        : 0;
 
     transaction.Source = QStringLiteral("MANUAL");
     transaction.Description = AEntry.DescriptionText.trimmed();

@@ -32,8 +32,12 @@ struct TVTRTransactionEntry
 // ("Fine ounces"), the amount ("Actual cash amount"), the fee ("Fees", may be 0) and, for
 // USD, the rate ("CAD per USD"). A number is read with AFormat (blanks trimmed) and fails
 // with "<label> must contain a valid number.", "<label> must be greater than zero." or
-// "<label> cannot be negative.". The ledger's own rules (a metal for buys and sales, cash
-// for contributions and withdrawals, holdings for sales) are left to the repository.
+// "<label> cannot be negative.", and then, outside its plausible range, with "<label> must
+// be between <low> and <high>." (ounces 0.00000001 to 1,000,000, the amount 0.01 to
+// 1,000,000,000, the rate 0.1 to 10) or, for the fee, "Fees must be 0 or between 0.01 and
+// 1,000,000,000.", the bounds in AFormat's separators. The ledger's own rules (a metal for
+// buys and sales, cash for contributions and withdrawals, holdings for sales) are left to
+// the repository.
 TVTRTransaction BuildTransactionFromEntry(const TVTRTransactionEntry &AEntry,
                                           const TVTRRegionalFormat &AFormat);
 

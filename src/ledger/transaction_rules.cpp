@@ -1,6 +1,7 @@
 #include "ledger/transaction_rules.h"
 
 #include "core/errors.h"
+#include "core/plausible_values.h"
 #include "storage/sql.h"
 
 #include <QDate>
@@ -68,19 +69,32 @@ TVTRTransactionCodes ValidateTransactionRules(const TVTRTransaction &ATransactio
     const bool usd = codes.Currency == QLatin1String("USD");
     if (!usd && codes.Currency != QLatin1String("CAD"))
         throw EVTRError(QStringLiteral("Transaction currency must be CAD or USD."));
-    // The comparisons ask whether a value is acceptable, so a NaN is refused too.
+    // The comparisons ask whether a value is acceptable, so a NaN is refused too. Each value
+    // that passes its own rule must still be plausible: a row of 1e308 would turn every
+    // total built on it into infinity.
     if (!(ATransaction.OriginalAmount > 0))
         throw EVTRError(QStringLiteral("The transaction amount must be greater than zero."));
+    RequirePlausible(ATransaction.OriginalAmount, QStringLiteral("The transaction amount"),
+                     PlausibleAmount, AFormat);
     if (!(ATransaction.FeeAmount >= 0))
         throw EVTRError(QStringLiteral("Fees cannot be negative."));
+    RequireZeroOrPlausible(ATransaction.FeeAmount, QStringLiteral("Fees"), PlausibleAmount,
+                           AFormat);
     if (usd && !(ATransaction.CadPerUsdRate > 0))
         throw EVTRError(
             QStringLiteral("A CAD per USD exchange rate is required for USD transactions."));
+    if (usd)
+        RequirePlausible(ATransaction.CadPerUsdRate,
+                         QStringLiteral("The CAD per USD exchange rate"), PlausibleUsdCadRate,
+                         AFormat);
 
     if (cashMovement) {
         if (codes.Asset != QLatin1String("CASH"))
             throw EVTRError(
                 QStringLiteral("Contributions and withdrawals must use the Cash asset."));
+        // A cash row carries no metal, but whatever it holds is stored.
+        RequireZeroOrPlausible(ATransaction.FineOunces, QStringLiteral("Fine ounces"),
+                               PlausibleFineOunces, AFormat);
         return codes;
     }
     if (!IsMetalAsset(codes.Asset))
@@ -88,6 +102,8 @@ TVTRTransactionCodes ValidateTransactionRules(const TVTRTransaction &ATransactio
     if (!(ATransaction.FineOunces > 0))
         throw EVTRError(
             QStringLiteral("Fine ounces must be greater than zero for a metal transaction."));
+    RequirePlausible(ATransaction.FineOunces, QStringLiteral("Fine ounces"), PlausibleFineOunces,
+                     AFormat);
     if (!sell)
         return codes;
 

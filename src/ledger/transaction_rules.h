@@ -45,9 +45,13 @@ struct TVTRTransactionCodes
 using TVTRHoldingForSale = std::function<double(const QString &AAsset, double AFineOunces)>;
 
 // Tests the rules in their fixed order and throws EVTRError with the sentence of the first
-// one broken. AHoldingForSale is asked only for a sale that passed every other rule, so a
-// refused row never reads the ledger; whatever it throws comes out unchanged. AFormat
-// prints the holding of a refused sale. Returns the normalised codes.
+// one broken. Right after its own rule, each number must lie in its plausible range: the
+// amount 0.01 to 1,000,000,000, fees 0 or that range, a USD rate 0.1 to 10, the fine ounces
+// of a metal row 0.00000001 to 1,000,000 and those of a cash row 0 or that range ("<name>
+// must be between <low> and <high>." or "... must be 0 or between ..."). AHoldingForSale is
+// asked only for a sale that passed every other rule, so a refused row never reads the
+// ledger; whatever it throws comes out unchanged. AFormat prints the holding of a refused
+// sale and the bounds of a range. Returns the normalised codes.
 TVTRTransactionCodes ValidateTransactionRules(const TVTRTransaction &ATransaction,
                                               const TVTRRegionalFormat &AFormat,
                                               const TVTRHoldingForSale &AHoldingForSale);

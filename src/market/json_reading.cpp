@@ -61,7 +61,7 @@ bool TryReadNumber(const QString &AText, TVTRPlausibleRange ARange, double &AVal
 {
     if (!TryReadNumber(AText, AValue))
         return false;
-    if (AValue > 0 && (AValue < ARange.Low || AValue > ARange.High)) {
+    if (AValue > 0 && !IsPlausible(AValue, ARange)) {
         AValue = 0;
         return false;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/date_time.h"
+#include "core/plausible_values.h"
 
 #include <QJsonValue>
 #include <QString>
@@ -25,21 +26,10 @@ double JsonNumber(const QJsonValue &AObject, const char *AKey);
 // As JsonNumber, but 0 instead of the error.
 double JsonOptionalNumber(const QJsonValue &AObject, const char *AKey);
 
-// The values a price or rate can take. A value above 0 outside them is a broken answer,
-// not a market move; values of 0 or less are left to the caller, which treats them as
+// As JsonNumber; a value above 0 that lies outside ARange (PlausiblePrice or
+// PlausibleUsdCadRate) is a broken answer, not a market move, and throws the same error
+// as an unreadable one. Values of 0 or less are left to the caller, which treats them as
 // missing.
-struct TVTRPlausibleRange
-{
-    double Low = 0;
-    double High = 0;
-};
-// A metal price per troy ounce, in CAD or USD.
-inline constexpr TVTRPlausibleRange PlausiblePrice {0.01, 1000000};
-// CAD per 1 USD.
-inline constexpr TVTRPlausibleRange PlausibleUsdCadRate {0.1, 10};
-
-// As JsonNumber; a value above 0 that lies outside ARange throws the same error as an
-// unreadable one.
 double JsonNumber(const QJsonValue &AObject, const char *AKey, TVTRPlausibleRange ARange);
 
 // As JsonOptionalNumber; a value above 0 that lies outside ARange gives 0 like an

@@ -484,6 +484,11 @@ TVTRDailyBars TVTRMarketClient::FetchDailyBars(const QString &ASymbol, TDateTime
         bar.FxProvider = JsonText(row, "fxProvider");
         if (bar.BarDate <= 0)
             Fail("The daily-bar response contains an invalid date.");
+        // A day that has not come yet has no close: such a row is a broken answer, and kept
+        // it would stand as the latest close of every chart and series. It is passed over
+        // like a cached quote from the future.
+        if (bar.BarDate > FClock.TodayValue())
+            continue;
         bars.append(std::move(bar));
     }
     AStatus = status;

@@ -72,8 +72,10 @@ public:
     TVTRWeeklyClose FetchWeeklyClose(TDateTime AWeekEnding, const QString &ACurrency) const;
 
     // The daily bars of ASymbol ("XAU" gold or "XAG" silver, any case) from AStartDate to
-    // AEndDate inclusive (local dates, time parts ignored), in ACurrency. AStatus receives
-    // what the service said about the range; it is all false and 0 when the call throws.
+    // AEndDate inclusive (local dates, time parts ignored), in ACurrency, in the order the
+    // service listed them. Every row is read and checked, but one dated after the clock's
+    // today is left out. AStatus receives what the service said about the range; it is all
+    // false and 0 when the call throws.
     TVTRDailyBars FetchDailyBars(const QString &ASymbol, TDateTime AStartDate, TDateTime AEndDate,
                                  const QString &ACurrency, TVTRDailyBarsStatus &AStatus) const;
 

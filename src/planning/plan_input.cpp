@@ -35,13 +35,16 @@ TVTRAssembledWeeklyPlanInput AssembleWeeklyPlanInput(const TVTRDatabase &ADataba
     assembled.Summary = ARepository.CalculateSummary(goldPrice, silverPrice, rate, baseCurrency);
 
     TVTRWeeklyPlanInput &input = assembled.Input;
-    input.PlanDate = DateOf(AEntries.PlanDate);
+    input.PlanDate = DateToDateTime(AEntries.PlanDate);
     input.BaseCurrency = baseCurrency;
     input.CurrentGoldValue = assembled.Summary.GoldMarketValue;
     input.CurrentSilverValue = assembled.Summary.SilverMarketValue;
     input.CurrentCashValue = assembled.Summary.CashBalance;
     input.PlannedContribution
         = AFormat.ReadNumber(AEntries.ContributionText, QStringLiteral("Contribution"));
+    // A picked day before 1899-12-31 has no positive day count and would read as no date at
+    // all; the range says what went wrong instead.
+    RequirePlausibleWeeklyPlanDate(AEntries.PlanDate);
     input.GoldPrice = goldPrice;
     input.SilverPrice = silverPrice;
     input.GoldPremiumPerOunce = goldPremium;

@@ -5,6 +5,7 @@
 #include "market/market_records.h"
 #include "planning/weekly_plan_records.h"
 
+#include <QDate>
 #include <QString>
 
 namespace vtr {
@@ -15,8 +16,8 @@ class TVTRTransactionRepository;
 // What the Weekly Plan page's boxes hold, as typed.
 struct TVTRWeeklyPlanEntries
 {
-    // The date picked on the page; only its calendar day counts.
-    TDateTime PlanDate = 0;
+    // The date picked on the page; an invalid date when none is.
+    QDate PlanDate;
     QString ContributionText;
     // Spot prices and dealer premiums per troy ounce, in the portfolio's base currency.
     QString GoldPriceText;
@@ -49,8 +50,9 @@ struct TVTRCalculatedWeeklyPlan
 // "Gold SGB premium", "Silver SGB premium" (EVTRConvertError "<field> must contain a valid
 // number.", read with the decimal separator of AFormat); "A USD/CAD rate is required to
 // calculate a USD weekly plan." for a USD portfolio without a rate; the policy; the
-// summary; the "Contribution". Holdings and cash reach the input in the base currency.
-// Database failures come out as EVTRError or EVTRDatabaseError. Nothing is validated
+// summary; the "Contribution"; a picked plan date outside 2000-01-01 to 2099-12-31
+// (RequirePlausibleWeeklyPlanDate). Holdings and cash reach the input in the base currency.
+// Database failures come out as EVTRError or EVTRDatabaseError. Nothing else is validated
 // beyond reading; the engine does that.
 TVTRAssembledWeeklyPlanInput AssembleWeeklyPlanInput(const TVTRDatabase &ADatabase,
                                                      const TVTRTransactionRepository &ARepository,

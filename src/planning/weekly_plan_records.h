@@ -140,10 +140,22 @@ struct TVTRAwaitingPlanPurchases
 };
 
 // Tests the input's rules in a fixed order and throws EVTRError with the sentence of the
-// first one broken; AFormat supplies the decimal separator of the target-total message.
-// Zero contribution, premiums and current values are accepted; the bands' order is not
-// checked (the policy store guards it). A value that is not a number breaks its rule.
+// first one broken; AFormat supplies the separators of the numbers in messages. Zero
+// contribution, premiums and current values are accepted; the bands' order is not checked
+// (the policy store guards it). A value that is not a number breaks its rule. Right after
+// its own rule each value must be plausible: the date (RequirePlausibleWeeklyPlanDate), the
+// contribution 0 or 0.01 to 1,000,000,000, each reference price 0.01 to 1,000,000 and each
+// premium 0 up to its reference price ("<name> must be between ..."), and the current
+// values finite.
 void ValidateWeeklyPlanInput(const TVTRWeeklyPlanInput &AInput, const TVTRRegionalFormat &AFormat);
+
+// The plan dates a plan may carry, 2000-01-01 to 2099-12-31: a date picker reaches any day
+// from 1752 to 9999, and a plan far outside these years is a slip of the arrow keys.
+QDate FirstWeeklyPlanDate();
+QDate LastWeeklyPlanDate();
+// Throws EVTRError "The weekly plan date must be between 2000-01-01 and 2099-12-31." for a
+// valid date outside them; an invalid QDate (no date) is left to the rule that requires one.
+void RequirePlausibleWeeklyPlanDate(const QDate &ADate);
 
 // "Awaiting SGB CSV" and "Completed" for the two status codes (letter case ignored); any
 // other text comes back unchanged.

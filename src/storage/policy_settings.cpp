@@ -1,6 +1,7 @@
 #include "storage/policy_settings.h"
 
 #include "core/errors.h"
+#include "core/plausible_values.h"
 
 #include <cmath>
 
@@ -12,7 +13,7 @@ namespace {
 // range rather than outside it: a NaN is refused instead of reaching the database.
 bool IsPercent(double AValue)
 {
-    return AValue >= 0 && AValue <= 100;
+    return IsPlausible(AValue, PlausiblePercent);
 }
 
 constexpr double TargetTotalTolerance = 0.0001;
@@ -32,10 +33,17 @@ void ValidateAllocationBand(const QString &AName, double AMinimum, double ATarge
 
 void ValidatePolicy(const TVTRPolicySettings &APolicy, const TVTRRegionalFormat &AFormat)
 {
-    if (APolicy.PolicyVersion.trimmed().isEmpty())
+    const QString version = APolicy.PolicyVersion.trimmed();
+    if (version.isEmpty())
         throw EVTRError(QStringLiteral("Policy version cannot be blank."));
+    if (version.toUcs4().size() > PolicyVersionMaxLength)
+        throw EVTRError(QStringLiteral("Policy version cannot be longer than %1 characters.")
+                            .arg(PolicyVersionMaxLength));
     if (!(APolicy.WeeklyContributionAmount >= 0))
         throw EVTRError(QStringLiteral("Weekly contribution cannot be negative."));
+    // Checked after its own rule: the plan page starts from this amount.
+    RequireZeroOrPlausible(APolicy.WeeklyContributionAmount, QStringLiteral("Weekly contribution"),
+                           PlausibleAmount, AFormat);
     if (APolicy.RebalanceMethod != QLatin1String("NEW_CONTRIBUTIONS")
         && APolicy.RebalanceMethod != QLatin1String("ACTIVE_REBALANCE"))
         throw EVTRError(QStringLiteral("The rebalance method is invalid."));

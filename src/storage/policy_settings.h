@@ -29,10 +29,16 @@ struct TVTRPolicySettings
     double CashAbsoluteMinimum = 0;
 };
 
+// The longest policy version stored, in characters after trimming: a revision name, not a
+// note.
+inline constexpr int PolicyVersionMaxLength = 50;
+
 // Tests the policy's rules in a fixed order and throws EVTRError with the sentence of the
-// first one broken: version, contribution, method, the gold, silver and cash bands, the
-// cash floor, and last the total of the targets (100 within 0.0001). A value that is not
-// a number breaks the rule it is tested by.
+// first one broken: version (not blank, then "Policy version cannot be longer than 50
+// characters."), contribution (not negative, then "Weekly contribution must be 0 or
+// between 0.01 and 1,000,000,000." in AFormat's separators), method, the gold, silver and
+// cash bands, the cash floor, and last the total of the targets (100 within 0.0001). A
+// value that is not a number breaks the rule it is tested by.
 void ValidatePolicy(const TVTRPolicySettings &APolicy,
                     const TVTRRegionalFormat &AFormat = TVTRRegionalFormat());
 

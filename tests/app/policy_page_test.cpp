@@ -173,6 +173,26 @@ TEST_F(PolicyPageTest, RefusedSavesReportTheFirstFaultAndStoreNothing)
          QStringLiteral("Policy version cannot be blank."),
          QStringLiteral(
              "[ERROR] Saving investment policy: EVTRError - Policy version cannot be blank.")},
+        {"a version of 51 characters",
+         {{QStringLiteral("EdtPolicyVersion"), QString(51, QLatin1Char('v'))}},
+         QStringLiteral("Policy version cannot be longer than 50 characters."),
+         QStringLiteral("[ERROR] Saving investment policy: EVTRError - Policy version cannot be "
+                        "longer than 50 characters.")},
+        {"a contribution of 1e308",
+         {{QStringLiteral("EdtWeeklyContribution"), QStringLiteral("1e308")}},
+         QStringLiteral("Weekly contribution must be 0 or between 0.01 and 1,000,000,000."),
+         QStringLiteral("[ERROR] Saving investment policy: EVTRError - Weekly contribution must be "
+                        "0 or between 0.01 and 1,000,000,000.")},
+        {"a contribution of twenty digits",
+         {{QStringLiteral("EdtWeeklyContribution"), QStringLiteral("12345678901234567890")}},
+         QStringLiteral("Weekly contribution must be 0 or between 0.01 and 1,000,000,000."),
+         QStringLiteral("[ERROR] Saving investment policy: EVTRError - Weekly contribution must be "
+                        "0 or between 0.01 and 1,000,000,000.")},
+        {"a gold target of 1e308",
+         {{QStringLiteral("EdtGoldTarget"), QStringLiteral("1e308")}},
+         QStringLiteral("Gold allocation percentages must be between 0 and 100."),
+         QStringLiteral("[ERROR] Saving investment policy: EVTRError - Gold allocation "
+                        "percentages must be between 0 and 100.")},
     };
     const QString caption = FWindow->windowTitle();
     for (const TCase &row : cases) {

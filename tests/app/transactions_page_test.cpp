@@ -337,6 +337,59 @@ TEST_F(TransactionsPageTest, CancellingTheDialogStoresNothing)
     EXPECT_EQ(FDialogs.Texts(), QStringList());
 }
 
+TEST_F(TransactionsPageTest, ImplausibleNumbersKeepTheDialogOpenAndStoreNothing)
+{
+    Start();
+    OpenPage(QStringLiteral("Transactions"));
+    const QString cardsBefore = DashboardCards().join(QLatin1Char('|'));
+    const QString ounces = QStringLiteral("Fine ounces must be between 0.00000001 and 1,000,000.");
+    const QString amount
+        = QStringLiteral("Actual cash amount must be between 0.01 and 1,000,000,000.");
+    struct TCase
+    {
+        const char *Box;
+        const char *Text;
+        QString Message;
+    };
+    const TCase cases[] = {
+        {"FineOunces", "1e308", ounces},
+        {"FineOunces", "12345678901234567890", ounces},
+        {"FineOunces", "1e-320", ounces},
+        {"Amount", "1e308", amount},
+        {"Amount", "12345678901234567890", amount},
+        {"Amount", "1e-320", amount},
+        {"Fees", "1e308", QStringLiteral("Fees must be 0 or between 0.01 and 1,000,000,000.")},
+        {"CadPerUsd", "1e308", QStringLiteral("CAD per USD must be between 0.1 and 10.")},
+    };
+    QStringList expected;
+    QStringList stillOpen;
+    WhenModalOpens<TForm>([&](TForm &AForm) {
+        AForm.findChild<QComboBox *>(QStringLiteral("TransactionType"))->setCurrentIndex(1);
+        AForm.findChild<QComboBox *>(QStringLiteral("TransactionCurrency"))->setCurrentIndex(1);
+        for (const TCase &row : cases) {
+            Retype(AForm, QStringLiteral("FineOunces"), QStringLiteral("1"));
+            Retype(AForm, QStringLiteral("Amount"), QStringLiteral("100"));
+            Retype(AForm, QStringLiteral("Fees"), QStringLiteral("0"));
+            Retype(AForm, QStringLiteral("CadPerUsd"), QStringLiteral("1.35"));
+            Retype(AForm, QLatin1String(row.Box), QLatin1String(row.Text));
+            QTest::mouseClick(AForm.findChild<QPushButton *>(QStringLiteral("SaveButton")),
+                              Qt::LeftButton);
+            expected << row.Message;
+            if (AForm.isVisible())
+                stillOpen << QLatin1String(row.Text);
+        }
+        QTest::mouseClick(AForm.findChild<QPushButton *>(QStringLiteral("CancelButton")),
+                          Qt::LeftButton);
+    });
+    Click(QStringLiteral("AddTransactionButton"));
+
+    EXPECT_EQ(FDialogs.Texts(), expected);
+    EXPECT_EQ(stillOpen.size(), qsizetype(std::size(cases)));
+    EXPECT_EQ(StoredRows(), 0);
+    EXPECT_EQ(Totals(), QStringList({"0.00000000", "0.00000000", "CA$0.00", "0"}));
+    EXPECT_EQ(DashboardCards().join(QLatin1Char('|')), cardsBefore);
+}
+
 TEST_F(TransactionsPageTest, ABuyOfCashPassesTheDialogAndIsRefusedByTheLedger)
 {
     Start();

@@ -566,6 +566,58 @@ TEST_F(WeeklyPlanPageTest, NoAtAnyConfirmationStoresNothing)
     EXPECT_EQ(ButtonStates(), std::vector<bool>({false, true, true}));
 }
 
+TEST_F(WeeklyPlanPageTest, ImplausibleEntriesAreRefusedAndNoPlanIsStored)
+{
+    Start(4000, 50);
+    OpenPage();
+    const QStringList dashboard = Dashboard();
+    const QString contribution
+        = QStringLiteral("The planned contribution must be 0 or between 0.01 and 1,000,000,000.");
+    struct TCase
+    {
+        const char *Name;
+        const char *Box;
+        const char *Text;
+        QString Message;
+    };
+    const TCase cases[] = {
+        {"a contribution of 1e308", "ContributionEdit", "1e308", contribution},
+        {"a contribution of twenty digits", "ContributionEdit", "12345678901234567890",
+         contribution},
+        {"a contribution of 1e-320", "ContributionEdit", "1e-320", contribution},
+        {"a gold premium of 1e308", "GoldPremiumEdit", "1e308",
+         QStringLiteral("The gold premium per ounce must be between 0 and the gold reference "
+                        "price (4,000).")},
+        {"a silver premium of twenty digits", "SilverPremiumEdit", "12345678901234567890",
+         QStringLiteral("The silver premium per ounce must be between 0 and the silver reference "
+                        "price (50).")},
+        // The date picker reaches 1753 with the arrow keys.
+        {"a plan date of 1753", nullptr, nullptr,
+         QStringLiteral("The weekly plan date must be between 2000-01-01 and 2099-12-31.")},
+    };
+    auto *date = FWindow->findChild<QDateEdit *>(QStringLiteral("PlanDatePicker"));
+    for (const TCase &row : cases) {
+        SCOPED_TRACE(row.Name);
+        Edit(QStringLiteral("ContributionEdit"))->setText(QStringLiteral("200.00"));
+        Edit(QStringLiteral("GoldPremiumEdit"))->setText(QStringLiteral("71.04"));
+        Edit(QStringLiteral("SilverPremiumEdit"))->setText(QStringLiteral("1.42"));
+        date->setDate(QDate(2026, 7, 17));
+        if (row.Box)
+            Edit(QLatin1String(row.Box))->setText(QLatin1String(row.Text));
+        else
+            date->setDate(QDate(1753, 1, 1));
+        FDialogs.Clear();
+
+        Click(QStringLiteral("ImplementPlanButton"));
+        ASSERT_EQ(FDialogs.Shown().size(), 1u);
+        EXPECT_EQ(FDialogs.Shown()[0].Kind, TVTRMessageKind::Error);
+        EXPECT_EQ(FDialogs.Shown()[0].Text, row.Message);
+        EXPECT_TRUE(StoredPlans().isEmpty());
+        EXPECT_TRUE(StoredTransactions().isEmpty());
+        EXPECT_EQ(Dashboard(), dashboard);
+    }
+}
+
 TEST_F(WeeklyPlanPageTest, ExportWritesEveryPlanAsCsv)
 {
     Start(4000, 50);

@@ -112,7 +112,7 @@ TEST_F(ImportStoringTest, StoresAndRefusesWhatAddTransactionDoesRowByRow)
          "2024-02-02,Buy,Silver,10,0,CAD,B-2\n"
          "2024-02-03,Sell,Silver,12,400.00,CAD,S-3\n"
          "2024-02-04,Sell,Silver,5,170.00,CAD,S-4\n"
-         "2024-02-05,Sell,Silver,0.000000005,1.00,CAD,S-5\n",
+         "2024-02-05,Sell,Silver,0.00000001,1.00,CAD,S-5\n",
          {3, 0, 2}},
         // Ten lots of 0.1 sum to a hair below one ounce: the whole ounce is within the
         // tolerance, a further hundred-millionth is not.
@@ -143,6 +143,12 @@ TEST_F(ImportStoringTest, StoresAndRefusesWhatAddTransactionDoesRowByRow)
          "2024-04-06,Buy,Gold,0.5,1300.00,CAD,B-6\n"
          "2024-04-07,Sell,Gold,1.5,3900.00,CAD,S-7\n",
          {5, 0, 2}},
+        {"implausible amounts and quantities",
+         {},
+         "2024-06-01,Deposit,,,5000000000.00,CAD,D-1\n"
+         "2024-06-02,Buy,Gold,2000000,2800.00,CAD,B-2\n"
+         "2024-06-03,Buy,Gold,1,2800.00,CAD,B-3\n",
+         {1, 0, 2}},
         {"an export imported before, its sale already stored",
          {Stored(Day(2024, 5, 1), "BUY", "GOLD", 1, 2800, "B-1"),
           Stored(Day(2024, 5, 2), "SELL", "GOLD", 1, 2900, "S-2")},

@@ -1,6 +1,7 @@
 #include "support/qt_printers.h"
 #include "support/test_values.h"
 
+#include "core/plausible_values.h"
 #include "ledger/transaction_entry.h"
 
 #include <gtest/gtest.h>
@@ -171,6 +172,57 @@ TEST(TransactionEntryTest, TheFirstBrokenRuleIsReported)
     }
 }
 
+TEST(TransactionEntryTest, ImplausibleNumbersAreRefusedWithTheirRange)
+{
+    const char *ounces = "Fine ounces must be between 0.00000001 and 1,000,000.";
+    const char *amount = "Actual cash amount must be between 0.01 and 1,000,000,000.";
+    const char *fees = "Fees must be 0 or between 0.01 and 1,000,000,000.";
+    const char *rate = "CAD per USD must be between 0.1 and 10.";
+    struct TCase
+    {
+        const char *Name;
+        QString TVTRTransactionEntry::*Box;
+        const char *Text;
+        const char *Message;
+    };
+    const TCase cases[] = {
+        {"ounces of 1e308", &TVTRTransactionEntry::FineOuncesText, "1e308", ounces},
+        {"ounces of twenty digits", &TVTRTransactionEntry::FineOuncesText, "12345678901234567890",
+         ounces},
+        {"ounces of 1e-320", &TVTRTransactionEntry::FineOuncesText, "1e-320", ounces},
+        {"ounces beyond a million", &TVTRTransactionEntry::FineOuncesText, "1000000.01", ounces},
+        {"a million ounces", &TVTRTransactionEntry::FineOuncesText, "1000000", ""},
+        {"one hundred-millionth of an ounce", &TVTRTransactionEntry::FineOuncesText, "1e-8", ""},
+        {"an amount of 1e308", &TVTRTransactionEntry::AmountText, "1e308", amount},
+        {"an amount of twenty digits", &TVTRTransactionEntry::AmountText, "12345678901234567890",
+         amount},
+        {"an amount of 1e-320", &TVTRTransactionEntry::AmountText, "1e-320", amount},
+        {"an amount below a cent", &TVTRTransactionEntry::AmountText, "0.009", amount},
+        {"a billion", &TVTRTransactionEntry::AmountText, "1000000000", ""},
+        {"a cent", &TVTRTransactionEntry::AmountText, "0.01", ""},
+        {"fees of 1e308", &TVTRTransactionEntry::FeeText, "1e308", fees},
+        {"fees of 1e-320", &TVTRTransactionEntry::FeeText, "1e-320", fees},
+        {"a rate of 1e308", &TVTRTransactionEntry::RateText, "1e308", rate},
+        {"a rate of twenty digits", &TVTRTransactionEntry::RateText, "12345678901234567890", rate},
+        {"a rate of a cent", &TVTRTransactionEntry::RateText, "0.01", rate},
+    };
+    for (const TCase &row : cases) {
+        SCOPED_TRACE(row.Name);
+        TVTRTransactionEntry entry = GoldInUsd();
+        entry.*row.Box = QString::fromLatin1(row.Text);
+        EXPECT_EQ(ErrorOf([&] { BuildTransactionFromEntry(entry, English); }),
+                  QLatin1String(row.Message));
+    }
+
+    // The range is written the way the user writes numbers.
+    TVTRTransactionEntry entry = GoldInUsd();
+    entry.FineOuncesText = QStringLiteral("0,5");
+    entry.RateText = QStringLiteral("1,365");
+    entry.AmountText = QStringLiteral("1e308");
+    EXPECT_EQ(ErrorOf([&] { BuildTransactionFromEntry(entry, German); }),
+              QStringLiteral("Actual cash amount must be between 0,01 and 1.000.000.000."));
+}
+
 TEST(TransactionEntryTest, TheOfferedRateHasSixDecimalsAndReadsBackAsTheSameNumber)
 {
     struct TCase
@@ -192,13 +244,14 @@ TEST(TransactionEntryTest, TheOfferedRateHasSixDecimalsAndReadsBackAsTheSameNumb
         SCOPED_TRACE(row.Name);
         const QString text = FormatEntryRate(row.Rate, row.Format);
         EXPECT_EQ(text, QLatin1String(row.Text));
-        // What the box offers is a number saving accepts (a zero rate is refused for USD).
+        // What the box offers is a number saving accepts, where the rate itself is one: a zero
+        // rate is refused for USD, and so is one of thousands of dollars.
         TVTRTransactionEntry entry = GoldInUsd();
         entry.FineOuncesText = QStringLiteral("1");
         entry.AmountText = QStringLiteral("100");
         entry.FeeText = QStringLiteral("0");
         entry.RateText = text;
-        if (row.Rate > 0) {
+        if (IsPlausible(row.Rate, PlausibleUsdCadRate)) {
             EXPECT_EQ(BuildTransactionFromEntry(entry, row.Format).CadPerUsdRate,
                       std::round(row.Rate * 1e6) / 1e6);
         }

@@ -63,6 +63,10 @@ TEST_F(TransactionRepositoryTest, ValidationRunsInOrderAndWritesNothing)
 
     constexpr double nan = std::numeric_limits<double>::quiet_NaN();
     const QString sale = QStringLiteral("The sale exceeds the available %1 holding of %2 fine oz.");
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    const QString amount
+        = QStringLiteral("The transaction amount must be between 0.01 and 1,000,000,000.");
+    const QString ounces = QStringLiteral("Fine ounces must be between 0.00000001 and 1,000,000.");
     struct TCase
     {
         const char *Name;
@@ -104,12 +108,28 @@ TEST_F(TransactionRepositoryTest, ValidationRunsInOrderAndWritesNothing)
          QStringLiteral("The transaction amount must be greater than zero.")},
         {"amount not a number", [](TVTRTransaction &t) { t.OriginalAmount = nan; },
          QStringLiteral("The transaction amount must be greater than zero.")},
+        {"an amount of 1e308 before negative fees",
+         [](TVTRTransaction &t) {
+             t.OriginalAmount = 1e308;
+             t.FeeAmount = -1;
+         },
+         amount},
+        {"an amount of 1e-320", [](TVTRTransaction &t) { t.OriginalAmount = 1e-320; }, amount},
+        {"an infinite amount", [](TVTRTransaction &t) { t.OriginalAmount = inf; }, amount},
         {"negative fees before a missing rate",
          [](TVTRTransaction &t) {
              t.FeeAmount = -0.01;
              t.TransactionCurrency = QStringLiteral("USD");
          },
          QStringLiteral("Fees cannot be negative.")},
+        {"fees of 1e308 before a missing rate",
+         [](TVTRTransaction &t) {
+             t.FeeAmount = 1e308;
+             t.TransactionCurrency = QStringLiteral("USD");
+         },
+         QStringLiteral("Fees must be 0 or between 0.01 and 1,000,000,000.")},
+        {"fees of 1e-320", [](TVTRTransaction &t) { t.FeeAmount = 1e-320; },
+         QStringLiteral("Fees must be 0 or between 0.01 and 1,000,000,000.")},
         {"USD without a rate before the wrong asset",
          [](TVTRTransaction &t) {
              t.TransactionCurrency = QStringLiteral(" usd ");
@@ -122,6 +142,13 @@ TEST_F(TransactionRepositoryTest, ValidationRunsInOrderAndWritesNothing)
              t.CadPerUsdRate = -1.3;
          },
          QStringLiteral("A CAD per USD exchange rate is required for USD transactions.")},
+        {"USD at a rate of 1e308 before the wrong asset",
+         [](TVTRTransaction &t) {
+             t.TransactionCurrency = QStringLiteral("USD");
+             t.CadPerUsdRate = 1e308;
+             t.AssetCode = QStringLiteral("CASH");
+         },
+         QStringLiteral("The CAD per USD exchange rate must be between 0.1 and 10.")},
         {"buy of cash before its ounces",
          [](TVTRTransaction &t) {
              t.AssetCode = QStringLiteral("CASH");
@@ -142,6 +169,20 @@ TEST_F(TransactionRepositoryTest, ValidationRunsInOrderAndWritesNothing)
              t.FineOunces = -1;
          },
          QStringLiteral("Fine ounces must be greater than zero for a metal transaction.")},
+        {"buy of 1e308 ounces", [](TVTRTransaction &t) { t.FineOunces = 1e308; }, ounces},
+        {"sale of 1e-320 ounces before the holding",
+         [](TVTRTransaction &t) {
+             t.TransactionType = QStringLiteral("SELL");
+             t.FineOunces = 1e-320;
+         },
+         ounces},
+        {"contribution holding 1e308 ounces",
+         [](TVTRTransaction &t) {
+             t.TransactionType = QStringLiteral("CONTRIBUTION");
+             t.AssetCode = QStringLiteral("CASH");
+             t.FineOunces = 1e308;
+         },
+         QStringLiteral("Fine ounces must be 0 or between 0.00000001 and 1,000,000.")},
         {"contribution of gold",
          [](TVTRTransaction &t) {
              t.TransactionType = QStringLiteral("CONTRIBUTION");
@@ -403,7 +444,6 @@ TEST_F(TransactionRepositoryTest, LoadsNewestFirstWithEveryField)
     EXPECT_EQ(cash.Source, QStringLiteral("MANUAL"));
     EXPECT_EQ(cash.CashEffectCAD, -20);
 }
-
 
 TEST_F(TransactionRepositoryTest, DatesReadAsTheCalendarDateTheyName)
 {

@@ -662,6 +662,33 @@ TEST_F(MarketClientTest, DailyBarsReadEveryFieldInResponseOrder)
     EXPECT_EQ(second.MetalsProvider, QString());
 }
 
+TEST_F(MarketClientTest, DailyBarsDatedAfterTodayArePassedOver)
+{
+    // Today is 17 July 2026: its bar counts, the next day's and a bar of 2099 do not, and the
+    // rows around them keep their order.
+    FServer.SetAnswer(200, R"({"ok": true, "data": [
+        {"date": "2026-07-16", "open": 4500, "high": 4510, "low": 4490, "close": 4505},
+        {"date": "2099-01-02", "open": 999999, "high": 999999, "low": 999999, "close": 999999},
+        {"date": "2026-07-17", "open": 4505, "high": 4520, "low": 4500, "close": 4515},
+        {"date": "2026-07-18", "open": 4515, "high": 4515, "low": 4515, "close": 4515}]})");
+    TVTRDailyBarsStatus status;
+    const TVTRDailyBars bars = FClient.FetchDailyBars(
+        QStringLiteral("XAU"), Day(2026, 7, 1), Day(2026, 7, 16), QStringLiteral("CAD"), status);
+    QStringList days;
+    for (const TVTRDailyBar &bar : bars)
+        days << FormatIsoDate(bar.BarDate);
+    EXPECT_EQ(days, QStringList({"2026-07-16", "2026-07-17"}));
+
+    // A future row is still read: a broken one fails the answer like any other.
+    FServer.SetAnswer(200, R"({"ok": true, "data": [
+        {"date": "2099-01-02", "open": 1, "high": 1, "low": 1, "close": "x"}]})");
+    EXPECT_EQ(ErrorOf([&] {
+                  FClient.FetchDailyBars(QStringLiteral("XAU"), Day(2026, 7, 1), Day(2026, 7, 16),
+                                         QStringLiteral("CAD"), status);
+              }),
+              QStringLiteral("The Vantrell API field \"close\" is not a valid number."));
+}
+
 TEST_F(MarketClientTest, DailyBarsStatusDefaults)
 {
     struct TRow

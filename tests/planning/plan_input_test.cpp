@@ -16,7 +16,7 @@ const TVTRRegionalFormat German(QLocale(QStringLiteral("de_DE")));
 TVTRWeeklyPlanEntries Entries()
 {
     TVTRWeeklyPlanEntries entries;
-    entries.PlanDate = Day(2026, 7, 17) + 0.75;
+    entries.PlanDate = QDate(2026, 7, 17);
     entries.ContributionText = QStringLiteral(" 250 ");
     entries.GoldPriceText = QStringLiteral("3500");
     entries.SilverPriceText = QStringLiteral("40.00");
@@ -124,6 +124,8 @@ TEST_F(WeeklyPlanInputTest, StopsAtTheFirstProblemInOrder)
 {
     const QString noRate
         = QStringLiteral("A USD/CAD rate is required to calculate a USD weekly plan.");
+    const QString outOfRange
+        = QStringLiteral("The weekly plan date must be between 2000-01-01 and 2099-12-31.");
     using TEntries = TVTRWeeklyPlanEntries;
     struct TCase
     {
@@ -158,6 +160,17 @@ TEST_F(WeeklyPlanInputTest, StopsAtTheFirstProblemInOrder)
          QStringLiteral("Silver SGB premium must contain a valid number.")},
         {"contribution", false, [](TEntries &e) { e.ContributionText = QStringLiteral("lots"); },
          QStringLiteral("Contribution must contain a valid number.")},
+        {"the contribution before a plan date of 1753", false,
+         [](TEntries &e) {
+             e.ContributionText = QStringLiteral("lots");
+             e.PlanDate = QDate(1753, 1, 1);
+         },
+         QStringLiteral("Contribution must contain a valid number.")},
+        // Before 1899-12-31 a day has no positive day count, yet it is a date all the same.
+        {"a plan date of 1753", false, [](TEntries &e) { e.PlanDate = QDate(1753, 1, 1); },
+         outOfRange},
+        {"a plan date of 2100", false, [](TEntries &e) { e.PlanDate = QDate(2100, 1, 1); },
+         outOfRange},
         {"a bad box before the missing rate", true,
          [](TEntries &e) { e.SilverPremiumText = QStringLiteral("x"); },
          QStringLiteral("Silver SGB premium must contain a valid number.")},

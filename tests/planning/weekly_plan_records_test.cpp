@@ -71,6 +71,18 @@ TEST(WeeklyPlanValidation, ReportsTheFirstBrokenRule)
          },
          "A weekly plan date is required."},
         {"a negative date", [](TInput &i) { i.PlanDate = -1; }, "A weekly plan date is required."},
+        {"a date before 2000 before an unknown currency",
+         [](TInput &i) {
+             i.PlanDate = DateToDateTime(QDate(1999, 12, 31));
+             i.BaseCurrency = QStringLiteral("EUR");
+         },
+         "The weekly plan date must be between 2000-01-01 and 2099-12-31."},
+        {"a date after 2099", [](TInput &i) { i.PlanDate = DateToDateTime(QDate(2100, 1, 1)); },
+         "The weekly plan date must be between 2000-01-01 and 2099-12-31."},
+        {"the first plan date", [](TInput &i) { i.PlanDate = DateToDateTime(QDate(2000, 1, 1)); },
+         ""},
+        {"the last plan date", [](TInput &i) { i.PlanDate = DateToDateTime(QDate(2099, 12, 31)); },
+         ""},
         {"an unknown currency before a zero price",
          [](TInput &i) {
              i.BaseCurrency = QStringLiteral("EUR");
@@ -90,6 +102,15 @@ TEST(WeeklyPlanValidation, ReportsTheFirstBrokenRule)
          "The planned contribution cannot be negative."},
         {"a contribution that is not a number", [](TInput &i) { i.PlannedContribution = nan; },
          "The planned contribution cannot be negative."},
+        {"a contribution of 1e308 before a zero price",
+         [](TInput &i) {
+             i.PlannedContribution = 1e308;
+             i.GoldPrice = 0;
+         },
+         "The planned contribution must be 0 or between 0.01 and 1,000,000,000."},
+        {"a contribution of 1e-320", [](TInput &i) { i.PlannedContribution = 1e-320; },
+         "The planned contribution must be 0 or between 0.01 and 1,000,000,000."},
+        {"a contribution of a billion", [](TInput &i) { i.PlannedContribution = 1e9; }, ""},
         {"a zero gold price and a negative premium",
          [](TInput &i) {
              i.GoldPrice = 0;
@@ -100,6 +121,15 @@ TEST(WeeklyPlanValidation, ReportsTheFirstBrokenRule)
          "A silver reference price greater than zero is required."},
         {"a negative silver price", [](TInput &i) { i.SilverPrice = -40; },
          "A silver reference price greater than zero is required."},
+        {"a gold price of 1e308 before a zero silver price",
+         [](TInput &i) {
+             i.GoldPrice = 1e308;
+             i.SilverPrice = 0;
+         },
+         "The gold reference price must be between 0.01 and 1,000,000."},
+        {"a silver price of twenty digits",
+         [](TInput &i) { i.SilverPrice = 12345678901234567890.0; },
+         "The silver reference price must be between 0.01 and 1,000,000."},
         {"a negative gold premium before a negative silver premium",
          [](TInput &i) {
              i.GoldPremiumPerOunce = -0.01;
@@ -108,6 +138,27 @@ TEST(WeeklyPlanValidation, ReportsTheFirstBrokenRule)
          "The gold premium per ounce cannot be negative."},
         {"a negative silver premium", [](TInput &i) { i.SilverPremiumPerOunce = -1; },
          "The silver premium per ounce cannot be negative."},
+        {"a gold premium of 1e308 before a negative silver premium",
+         [](TInput &i) {
+             i.GoldPremiumPerOunce = 1e308;
+             i.SilverPremiumPerOunce = -1;
+         },
+         "The gold premium per ounce must be between 0 and the gold reference price (3,500)."},
+        {"a gold premium just above the price", [](TInput &i) { i.GoldPremiumPerOunce = 3500.01; },
+         "The gold premium per ounce must be between 0 and the gold reference price (3,500)."},
+        {"premiums as large as the prices",
+         [](TInput &i) {
+             i.GoldPremiumPerOunce = 3500;
+             i.SilverPremiumPerOunce = 40;
+         },
+         ""},
+        {"a silver premium above the silver price",
+         [](TInput &i) {
+             i.SilverPrice = 40.125;
+             i.SilverPremiumPerOunce = 41;
+         },
+         "The silver premium per ounce must be between 0 and the silver reference price "
+         "(40.125)."},
         {"negative gold value before broken targets",
          [](TInput &i) {
              i.CurrentGoldValue = -1;
@@ -118,6 +169,13 @@ TEST(WeeklyPlanValidation, ReportsTheFirstBrokenRule)
          "Current portfolio values cannot be negative."},
         {"negative cash", [](TInput &i) { i.CurrentCashValue = -0.01; },
          "Current portfolio values cannot be negative."},
+        {"infinite cash before broken targets",
+         [](TInput &i) {
+             i.CurrentCashValue = std::numeric_limits<double>::infinity();
+             i.CashTargetPercent = 50;
+         },
+         "Current portfolio values are too large to plan with; check the transactions for a "
+         "mistyped amount."},
         {"zero contribution, premiums and values pass",
          [](TInput &i) {
              i.PlannedContribution = 0;
@@ -174,6 +232,21 @@ TEST(WeeklyPlanValidation, PrintsTheTargetTotalWithTheUsersDecimalSeparator)
     input.CashTargetPercent = 19.5;
     EXPECT_EQ(ValidationMessage(input, German),
               QStringLiteral("Policy targets must total 100%. The current total is 99,50%."));
+}
+
+TEST(WeeklyPlanValidation, PrintsRangesWithTheUsersSeparators)
+{
+    TVTRWeeklyPlanInput input = ValidInput();
+    input.PlannedContribution = 1e308;
+    EXPECT_EQ(
+        ValidationMessage(input, German),
+        QStringLiteral("The planned contribution must be 0 or between 0,01 and 1.000.000.000."));
+    input = ValidInput();
+    input.GoldPrice = 3500.5;
+    input.GoldPremiumPerOunce = 1e308;
+    EXPECT_EQ(ValidationMessage(input, German),
+              QStringLiteral("The gold premium per ounce must be between 0 and the gold "
+                             "reference price (3.500,5)."));
 }
 
 TEST(WeeklyPlanStatus, ShowsItsDisplayName)

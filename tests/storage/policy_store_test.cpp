@@ -76,6 +76,18 @@ TEST(ValidatePolicyTest, RulesRunInOrderWithTheirMessages)
              p.WeeklyContributionAmount = -1;
          },
          QStringLiteral("Policy version cannot be blank.")},
+        {"a version of 50 characters",
+         [](TVTRPolicySettings &p) {
+             p.PolicyVersion
+                 = QStringLiteral("  ") + QString(50, QLatin1Char('v')) + QStringLiteral("  ");
+         },
+         {}},
+        {"a version of 51 characters before a negative contribution",
+         [](TVTRPolicySettings &p) {
+             p.PolicyVersion = QString(51, QLatin1Char('v'));
+             p.WeeklyContributionAmount = -1;
+         },
+         QStringLiteral("Policy version cannot be longer than 50 characters.")},
         {"negative contribution before a bad method",
          [](TVTRPolicySettings &p) {
              p.WeeklyContributionAmount = -0.01;
@@ -83,6 +95,20 @@ TEST(ValidatePolicyTest, RulesRunInOrderWithTheirMessages)
          },
          QStringLiteral("Weekly contribution cannot be negative.")},
         {"zero contribution", [](TVTRPolicySettings &p) { p.WeeklyContributionAmount = 0; }, {}},
+        {"a contribution of 1e308 before a bad method",
+         [](TVTRPolicySettings &p) {
+             p.WeeklyContributionAmount = 1e308;
+             p.RebalanceMethod = QStringLiteral("SOMETIMES");
+         },
+         QStringLiteral("Weekly contribution must be 0 or between 0.01 and 1,000,000,000.")},
+        {"a contribution of 1e-320",
+         [](TVTRPolicySettings &p) { p.WeeklyContributionAmount = 1e-320; },
+         QStringLiteral("Weekly contribution must be 0 or between 0.01 and 1,000,000,000.")},
+        {"a contribution of a billion",
+         [](TVTRPolicySettings &p) { p.WeeklyContributionAmount = 1e9; },
+         {}},
+        {"a gold target of 1e308", [](TVTRPolicySettings &p) { p.GoldTarget = 1e308; },
+         QStringLiteral("Gold allocation percentages must be between 0 and 100.")},
         {"method in lower case",
          [](TVTRPolicySettings &p) { p.RebalanceMethod = QStringLiteral("new_contributions"); },
          QStringLiteral("The rebalance method is invalid.")},

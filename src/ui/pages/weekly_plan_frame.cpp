@@ -394,7 +394,7 @@ void TVTRWeeklyPlanFrame::RefreshData()
 void TVTRWeeklyPlanFrame::CalculatePlan()
 {
     TVTRWeeklyPlanEntries entries;
-    entries.PlanDate = DateToDateTime(FPlanDatePicker->date());
+    entries.PlanDate = FPlanDatePicker->date();
     entries.ContributionText = FContributionEdit->text();
     entries.GoldPriceText = FGoldPriceEdit->text();
     entries.SilverPriceText = FSilverPriceEdit->text();
