@@ -300,6 +300,7 @@ void TMainForm::BuildSettingsPage()
     FSettingsPageContent = new TVTRSettingsPage(
         FPageServices, *FDatabase,
         [this] {
+            FWeeklyPlanFrame->BaseCurrencyChanged();
             ResetMarketDisplay();
             UpdateWindowCaption();
             LoadCachedMarketSnapshot();

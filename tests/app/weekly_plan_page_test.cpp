@@ -10,6 +10,7 @@
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
 #include <QItemSelectionModel>
@@ -199,6 +200,32 @@ TEST_F(WeeklyPlanPageTest, FreshDatabaseCalculatesWithThePolicyContributionAndDe
     EXPECT_EQ(Money(arguments[10].toDouble()), Text(QStringLiteral("RetainCashValue")));
     EXPECT_TRUE(arguments[11].toBool());
     EXPECT_TRUE(FDialogs.Shown().empty());
+}
+
+TEST_F(WeeklyPlanPageTest, ACurrencyChangeRefillsThePremiumsInTheNewCurrency)
+{
+    Start(4000, 50);
+    FService.SetAnswer(
+        PricesPath + "?currency=USD", 200,
+        TVTRScriptedMarketService::PricesBody("USD", "2026-07-17T12:05:00Z", 2940, 36.75, 1.36));
+    OpenPage();
+    ASSERT_EQ(EditText(QStringLiteral("GoldPremiumEdit")), "71.04");
+    ASSERT_EQ(EditText(QStringLiteral("SilverPremiumEdit")), "1.42");
+
+    ClickNav(QStringLiteral("Portfolio Settings"));
+    auto *combo = FWindow->findChild<QComboBox *>(QStringLiteral("ComboBaseCurrency"));
+    QTest::keyClick(combo, Qt::Key_End);
+    ASSERT_EQ(combo->currentText(), QStringLiteral("USD"));
+    FDialogs.QueueAnswer(true);
+    QTest::mouseClick(Button(QStringLiteral("SaveSettingsButton")), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return FWindow->CurrentMarketSnapshot().USDCADRate == 1.36; },
+                                30000));
+
+    // 71.04 and 1.42 Canadian dollars at 1.36 CAD per US dollar.
+    OpenPage();
+    EXPECT_EQ(EditText(QStringLiteral("GoldPremiumEdit")), "52.24");
+    EXPECT_EQ(EditText(QStringLiteral("SilverPremiumEdit")), "1.04");
+    EXPECT_TRUE(Text(QStringLiteral("PlanStatus")).startsWith("Using live spot prices in USD"));
 }
 
 TEST_F(WeeklyPlanPageTest, UsdWithoutARateShowsTheFailureInline)

@@ -391,6 +391,12 @@ void TVTRWeeklyPlanFrame::RefreshData()
             "An implemented weekly plan is awaiting its updated Silver Gold Bull CSV."));
 }
 
+void TVTRWeeklyPlanFrame::BaseCurrencyChanged()
+{
+    FGoldPremiumEdit->clear();
+    FSilverPremiumEdit->clear();
+}
+
 void TVTRWeeklyPlanFrame::CalculatePlan()
 {
     TVTRWeeklyPlanEntries entries;

@@ -56,6 +56,10 @@ public:
     // lifecycle. Does nothing until the page has a parent. Database errors come out.
     void RefreshData();
 
+    // The premium boxes hold amounts in the old base currency, which a plan in the new one
+    // would take as its own; emptied, the next refresh fills them in the new currency.
+    void BaseCurrencyChanged();
+
     // Calculates from the boxes as they are, keeps the plan and shows it, then raises
     // OnPlanCalculated. Throws the calculation's error and then changes nothing.
     void CalculatePlan();
