@@ -1,6 +1,7 @@
 #include "app/application.h"
 
 #include "app/main_window.h"
+#include "app/single_instance.h"
 #include "core/log.h"
 #include "market/market_client.h"
 
@@ -38,6 +39,16 @@ void ReportUncaughtError(IVTRDialogs *ADialogs, const std::exception *AError) no
 int RunPlanner(const IVTRClock &AClock, std::shared_ptr<const TVTRMarketClient> AMarketClient,
                const TVTRRegionalFormat &AFormat, IVTRDialogs &ADialogs)
 {
+    // Settled before the log starts and the database opens; released after the window, and
+    // with it the database, is gone.
+    TVTRSingleInstance instance;
+    try {
+        if (!instance.Claim(ADialogs))
+            return 0;
+    } catch (const std::exception &error) {
+        ReportUncaughtError(&ADialogs, &error);
+        return 1;
+    }
     std::unique_ptr<TMainForm> window;
     try {
         window = std::make_unique<TMainForm>(AClock, std::move(AMarketClient), AFormat, ADialogs);
@@ -45,6 +56,7 @@ int RunPlanner(const IVTRClock &AClock, std::shared_ptr<const TVTRMarketClient> 
         // Construction has logged the error and shown the initialization message.
         return 1;
     }
+    instance.ServeLaterStarts(*window);
     window->show();
     return QApplication::exec();
 }

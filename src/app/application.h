@@ -37,9 +37,11 @@ private:
 // stands for an exception that is not a std::exception.
 void ReportUncaughtError(IVTRDialogs *ADialogs, const std::exception *AError) noexcept;
 
-// Builds the main window, shows it and runs the event loop until it closes. The exit
-// status: 0 after a normal close, 1 when the start failed (the window has then logged
-// and shown why, and the event loop never ran). The client's clock must outlive every
+// Builds the main window, shows it and runs the event loop until it closes, unless another
+// planner has the data folder open (TVTRSingleInstance::Claim): this start then ends at
+// once with 0, leaving the database alone. The exit status: 0 after a normal close or such
+// a refused start, 1 when the start failed (the window or the lock has then logged and
+// shown why, and the event loop never ran). The client's clock must outlive every
 // background job, which may still run after this returns.
 int RunPlanner(const IVTRClock &AClock, std::shared_ptr<const TVTRMarketClient> AMarketClient,
                const TVTRRegionalFormat &AFormat, IVTRDialogs &ADialogs);

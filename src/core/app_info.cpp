@@ -38,6 +38,11 @@ QString AppDatabasePath()
     return JoinPath(AppDataDirectory(), QStringLiteral("VantrellPlanner.db"));
 }
 
+QString AppInstanceLockPath()
+{
+    return JoinPath(AppDataDirectory(), QStringLiteral("VantrellPlanner.lock"));
+}
+
 QString AppBackupDirectory()
 {
     return JoinPath(AppRootDirectory(), QStringLiteral("Backups"));

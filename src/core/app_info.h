@@ -20,6 +20,8 @@ QString AppDisplayName();
 QString AppRootDirectory();
 QString AppDataDirectory();
 QString AppDatabasePath();
+// Held by the planner that has the data folder open (TVTRInstanceLock).
+QString AppInstanceLockPath();
 QString AppBackupDirectory();
 QString AppLogDirectory();
 QString AppLogFilePath();

@@ -75,18 +75,27 @@ QByteArray WeeklyPlanHistoryCsv(const QList<TVTRWeeklyPlanRecord> &APlans)
 void WriteWeeklyPlanHistoryCsv(const QString &AFileName, const QList<TVTRWeeklyPlanRecord> &APlans)
 {
     const QByteArray bytes = WeeklyPlanHistoryCsv(APlans);
+    // Unbuffered, so every write reaches the file at once: a buffered file only writes at
+    // commit, and a write cut short there (a full disk) still commits the truncated file.
     QSaveFile file(AFileName);
+    // The file is never cancelled before its error is read: cancelling puts a text of its
+    // own in place of the system's reason (the disk is full, access is denied).
     const auto fail = [&] {
-        throw EVTRFileError(
-            QStringLiteral("The weekly plan history could not be written to %1 (%2).")
-                .arg(QDir::toNativeSeparators(AFileName), file.errorString()));
+        throw EVTRFileError(QStringLiteral("The weekly plan history could not be written to %1 "
+                                           "(%2); free some space on that disk or choose another "
+                                           "folder, then export again.")
+                                .arg(QDir::toNativeSeparators(AFileName), file.errorString()));
     };
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         fail();
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        fail();
+    // A write cut short reports no error; the next one, which cannot go on either, does.
+    for (qint64 written = 0; written < bytes.size();) {
+        const qint64 step = file.write(bytes.constData() + written, bytes.size() - written);
+        if (step <= 0)
+            fail();
+        written += step;
     }
+    // A file that was not committed is discarded when `file` goes.
     if (!file.commit())
         fail();
 }

@@ -18,8 +18,9 @@ QByteArray WeeklyPlanHistoryCsv(const QList<TVTRWeeklyPlanRecord> &APlans);
 
 // Writes WeeklyPlanHistoryCsv(APlans) to AFileName through a temporary file renamed over
 // it, so a failed write leaves an existing file as it was and no partial file behind.
-// Throws EVTRFileError "The weekly plan history could not be written to <file> (<reason>)."
-// when the file cannot be written.
+// Throws EVTRFileError "The weekly plan history could not be written to <file> (<reason>);
+// free some space on that disk or choose another folder, then export again." when the file
+// cannot be written, <reason> being the system's (for example "No space left on device").
 void WriteWeeklyPlanHistoryCsv(const QString &AFileName, const QList<TVTRWeeklyPlanRecord> &APlans);
 
 // The file name proposed for an export made on AToday (days since 1899-12-30, the time of

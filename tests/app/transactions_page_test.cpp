@@ -404,6 +404,48 @@ TEST_F(TransactionsPageTest, ABuyOfCashPassesTheDialogAndIsRefusedByTheLedger)
     EXPECT_EQ(DashboardCards().join(QLatin1Char('|')), cardsBefore);
 }
 
+TEST_F(TransactionsPageTest, AnEntryTheDatabaseCannotStoreStaysInTheOpenDialogAndIsLogged)
+{
+    Start();
+    OpenPage(QStringLiteral("Transactions"));
+    // Another program holds the database's write lock; the page gives up at once instead of
+    // after its usual wait.
+    SQLite::Database other(FWindow->Database()->DatabasePath().toStdString(),
+                           SQLite::OPEN_READWRITE);
+    other.exec("BEGIN IMMEDIATE");
+    Connection().setBusyTimeout(0);
+
+    QStringList formWhenShown;
+    FDialogs.OnMessage([&](const test::TVTRScriptedDialogs::TShown &) {
+        const auto *form = qobject_cast<TForm *>(QApplication::activeModalWidget());
+        formWhenShown << (form && form->isVisible() ? QStringLiteral("open")
+                                                    : QStringLiteral("closed"));
+    });
+    QString amountAfterFailure;
+    WhenModalOpens<TForm>([&](TForm &AForm) {
+        Enter(AForm, 0, -1, QString(), QStringLiteral("2000"));
+        amountAfterFailure = AForm.findChild<QLineEdit *>(QStringLiteral("Amount"))->text();
+        // Once the other program lets go, saving the same entry again stores it.
+        other.exec("ROLLBACK");
+        QTest::mouseClick(AForm.findChild<QPushButton *>(QStringLiteral("SaveButton")),
+                          Qt::LeftButton);
+    });
+    Click(QStringLiteral("AddTransactionButton"));
+
+    EXPECT_EQ(FDialogs.Texts(), QStringList({"database is locked"}));
+    ASSERT_EQ(FDialogs.Shown().size(), 1u);
+    EXPECT_EQ(FDialogs.Shown()[0].Kind, TVTRMessageKind::Error);
+    EXPECT_EQ(formWhenShown, QStringList({"open"}));
+    EXPECT_EQ(amountAfterFailure, QStringLiteral("2000"));
+    EXPECT_TRUE(LogMessages().contains(
+        QStringLiteral("[ERROR] Adding transaction: EVTRDatabaseError - database is locked")))
+        << LogMessages().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(StoredRows(), 1);
+    ASSERT_EQ(ListRows(), 1);
+    EXPECT_EQ(ListRow(0)[4], QStringLiteral("2,000.00"));
+    EXPECT_EQ(Totals(), QStringList({"0.00000000", "0.00000000", "CA$2,000.00", "1"}));
+}
+
 TEST_F(TransactionsPageTest, DeletingAsksFirstAndNoChangesNothing)
 {
     Start();

@@ -1,6 +1,7 @@
 #include "planning/plan_export.h"
 
 #include "support/qt_printers.h"
+#include "support/temp_app_data.h"
 #include "support/test_values.h"
 
 #include "core/errors.h"
@@ -10,6 +11,12 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+#include <sys/resource.h>
 
 namespace vtr {
 namespace {
@@ -125,6 +132,68 @@ TEST(WeeklyPlanExport, UnwritableTargetFailsWithoutLeavingAFile)
     EXPECT_THROW(WriteWeeklyPlanHistoryCsv(taken, {WaitingPlan()}), EVTRFileError);
     EXPECT_TRUE(QFileInfo(taken).isDir());
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList());
+}
+
+// While it lives, no file of this process grows past ABytes: a write stops there part-way,
+// the way it does on a disk that fills up, and the next one fails ("File too large")
+// instead of the signal ending the process.
+class TFileSizeCap
+{
+public:
+    explicit TFileSizeCap(rlim_t ABytes)
+        : FSignal(std::signal(SIGXFSZ, SIG_IGN))
+    {
+        getrlimit(RLIMIT_FSIZE, &FPrevious);
+        rlimit cap = FPrevious;
+        cap.rlim_cur = ABytes;
+        EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &cap), 0);
+    }
+    ~TFileSizeCap()
+    {
+        setrlimit(RLIMIT_FSIZE, &FPrevious);
+        std::signal(SIGXFSZ, FSignal);
+    }
+
+    TFileSizeCap(const TFileSizeCap &) = delete;
+    TFileSizeCap &operator=(const TFileSizeCap &) = delete;
+
+private:
+    void (*FSignal)(int);
+    rlimit FPrevious {};
+};
+
+TEST(WeeklyPlanExport, AWriteCutShortKeepsTheOldFileAndSaysWhyAndWhatToDo)
+{
+    struct TRow
+    {
+        const char *Name;
+        qsizetype Plans;
+    };
+    // A short file is written in one go when it is committed, a long one as it is handed
+    // over; both stop after 256 bytes.
+    const TRow rows[] = {{"a short history", 1}, {"a long history", 200}};
+    for (const TRow &row : rows) {
+        SCOPED_TRACE(row.Name);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("plans.csv"));
+        test::WriteFileBytes(path, "the previous export\r\n");
+        const QList<TVTRWeeklyPlanRecord> plans(row.Plans, CompletedPlan());
+
+        QString error;
+        {
+            TFileSizeCap cap(256);
+            error = test::ErrorOf([&] { WriteWeeklyPlanHistoryCsv(path, plans); });
+        }
+        EXPECT_EQ(
+            error,
+            QStringLiteral("The weekly plan history could not be written to %1 (%2); "
+                           "free some space on that disk or choose another folder, "
+                           "then export again.")
+                .arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(std::strerror(EFBIG))));
+        EXPECT_EQ(test::ReadFileBytes(path), QByteArray("the previous export\r\n"));
+        EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
+                  QStringList {"plans.csv"});
+    }
 }
 
 TEST(WeeklyPlanExport, ProposedFileName)

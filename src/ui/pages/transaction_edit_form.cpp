@@ -1,5 +1,7 @@
 #include "ui/pages/transaction_edit_form.h"
 
+#include "core/errors.h"
+#include "core/log.h"
 #include "ui/page_builders.h"
 #include "ui/theme.h"
 
@@ -49,14 +51,17 @@ QLineEdit *CreateAmountBox(QWidget *AParent, const QString &AName, int ATop,
 
 bool TVTRTransactionEditForm::Execute(QWidget *AOwner, double ADefaultUsdCadRate,
                                       TVTRTransaction &ATransaction,
-                                      const TVTRPageServices &AServices)
+                                      const TVTRPageServices &AServices, const TStore &AStore)
 {
     ATransaction = TVTRTransaction();
     const std::unique_ptr<TVTRTransactionEditForm> form(
         CreateForEntry(AOwner, ADefaultUsdCadRate, AServices));
+    form->FStore = AStore;
     if (form->exec() != QDialog::Accepted)
         return false;
     ATransaction = form->Transaction();
+    if (form->FRefusal)
+        std::rethrow_exception(form->FRefusal);
     return true;
 }
 
@@ -198,8 +203,23 @@ void TVTRTransactionEditForm::SaveClick()
         FTransaction = BuildTransactionFromEntry(Entry(), FServices.Format);
         built = true;
     });
-    if (built)
-        accept();
+    if (!built)
+        return;
+    if (FStore) {
+        try {
+            FStore(FTransaction);
+        } catch (const EVTRDatabaseError &error) {
+            // The entry was fine and the database could not take it; what the user typed
+            // stays, for another try once the cause is gone.
+            LogException(QStringLiteral("Adding transaction"), error);
+            FServices.Dialogs.ShowError(error.Message());
+            return;
+        } catch (...) {
+            // A ledger rule: its message belongs to the page, after the form has closed.
+            FRefusal = std::current_exception();
+        }
+    }
+    accept();
 }
 
 } // namespace vtr

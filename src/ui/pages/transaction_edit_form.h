@@ -6,6 +6,9 @@
 
 #include <QDialog>
 
+#include <exception>
+#include <functional>
+
 class QComboBox;
 class QDateEdit;
 class QLineEdit;
@@ -16,18 +19,27 @@ namespace vtr {
 // The "Add Transaction" dialog: a fixed 560 x 470 form of nine fields that returns one
 // ledger row entered by hand. It checks the entry alone (BuildTransactionFromEntry); a
 // failure is shown through the page services' dialogs and the form stays open. It never
-// writes to the database: the page stores the row and applies the ledger's rules.
+// writes to the database: the page stores the row, through a function it hands in, and
+// applies the ledger's rules.
 class TVTRTransactionEditForm : public QDialog
 {
     Q_OBJECT
 
 public:
+    // Stores the row the user saved; runs while the form is still open.
+    using TStore = std::function<void(const TVTRTransaction &)>;
+
     // Clears ATransaction, shows the form modally over AOwner's window and returns true
-    // with ATransaction filled when the user saved, false when the user cancelled.
-    // ADefaultUsdCadRate (CAD per 1 USD) is offered for a USD entry. AServices must
-    // outlive the call.
+    // with ATransaction filled once the user saved and AStore stored the row, false when
+    // the user cancelled. ADefaultUsdCadRate (CAD per 1 USD) is offered for a USD entry.
+    //
+    // When storing fails (AStore raises EVTRDatabaseError: a locked database, a full disk)
+    // the failure is logged under "Adding transaction" and shown, and the form stays open
+    // with the entry as typed, to be saved again or cancelled. Any other error of AStore is
+    // the ledger refusing the row: the form closes and the error comes out of Execute, for
+    // the page to show. AServices must outlive the call.
     static bool Execute(QWidget *AOwner, double ADefaultUsdCadRate, TVTRTransaction &ATransaction,
-                        const TVTRPageServices &AServices);
+                        const TVTRPageServices &AServices, const TStore &AStore);
 
     // The form in its initial state, not yet shown; owned by the caller.
     static TVTRTransactionEditForm *CreateForEntry(QWidget *AOwner, double ADefaultUsdCadRate,
@@ -50,6 +62,10 @@ private:
     TVTRPageServices FServices;
     double FDefaultUsdCadRate = 0;
     TVTRTransaction FTransaction;
+    // Set by Execute; without it Save closes the form as soon as the row is built.
+    TStore FStore;
+    // The ledger's refusal of the saved row, raised again once the form has closed.
+    std::exception_ptr FRefusal;
 
     QDateEdit *FDatePicker = nullptr;
     QComboBox *FTypeCombo = nullptr;

@@ -167,9 +167,10 @@ void TVTRTransactionsFrame::AddTransactionClick()
 {
     RunUserAction(FServices, [this] {
         TVTRTransaction transaction;
-        if (!TVTRTransactionEditForm::Execute(this, FUsdCadRate, transaction, FServices))
+        if (!TVTRTransactionEditForm::Execute(
+                this, FUsdCadRate, transaction, FServices,
+                [this](const TVTRTransaction &ARow) { FRepository->AddTransaction(ARow); }))
             return;
-        FRepository->AddTransaction(transaction);
         RefreshAndNotify();
     });
 }
