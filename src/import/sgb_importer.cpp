@@ -174,18 +174,31 @@ TVTRImportResult TVTRSilverGoldBullImporter::ImportFile(TVTRTransactionRepositor
     SortByTradeOrder(candidates);
 
     const QString shortDate = FFormat.Locale().dateFormat(QLocale::ShortFormat);
+    const auto rejectCandidate = [&](const TVTRTransaction &ACandidate, const QString &AReason) {
+        reject(QStringLiteral("%1 %2: %3")
+                   .arg(FFormat.FormatDate(DateTimeToDate(ACandidate.TransactionDate), shortDate),
+                        ACandidate.AssetCode, AReason));
+    };
+    // Once another program holds the database, every later row would wait for it and fail
+    // the same way; they are rejected at once instead, and a later import stores them.
+    QString heldBy;
     TVTRTransactionImportSession session(*ARepository);
     for (const TVTRTransaction &candidate : candidates) {
+        if (!heldBy.isEmpty()) {
+            rejectCandidate(candidate, heldBy);
+            continue;
+        }
         try {
             if (session.StoreTransaction(candidate) == 0) {
                 ++result.RowsSkipped;
                 continue;
             }
+        } catch (const EVTRDatabaseBusyError &error) {
+            heldBy = error.Message();
+            rejectCandidate(candidate, heldBy);
+            continue;
         } catch (const EVTRError &error) {
-            reject(
-                QStringLiteral("%1 %2: %3")
-                    .arg(FFormat.FormatDate(DateTimeToDate(candidate.TransactionDate), shortDate),
-                         candidate.AssetCode, error.Message()));
+            rejectCandidate(candidate, error.Message());
             continue;
         }
         ++result.RowsImported;

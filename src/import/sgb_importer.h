@@ -42,7 +42,8 @@ public:
     // stores while this import runs counts as skipped, like one stored before. Each row
     // costs about the same, sales included: the holdings are carried forward rather than
     // summed again. ACadPerUsdRate (CAD per 1 USD) applies to every USD row; 0 when
-    // unknown, which rejects them.
+    // unknown, which rejects them. A row that finds the database held by another program
+    // is rejected with every row after it, untried, so a held lock never stalls a long file.
     //
     // File-level problems throw before anything is stored: EVTRError "A transaction
     // repository is required.", EVTRFileError "The selected CSV file does not exist." or

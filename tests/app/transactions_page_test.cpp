@@ -408,12 +408,10 @@ TEST_F(TransactionsPageTest, AnEntryTheDatabaseCannotStoreStaysInTheOpenDialogAn
 {
     Start();
     OpenPage(QStringLiteral("Transactions"));
-    // Another program holds the database's write lock; the page gives up at once instead of
-    // after its usual wait.
+    // Another program holds the database's write lock.
     SQLite::Database other(FWindow->Database()->DatabasePath().toStdString(),
                            SQLite::OPEN_READWRITE);
     other.exec("BEGIN IMMEDIATE");
-    Connection().setBusyTimeout(0);
 
     QStringList formWhenShown;
     FDialogs.OnMessage([&](const test::TVTRScriptedDialogs::TShown &) {
@@ -432,13 +430,15 @@ TEST_F(TransactionsPageTest, AnEntryTheDatabaseCannotStoreStaysInTheOpenDialogAn
     });
     Click(QStringLiteral("AddTransactionButton"));
 
-    EXPECT_EQ(FDialogs.Texts(), QStringList({"database is locked"}));
+    const QString busy = QStringLiteral("Another program is using the Vantrell Planner database, "
+                                        "so nothing was changed. Try again in a moment.");
+    EXPECT_EQ(FDialogs.Texts(), QStringList({busy}));
     ASSERT_EQ(FDialogs.Shown().size(), 1u);
     EXPECT_EQ(FDialogs.Shown()[0].Kind, TVTRMessageKind::Error);
     EXPECT_EQ(formWhenShown, QStringList({"open"}));
     EXPECT_EQ(amountAfterFailure, QStringLiteral("2000"));
     EXPECT_TRUE(LogMessages().contains(
-        QStringLiteral("[ERROR] Adding transaction: EVTRDatabaseError - database is locked")))
+        QStringLiteral("[ERROR] Adding transaction: EVTRDatabaseBusyError - ") + busy))
         << LogMessages().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(StoredRows(), 1);
     ASSERT_EQ(ListRows(), 1);

@@ -1,5 +1,7 @@
 #include "import_fixture.h"
 
+#include "core/app_info.h"
+
 #include "import/csv_reading.h"
 #include "import/sgb_importer.h"
 
@@ -36,6 +38,9 @@ public:
 
     TBeforeInsert(const TBeforeInsert &) = delete;
     TBeforeInsert &operator=(const TBeforeInsert &) = delete;
+
+    // The inserts the import began, stored or not.
+    int InsertsSeen() const { return FInsertsSeen; }
 
 private:
     static int OnStatement(unsigned, void *AContext, void *, void *ASql)
@@ -121,6 +126,29 @@ TEST_F(ConcurrentImportTest, RowsAnotherPlannerStoresMeanwhileAreDuplicates)
                          "transactions ORDER BY id)"),
                   row.ExpectedIds);
     }
+}
+
+TEST_F(ConcurrentImportTest, ALockTakenByAnotherProgramRejectsTheRestWithoutTryingThem)
+{
+    const QString file = WriteFile("trades.csv", TradeFile);
+    SQLite::Database other(AppDatabasePath().toStdString(), SQLite::OPEN_READWRITE);
+    TVTRImportResult held;
+    {
+        TBeforeInsert lock(Connection(), 2, [&] { other.exec("BEGIN IMMEDIATE"); });
+        held = Import(file);
+        EXPECT_EQ(lock.InsertsSeen(), 2) << held.ErrorMessage.toStdString();
+    }
+    EXPECT_EQ(held.RowsImported, 1);
+    EXPECT_EQ(held.RowsRejected, 3);
+    EXPECT_EQ(held.ErrorMessage.count(QStringLiteral("Another program is using the Vantrell "
+                                                     "Planner database")),
+              3);
+    other.exec("ROLLBACK");
+
+    const TVTRImportResult later = Import(file);
+    EXPECT_EQ(later.RowsImported, 3);
+    EXPECT_EQ(later.RowsSkipped, 1);
+    EXPECT_EQ(later.RowsRejected, 0);
 }
 
 } // namespace
