@@ -439,7 +439,7 @@ void TMainForm::RefreshMarketData()
         // No job runs: a refresh stuck "in progress" would block every later one.
         FMarketRefreshInProgress = false;
         RestoreRefreshButton();
-        SetMarketStatus(QStringLiteral("Refresh failed - using cached data"),
+        SetMarketStatus(RefreshFailedStatus(FCurrentMarketSnapshot.HasAnyData()),
                         QString::fromUtf8(error.what()));
         throw;
     }
@@ -455,7 +455,7 @@ void TMainForm::HandleMarketMessage(const TVTRMarketMessage &AMessage)
     const QString error = AMessage.ErrorMessage.trimmed();
     if (!error.isEmpty()) {
         LogWarn(QStringLiteral("Live market refresh failed: ") + error);
-        SetMarketStatus(QStringLiteral("Refresh failed - using cached data"), error);
+        SetMarketStatus(RefreshFailedStatus(FCurrentMarketSnapshot.HasAnyData()), error);
         return;
     }
     if (AMessage.Snapshot.QuoteCurrency.compare(FDatabase->GetBaseCurrency(), Qt::CaseInsensitive)
@@ -466,6 +466,10 @@ void TMainForm::HandleMarketMessage(const TVTRMarketMessage &AMessage)
         return;
     }
     StoreLiveQuotes(AMessage.Snapshot, ++FLiveQuotesGeneration, LiveQuotesCacheRetries);
+    // The service answers again: a health check that failed earlier is run once more, so
+    // the rail's status does not keep saying the service is unavailable.
+    if (!FApiHealthError.isEmpty() && !FDiagnosticsInProgress)
+        BeginStartupDiagnostics();
 }
 
 void TMainForm::StoreLiveQuotes(const TVTRMarketSnapshot &ASnapshot, quint64 AGeneration,

@@ -67,4 +67,10 @@ QString FormatMarketStatus(TDateTime ARetrievedUtc, bool AFromCache, const QStri
     return status;
 }
 
+QString RefreshFailedStatus(bool AHasQuotes)
+{
+    return AHasQuotes ? QStringLiteral("Refresh failed - using cached data")
+                      : QStringLiteral("Refresh failed - no cached data yet");
+}
+
 } // namespace vtr

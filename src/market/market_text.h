@@ -57,4 +57,9 @@ TVTRMarketBarQuotes FormatMarketBarQuotes(const TVTRMarketSnapshot &ASnapshot,
 QString FormatMarketStatus(TDateTime ARetrievedUtc, bool AFromCache, const QString &AWarning,
                            const TVTRRegionalFormat &AFormat);
 
+// The market bar's status after a failed refresh: "Refresh failed - using cached data" while
+// quotes are shown (AHasQuotes), else "Refresh failed - no cached data yet", since there is
+// nothing to fall back on.
+QString RefreshFailedStatus(bool AHasQuotes);
+
 } // namespace vtr

@@ -15,6 +15,10 @@ TVTRAssembledWeeklyPlanInput AssembleWeeklyPlanInput(const TVTRDatabase &ADataba
 {
     const QString baseCurrency = ADatabase.GetBaseCurrency();
 
+    if (AEntries.UseServerPrices
+        && (AEntries.GoldPriceText.trimmed().isEmpty()
+            || AEntries.SilverPriceText.trimmed().isEmpty()))
+        throw EVTRError(NoServerPricesMessage());
     const double goldPrice
         = AFormat.ReadNumber(AEntries.GoldPriceText, QStringLiteral("Gold price"));
     const double silverPrice
@@ -60,6 +64,13 @@ TVTRAssembledWeeklyPlanInput AssembleWeeklyPlanInput(const TVTRDatabase &ADataba
     input.CashMaximumPercent = policy.CashMaximum;
     input.CashAbsoluteMinimumPercent = policy.CashAbsoluteMinimum;
     return assembled;
+}
+
+QString NoServerPricesMessage()
+{
+    return QStringLiteral("No server market prices are available yet. Untick \"Use server market "
+                          "prices\" to type the gold and silver spot prices yourself, or wait for "
+                          "the next market refresh.");
 }
 
 TVTRCalculatedWeeklyPlan CalculateWeeklyPlanFromEntries(

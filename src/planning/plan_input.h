@@ -24,6 +24,9 @@ struct TVTRWeeklyPlanEntries
     QString SilverPriceText;
     QString GoldPremiumText;
     QString SilverPremiumText;
+    // "Use server market prices" is ticked: the spot boxes hold the service's prices, and
+    // are read-only.
+    bool UseServerPrices = false;
 };
 
 // A calculation's input with what it was built from. The summary is valued at the entered
@@ -46,7 +49,9 @@ struct TVTRCalculatedWeeklyPlan
 
 // Builds the engine's input from the stored base currency and policy, the ledger valued at
 // the entered prices, the snapshot's USD/CAD rate and the entries, failing at the first
-// problem, in this order: the base currency; the four numbers "Gold price", "Silver price",
+// problem, in this order: the base currency; with UseServerPrices, an empty spot box
+// (NoServerPricesMessage: the service has not answered yet, and the user cannot type into
+// the box); the four numbers "Gold price", "Silver price",
 // "Gold SGB premium", "Silver SGB premium" (EVTRConvertError "<field> must contain a valid
 // number.", read with the decimal separator of AFormat); "A USD/CAD rate is required to
 // calculate a USD weekly plan." for a USD portfolio without a rate; the policy; the
@@ -59,6 +64,9 @@ TVTRAssembledWeeklyPlanInput AssembleWeeklyPlanInput(const TVTRDatabase &ADataba
                                                      const TVTRMarketSnapshot &ASnapshot,
                                                      const TVTRWeeklyPlanEntries &AEntries,
                                                      const TVTRRegionalFormat &AFormat);
+
+// Why a plan on server prices cannot be calculated before the service sent any.
+QString NoServerPricesMessage();
 
 // AssembleWeeklyPlanInput, then CalculateWeeklyPlan; throws what either throws.
 TVTRCalculatedWeeklyPlan CalculateWeeklyPlanFromEntries(

@@ -13,6 +13,7 @@ namespace vtr {
 namespace {
 
 using test::HealthPath;
+using test::PricesPath;
 using test::TVTRScriptedMarketService;
 
 class DiagnosticsTest : public test::MainWindowTest
@@ -114,6 +115,31 @@ TEST_F(DiagnosticsTest, UnreachableServiceShowsItsErrorInTheStatusHintAndTheRepo
                      QStringLiteral("Database: Unknown"),
                      QStringLiteral("Daily history enabled: Unknown"),
                      QStringLiteral("Hourly backfill enabled: Unknown")}));
+}
+
+TEST_F(DiagnosticsTest, TheStatusLineRecoversWhenTheServiceAnswersAgain)
+{
+    FService.SetAnswer(HealthPath, 503, "");
+    FService.SetAnswer(PricesPath, 503, "");
+    StartWindow();
+    ASSERT_TRUE(WaitForDiagnostics());
+    ASSERT_TRUE(WaitForMarketRefresh());
+    ASSERT_EQ(Text(QStringLiteral("ReleaseStatus")), QStringLiteral("RC1  |  API unavailable"));
+
+    // Back again: the next refresh brings quotes, and the service is checked once more.
+    FService.SetAnswer(HealthPath, 200, TVTRScriptedMarketService::HealthBody("1.3.1"));
+    FService.SetAnswer(
+        PricesPath + "?currency=CAD", 200,
+        TVTRScriptedMarketService::PricesBody("CAD", "2026-07-17T13:05:00Z", 3300, 40, 1.37));
+    QTest::mouseClick(Button(QStringLiteral("RefreshMarketButton")), Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return Text(QStringLiteral("ReleaseStatus")) == QStringLiteral("RC1  |  System ready");
+        },
+        30000))
+        << Text(QStringLiteral("ReleaseStatus")).toStdString();
+    EXPECT_EQ(FService.RequestCount(HealthPath), 2);
+    EXPECT_TRUE(FDialogs.Shown().empty());
 }
 
 TEST_F(DiagnosticsTest, ReportHasItsThirtyOneLines)

@@ -61,7 +61,7 @@ TEST_F(MarketRefreshTest, EmptyCacheAndUnreachableServiceKeepTheResetTexts)
               QStringList({QStringLiteral("GOLD ") + Dash + QStringLiteral(" CAD"),
                            QStringLiteral("SILVER ") + Dash + QStringLiteral(" CAD"),
                            QStringLiteral("G/S RATIO ") + Dash, QStringLiteral("USD/CAD ") + Dash,
-                           QStringLiteral("Refresh failed - using cached data")}));
+                           QStringLiteral("Refresh failed - no cached data yet")}));
     const QString hint = Hint(QStringLiteral("MarketStatus"));
     EXPECT_FALSE(hint.isEmpty());
     EXPECT_TRUE(
@@ -77,10 +77,28 @@ TEST_F(MarketRefreshTest, ServiceErrorIsTheStatusHint)
     FService.SetAnswer(PricesPath, 503, "");
     StartWindow();
     ASSERT_TRUE(WaitForMarketRefresh());
+    // Nothing was ever cached, so nothing is used.
     EXPECT_EQ(Text(QStringLiteral("MarketStatus")),
-              QStringLiteral("Refresh failed - using cached data"));
+              QStringLiteral("Refresh failed - no cached data yet"));
     EXPECT_EQ(Hint(QStringLiteral("MarketStatus")),
               QStringLiteral("Vantrell API returned HTTP 503."));
+
+    // Once quotes were shown, a failed refresh keeps them.
+    SetPrices("2026-07-17T13:05:00Z", 3300, 40, 1.37);
+    ClickRefresh();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return Text(QStringLiteral("GoldTicker")) == QStringLiteral("GOLD CA$3,300.00"); },
+        10000));
+    FService.SetAnswer(PricesPath, 503, "");
+    FService.SetAnswer(PricesPath + "?currency=CAD", 503, "");
+    ClickRefresh();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return Text(QStringLiteral("MarketStatus"))
+                == QStringLiteral("Refresh failed - using cached data");
+        },
+        10000));
+    EXPECT_EQ(Text(QStringLiteral("GoldTicker")), QStringLiteral("GOLD CA$3,300.00"));
 }
 
 TEST_F(MarketRefreshTest, LiveQuotesAreShownAndCachedAndTheNextStartBeginsFromTheCache)
@@ -237,7 +255,7 @@ TEST_F(MarketRefreshTest, AnswerInAnotherCurrencyIsAFailedRefreshNotANewRequest)
         ASSERT_TRUE(QTest::qWaitFor(
             [&] {
                 return Text(QStringLiteral("MarketStatus"))
-                    == QStringLiteral("Refresh failed - using cached data")
+                    == QStringLiteral("Refresh failed - no cached data yet")
                     && Text(QStringLiteral("RefreshMarketButton")) == QStringLiteral("REFRESH");
             },
             10000));

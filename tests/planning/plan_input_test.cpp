@@ -126,6 +126,9 @@ TEST_F(WeeklyPlanInputTest, StopsAtTheFirstProblemInOrder)
         = QStringLiteral("A USD/CAD rate is required to calculate a USD weekly plan.");
     const QString outOfRange
         = QStringLiteral("The weekly plan date must be between 2000-01-01 and 2099-12-31.");
+    const QString noServerPrices = QStringLiteral(
+        "No server market prices are available yet. Untick \"Use server market prices\" to "
+        "type the gold and silver spot prices yourself, or wait for the next market refresh.");
     using TEntries = TVTRWeeklyPlanEntries;
     struct TCase
     {
@@ -174,6 +177,20 @@ TEST_F(WeeklyPlanInputTest, StopsAtTheFirstProblemInOrder)
         {"a bad box before the missing rate", true,
          [](TEntries &e) { e.SilverPremiumText = QStringLiteral("x"); },
          QStringLiteral("Silver SGB premium must contain a valid number.")},
+        {"no server prices yet", false,
+         [](TEntries &e) {
+             e.UseServerPrices = true;
+             e.GoldPriceText.clear();
+             e.SilverPriceText.clear();
+         },
+         noServerPrices},
+        {"no server silver price yet, before a bad premium", false,
+         [](TEntries &e) {
+             e.UseServerPrices = true;
+             e.SilverPriceText = QStringLiteral(" ");
+             e.GoldPremiumText = QStringLiteral("x");
+         },
+         noServerPrices},
         {"the missing rate with valid boxes", true, [](TEntries &) {}, noRate},
         {"the missing rate before the contribution", true,
          [](TEntries &e) { e.ContributionText = QStringLiteral("lots"); }, noRate},
