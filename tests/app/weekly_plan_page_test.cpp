@@ -204,7 +204,7 @@ TEST_F(WeeklyPlanPageTest, FreshDatabaseCalculatesWithThePolicyContributionAndDe
 
 TEST_F(WeeklyPlanPageTest, ACurrencyChangeRefillsThePremiumsInTheNewCurrency)
 {
-    Start(4000, 50);
+    Start(4000, 50, 1.36);
     FService.SetAnswer(
         PricesPath + "?currency=USD", 200,
         TVTRScriptedMarketService::PricesBody("USD", "2026-07-17T12:05:00Z", 2940, 36.75, 1.36));
@@ -226,6 +226,32 @@ TEST_F(WeeklyPlanPageTest, ACurrencyChangeRefillsThePremiumsInTheNewCurrency)
     EXPECT_EQ(EditText(QStringLiteral("GoldPremiumEdit")), "52.24");
     EXPECT_EQ(EditText(QStringLiteral("SilverPremiumEdit")), "1.04");
     EXPECT_TRUE(Text(QStringLiteral("PlanStatus")).startsWith("Using live spot prices in USD"));
+}
+
+TEST_F(WeeklyPlanPageTest, WithoutServerPricesThePageSaysHowToTypeThem)
+{
+    FService.SetAnswer(PricesPath, 503, "");
+    StartWindow();
+    ASSERT_TRUE(WaitForMarketRefresh());
+    OpenPage();
+    const QString noPrices = QStringLiteral(
+        "No server market prices are available yet. Untick \"Use server market prices\" to "
+        "type the gold and silver spot prices yourself, or wait for the next market refresh.");
+    EXPECT_EQ(Text(QStringLiteral("PlanStatus")), noPrices);
+    EXPECT_EQ(Memo(QStringLiteral("PlanExplanation"))->toPlainText(), noPrices);
+    EXPECT_TRUE(Edit(QStringLiteral("GoldPriceEdit"))->isReadOnly());
+
+    // Unticked, the boxes take typed prices and the plan follows them.
+    QTest::mouseClick(Widget(QStringLiteral("UseLivePricesCheck")), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(8, 11));
+    ASSERT_FALSE(Edit(QStringLiteral("GoldPriceEdit"))->isReadOnly());
+    EXPECT_EQ(Text(QStringLiteral("PlanStatus")), "Gold price must contain a valid number.");
+    Edit(QStringLiteral("GoldPriceEdit"))->setText(QStringLiteral("4000"));
+    Edit(QStringLiteral("SilverPriceEdit"))->setText(QStringLiteral("50"));
+    Click(QStringLiteral("CalculatePlanButton"));
+    EXPECT_TRUE(FDialogs.Shown().empty());
+    EXPECT_TRUE(Text(QStringLiteral("PlanStatus"))
+                    .startsWith(QStringLiteral("Using manually entered spot prices in CAD")));
 }
 
 TEST_F(WeeklyPlanPageTest, UsdWithoutARateShowsTheFailureInline)
@@ -508,6 +534,56 @@ TEST_F(WeeklyPlanPageTest, HistoryButtonsKeepToTheRightEdgeUntilTheCardIsTooNarr
             EXPECT_EQ(card->width() - (removeButton->geometry().right() + 1), 20);
         else
             EXPECT_EQ(exportButton->x(), 20);
+    }
+}
+
+TEST_F(WeeklyPlanPageTest, TheActionButtonsAreWholeAndWithinReachAtEveryWindowSize)
+{
+    Start(4000, 50);
+    OpenPage();
+    struct TRow
+    {
+        const char *Name;
+        QSize Window;
+        bool DocumentedPlaces;
+    };
+    // Logical sizes: the default window, its minimum, and a 1920 x 1080 screen at 200 %.
+    const TRow rows[] = {
+        {"default window", QSize(1280, 820), false},
+        {"minimum window", QSize(1050, 680), false},
+        {"1080p at 200 %", QSize(960, 520), false},
+        {"wide window", QSize(1600, 900), true},
+    };
+    const QStringList names {"CalculatePlanButton", "ImplementPlanButton", "ImportCsvButton"};
+    const int widths[] = {170, 180, 230};
+    FWindow->setMinimumSize(0, 0);
+    for (const TRow &row : rows) {
+        SCOPED_TRACE(row.Name);
+        FWindow->resize(row.Window);
+        QApplication::processEvents();
+        QWidget *card = Button(names[0])->parentWidget();
+        QWidget *content = card->parentWidget()->parentWidget();
+        for (int index = 0; index < names.size(); ++index) {
+            SCOPED_TRACE(names[index].toStdString());
+            TVTRFlatButton *button = Button(names[index]);
+            const QRect place = button->geometry();
+            EXPECT_EQ(place.size(), QSize(widths[index], 32));
+            EXPECT_TRUE(card->rect().contains(place)) << place.x() << "," << place.y() << " in "
+                                                      << card->width() << "x" << card->height();
+            // Nothing else of the card covers it, and the page scrolls far enough to show it.
+            for (const QWidget *other : card->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+                if (other != button && other->isVisible()) {
+                    EXPECT_FALSE(other->geometry().intersects(place))
+                        << other->objectName().toStdString();
+                }
+            }
+            EXPECT_LE(button->mapTo(content, QPoint(0, place.height())).y(), content->height());
+        }
+        if (row.DocumentedPlaces) {
+            EXPECT_EQ(Button(names[0])->pos(), QPoint(540, 78));
+            EXPECT_EQ(Button(names[1])->pos(), QPoint(724, 78));
+            EXPECT_EQ(Button(names[2])->pos(), QPoint(918, 78));
+        }
     }
 }
 

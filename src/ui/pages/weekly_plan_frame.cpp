@@ -8,6 +8,7 @@
 #include "planning/plan_history_text.h"
 #include "planning/plan_lifecycle.h"
 #include "storage/database.h"
+#include "ui/button_flow.h"
 #include "ui/flat_button.h"
 #include "ui/page_builders.h"
 #include "ui/percent_grid_layout.h"
@@ -42,6 +43,10 @@ constexpr int PositionRowHeight = 142;
 constexpr int RecommendationRowHeight = 170;
 constexpr int ExplanationHeight = 250;
 constexpr int HistoryHeight = 430;
+constexpr int ContentHeight = InputsHeight + PositionRowHeight + RecommendationRowHeight
+    + ExplanationHeight + HistoryHeight;
+// The inputs card inside its section's margins (6 above, 12 below).
+constexpr int InputsCardHeight = InputsHeight - 6 - 12;
 
 QLabel *CreateCaption(QWidget *AParent, const QString &ACaption, int ALeft, int ATop, int AWidth)
 {
@@ -145,10 +150,8 @@ void TVTRWeeklyPlanFrame::BuildLayout()
     setPalette(palette);
     setFont(ThemeFont(10, TVTRFontStyle::Regular));
 
-    QWidget *content
-        = CreatePageScrollHost(this,
-                               InputsHeight + PositionRowHeight + RecommendationRowHeight
-                                   + ExplanationHeight + HistoryHeight);
+    QWidget *content = CreatePageScrollHost(this, ContentHeight);
+    FPageContent = content;
     BuildInputsCard(content);
 
     QList<QLabel *> values;
@@ -191,7 +194,9 @@ void TVTRWeeklyPlanFrame::BuildLayout()
 
 QWidget *TVTRWeeklyPlanFrame::BuildInputsCard(QWidget *AContent)
 {
-    QWidget *card = CreateFilledCard(CreateSectionPanel(AContent, InputsHeight, 28, 6, 28, 12));
+    FInputsSection = CreateSectionPanel(AContent, InputsHeight, 28, 6, 28, 12);
+    QWidget *card = CreateFilledCard(FInputsSection);
+    FInputsCard = card;
     CreateShellLabel(card, QStringLiteral("Weekly Inputs"), 20, 14, 180, 26, 13,
                      TVTRFontStyle::Bold, ThemeTextColor());
 
@@ -232,6 +237,8 @@ QWidget *TVTRWeeklyPlanFrame::BuildInputsCard(QWidget *AContent)
     FStatusLabel = CreateWrappedLabel(card, QString(), 20, 184, 1120, 44, 8, ThemeMutedTextColor());
     FStatusLabel->setObjectName(QStringLiteral("PlanStatus"));
     StretchWithParent(FStatusLabel, 20);
+    card->installEventFilter(this);
+    PlaceInputButtons();
 
     connect(FCalculateButton, &TVTRFlatButton::clicked, this,
             [this] { RunUserAction(FServices, [this] { CalculatePlan(); }); });
@@ -337,6 +344,8 @@ bool TVTRWeeklyPlanFrame::eventFilter(QObject *AWatched, QEvent *AEvent)
 {
     if (AWatched == FHistoryCard && AEvent->type() == QEvent::Resize)
         PositionHistoryButtons();
+    else if (AWatched == FInputsCard && AEvent->type() == QEvent::Resize)
+        PlaceInputButtons();
     return QWidget::eventFilter(AWatched, AEvent);
 }
 
@@ -352,9 +361,38 @@ void TVTRWeeklyPlanFrame::PositionHistoryButtons()
     FRemoveAwaitingButton->move(removeLeft, FRemoveAwaitingButton->y());
 }
 
+void TVTRWeeklyPlanFrame::PlaceInputButtons()
+{
+    TVTRButtonFlow flow;
+    flow.Places = {QRect(540, 78, 170, 32), QRect(724, 78, 180, 32), QRect(918, 78, 230, 32)};
+    flow.RightLimit = FInputsCard->width() - 20;
+    // Beside the premium boxes, then below the status line.
+    flow.SpillRows = {QPoint(660, 142), QPoint(20, 236)};
+    flow.RowStep = 44;
+    flow.Gap = 14;
+    const QList<QRect> places = FlowButtons(flow);
+    TVTRFlatButton *const buttons[] = {FCalculateButton, FImplementButton, FImportCsvButton};
+    int bottom = 0;
+    for (qsizetype index = 0; index < places.size(); ++index) {
+        buttons[index]->setGeometry(places.at(index));
+        bottom = std::max(bottom, places.at(index).y() + places.at(index).height());
+    }
+    const int extra = std::max(0, bottom + 12 - InputsCardHeight);
+    if (FInputsSection->height() != InputsHeight + extra) {
+        FInputsSection->setFixedHeight(InputsHeight + extra);
+        FPageContent->setFixedHeight(ContentHeight + extra);
+    }
+}
+
 void TVTRWeeklyPlanFrame::SetMarketSnapshot(const TVTRMarketSnapshot &ASnapshot)
 {
     FMarketSnapshot = ASnapshot;
+    // After a currency change the premium boxes wait, empty, for quotes that can convert
+    // the dealer's Canadian-dollar premiums; the first such quotes fill them.
+    if (IsPlaced() && (FGoldPremiumEdit->text().isEmpty() || FSilverPremiumEdit->text().isEmpty())
+        && (FDatabase.GetBaseCurrency() == QLatin1String("CAD")
+            || (FMarketSnapshot.HasUSDCADRate && FMarketSnapshot.USDCADRate > 0)))
+        FillEmptyPremiums();
     if (!FUseLivePricesCheck->isChecked())
         return;
     ApplyMarketPrices();
@@ -373,13 +411,7 @@ void TVTRWeeklyPlanFrame::RefreshData()
             format.FormatFloat(QStringLiteral("0.00"), policy.WeeklyContributionAmount));
     if (DateToDateTime(FPlanDatePicker->date()) <= 0)
         FPlanDatePicker->setDate(FServices.Clock.Today());
-    const TVTRWeeklyPlanPremiumTexts premiums
-        = DefaultWeeklyPlanPremiumTexts(FDatabase.GetBaseCurrency(), FMarketSnapshot, format);
-    // Unlike the contribution, a premium box holding only blanks counts as filled in.
-    if (FGoldPremiumEdit->text().isEmpty())
-        FGoldPremiumEdit->setText(premiums.Gold);
-    if (FSilverPremiumEdit->text().isEmpty())
-        FSilverPremiumEdit->setText(premiums.Silver);
+    FillEmptyPremiums();
     if (FUseLivePricesCheck->isChecked())
         ApplyMarketPrices();
     LoadPlanHistory();
@@ -389,6 +421,17 @@ void TVTRWeeklyPlanFrame::RefreshData()
     if (awaiting)
         FStatusLabel->setText(QStringLiteral(
             "An implemented weekly plan is awaiting its updated Silver Gold Bull CSV."));
+}
+
+void TVTRWeeklyPlanFrame::FillEmptyPremiums()
+{
+    const TVTRWeeklyPlanPremiumTexts premiums = DefaultWeeklyPlanPremiumTexts(
+        FDatabase.GetBaseCurrency(), FMarketSnapshot, FServices.Format);
+    // Unlike the contribution, a premium box holding only blanks counts as filled in.
+    if (FGoldPremiumEdit->text().isEmpty())
+        FGoldPremiumEdit->setText(premiums.Gold);
+    if (FSilverPremiumEdit->text().isEmpty())
+        FSilverPremiumEdit->setText(premiums.Silver);
 }
 
 void TVTRWeeklyPlanFrame::BaseCurrencyChanged()
@@ -406,6 +449,7 @@ void TVTRWeeklyPlanFrame::CalculatePlan()
     entries.SilverPriceText = FSilverPriceEdit->text();
     entries.GoldPremiumText = FGoldPremiumEdit->text();
     entries.SilverPremiumText = FSilverPremiumEdit->text();
+    entries.UseServerPrices = FUseLivePricesCheck->isChecked();
     const TVTRCalculatedWeeklyPlan plan = CalculateWeeklyPlanFromEntries(
         FDatabase, *FRepository, FMarketSnapshot, entries, FServices.Format);
     FLastInput = plan.Input;

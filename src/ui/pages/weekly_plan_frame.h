@@ -103,6 +103,10 @@ private:
     void BuildExplanationCard(QWidget *AContent);
     void BuildHistoryCard(QWidget *AContent);
     void PositionHistoryButtons();
+    // The three action buttons keep their places while the inputs card is wide enough;
+    // otherwise they move into free rows, and the card grows to hold them, so each stays
+    // whole and within reach at every window width.
+    void PlaceInputButtons();
 
     // CalculatePlan with a failure shown inline.
     void CalculatePlanInline();
@@ -115,6 +119,8 @@ private:
     // of that is logged, not thrown) and raises OnPortfolioChanged.
     // Recalculates from the ledger as it is now, inline, and leaves the status line as it was.
     void RecalculateKeepingStatus();
+    // Fills an empty premium box with the dealer's default premium in the base currency.
+    void FillEmptyPremiums();
     void ReloadAfterFailedImport();
     void RemoveAwaitingPlan();
     // The plan id of the selected history row; none when no row is selected.
@@ -160,6 +166,9 @@ private:
     QPlainTextEdit *FExplanationMemo = nullptr;
     QLabel *FStatusLabel = nullptr;
     QWidget *FHistoryCard = nullptr;
+    QWidget *FPageContent = nullptr;
+    QWidget *FInputsSection = nullptr;
+    QWidget *FInputsCard = nullptr;
     QTreeView *FPlanHistoryList = nullptr;
     TVTRWeeklyPlanHistoryModel *FHistoryModel = nullptr;
     QPlainTextEdit *FPlanDetailMemo = nullptr;
