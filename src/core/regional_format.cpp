@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 namespace vtr {
 
@@ -24,7 +25,7 @@ struct TPictureSection
 bool IsPictureChar(QChar ACh)
 {
     return ACh == QLatin1Char('0') || ACh == QLatin1Char('#') || ACh == QLatin1Char(',')
-           || ACh == QLatin1Char('.');
+        || ACh == QLatin1Char('.');
 }
 
 TPictureSection ParseSection(const QString &ASection)
@@ -92,17 +93,107 @@ std::string ScaledDigits(double AValue, int ADecimals)
     return scaled;
 }
 
+bool IsSpaceSeparator(QChar ACh)
+{
+    return ACh.category() == QChar::Separator_Space;
+}
+
+// The length of the thousands separator AGroup at AIndex of AText; 0 when there is none
+// there or AGroup is empty.
+qsizetype GroupSeparatorAt(const QString &AText, qsizetype AIndex, const QString &AGroup)
+{
+    if (AGroup.isEmpty())
+        return 0;
+    if (AGroup.size() == 1 && IsSpaceSeparator(AGroup.at(0)))
+        return IsSpaceSeparator(AText.at(AIndex)) ? 1 : 0;
+    return QStringView(AText).mid(AIndex).startsWith(AGroup) ? AGroup.size() : 0;
+}
+
+// AInteger holds the integer digits as typed with '\'' where a thousands separator stood.
+// True when every separator sits where FormatFloat puts one.
+bool IsGroupedAsShown(std::string_view AInteger)
+{
+    std::size_t start = 0;
+    for (bool first = true;; first = false) {
+        const std::size_t end = AInteger.find('\'', start);
+        const std::size_t length = (end == std::string_view::npos ? AInteger.size() : end) - start;
+        if (first ? length < 1 || length > 3 || AInteger[start] == '0' : length != 3)
+            return false;
+        if (end == std::string_view::npos)
+            return true;
+        start = end + 1;
+    }
+}
+
+// TryReadNumber with the separators given; an empty AGroup accepts no grouping at all.
+bool ReadTypedNumber(const QString &AText, const QString &ADecimal, const QString &AGroup,
+                     double &AValue)
+{
+    AValue = 0;
+    const QString text = AText.trimmed();
+    std::string plain;
+    plain.reserve(std::size_t(text.size()));
+    std::string integerPart;
+    bool grouped = false;
+    bool seenDigit = false;
+    bool seenPoint = false;
+    bool seenExponent = false;
+    bool exponentDigit = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar ch = text.at(i);
+        const bool atStart = plain.empty() || plain.back() == 'e';
+        const bool inInteger = !seenPoint && !seenExponent;
+        qsizetype groupLength = 0;
+        if (ch.isDigit() && ch.unicode() < 128) {
+            seenDigit = true;
+            exponentDigit = seenExponent;
+            plain.push_back(char(ch.unicode()));
+            if (inInteger)
+                integerPart.push_back(char(ch.unicode()));
+        } else if ((ch == QLatin1Char('+') || ch == QLatin1Char('-')) && atStart) {
+            plain.push_back(char(ch.unicode()));
+        } else if (inInteger && text.mid(i, ADecimal.size()) == ADecimal) {
+            seenPoint = true;
+            plain.push_back('.');
+            i += ADecimal.size() - 1;
+        } else if ((ch == QLatin1Char('e') || ch == QLatin1Char('E')) && seenDigit
+                   && !seenExponent) {
+            seenExponent = true;
+            plain.push_back('e');
+        } else if (inInteger && (groupLength = GroupSeparatorAt(text, i, AGroup)) > 0) {
+            grouped = true;
+            integerPart.push_back('\'');
+            i += groupLength - 1;
+        } else {
+            return false;
+        }
+    }
+    if (!seenDigit || (seenExponent && !exponentDigit))
+        return false;
+    // The planner never shows a grouped number with an exponent.
+    if (grouped && (seenExponent || !IsGroupedAsShown(integerPart)))
+        return false;
+    double value = 0;
+    const auto result = std::from_chars(plain.data() + (plain[0] == '+' ? 1 : 0),
+                                        plain.data() + plain.size(), value);
+    if (result.ec != std::errc() || result.ptr != plain.data() + plain.size()
+        || !std::isfinite(value))
+        return false;
+    AValue = value;
+    return true;
+}
+
 } // namespace
 
 TVTRRegionalFormat::TVTRRegionalFormat()
     : TVTRRegionalFormat(QLocale::system())
-{}
+{ }
 
 TVTRRegionalFormat::TVTRRegionalFormat(QLocale ALocale)
     : FLocale(std::move(ALocale))
     , FDecimal(FLocale.decimalPoint())
     , FGroup(FLocale.groupSeparator())
-{}
+{ }
 
 TVTRRegionalFormat TVTRRegionalFormat::Fixed()
 {
@@ -119,8 +210,8 @@ QString TVTRRegionalFormat::FormatFloat(const QString &APattern, double AValue) 
     const qsizetype split = APattern.indexOf(QLatin1Char(';'));
     const TPictureSection positive = ParseSection(split < 0 ? APattern : APattern.left(split));
     const bool hasNegativeSection = split >= 0;
-    const TPictureSection negative = hasNegativeSection ? ParseSection(APattern.mid(split + 1))
-                                                        : positive;
+    const TPictureSection negative
+        = hasNegativeSection ? ParseSection(APattern.mid(split + 1)) : positive;
 
     // A negative value that rounds to zero is printed as zero, without sign or brackets.
     std::string scaled;
@@ -164,45 +255,12 @@ QString TVTRRegionalFormat::FormatFloat(const QString &APattern, double AValue) 
 
 bool TVTRRegionalFormat::TryReadNumber(const QString &AText, double &AValue) const
 {
-    AValue = 0;
-    const QString text = AText.trimmed();
-    std::string plain;
-    plain.reserve(std::size_t(text.size()));
-    bool seenDigit = false;
-    bool seenPoint = false;
-    bool seenExponent = false;
-    bool exponentDigit = false;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar ch = text.at(i);
-        const bool atStart = plain.empty() || plain.back() == 'e';
-        if (ch.isDigit() && ch.unicode() < 128) {
-            seenDigit = true;
-            exponentDigit = seenExponent;
-            plain.push_back(char(ch.unicode()));
-        } else if ((ch == QLatin1Char('+') || ch == QLatin1Char('-')) && atStart) {
-            plain.push_back(char(ch.unicode()));
-        } else if (!seenPoint && !seenExponent && text.mid(i, FDecimal.size()) == FDecimal) {
-            seenPoint = true;
-            plain.push_back('.');
-            i += FDecimal.size() - 1;
-        } else if ((ch == QLatin1Char('e') || ch == QLatin1Char('E')) && seenDigit
-                   && !seenExponent) {
-            seenExponent = true;
-            plain.push_back('e');
-        } else {
-            return false;
-        }
-    }
-    if (!seenDigit || (seenExponent && !exponentDigit))
-        return false;
-    double value = 0;
-    const auto result = std::from_chars(plain.data() + (plain[0] == '+' ? 1 : 0),
-                                        plain.data() + plain.size(), value);
-    if (result.ec != std::errc() || result.ptr != plain.data() + plain.size()
-        || !std::isfinite(value))
-        return false;
-    AValue = value;
-    return true;
+    return ReadTypedNumber(AText, FDecimal, FGroup, AValue);
+}
+
+bool TVTRRegionalFormat::TryReadUngroupedNumber(const QString &AText, double &AValue) const
+{
+    return ReadTypedNumber(AText, FDecimal, QString(), AValue);
 }
 
 double TVTRRegionalFormat::ReadNumber(const QString &AText, const QString &AFieldName) const

@@ -472,8 +472,10 @@ bool TryParseCsvNumber(const QString &AText, double &AValue, const TVTRRegionalF
             || ACh == QLatin1Char(')') || ACh == QLatin1Char(' ');
     });
 
+    // The dealer writes its numbers, not this user, so the user's thousands separator
+    // proves nothing about a cell; a regional reading is only for the decimal separator.
     double value = 0;
-    if (!TryReadPlainDecimal(text, value) && !AFormat.TryReadNumber(text, value))
+    if (!TryReadPlainDecimal(text, value) && !AFormat.TryReadUngroupedNumber(text, value))
         return false;
     if (!(std::fabs(value) < LargestCsvMagnitude))
         return false;

@@ -721,6 +721,40 @@ TEST_F(WeeklyPlanPageTest, ImplausibleEntriesAreRefusedAndNoPlanIsStored)
     }
 }
 
+TEST_F(WeeklyPlanPageTest, AContributionTypedAsThePageShowsAmountsIsImplemented)
+{
+    Start(4000, 50);
+    OpenPage();
+    QLineEdit *contribution = Edit(QStringLiteral("ContributionEdit"));
+    const auto retype = [contribution](const QString &AText) {
+        contribution->setFocus();
+        contribution->selectAll();
+        QTest::keyClick(contribution, Qt::Key_Delete);
+        QTest::keyClicks(contribution, AText);
+    };
+
+    // A separator the page would never place is a typo, not a thousand.
+    retype(QStringLiteral("1,00.00"));
+    Click(QStringLiteral("ImplementPlanButton"));
+    EXPECT_EQ(FDialogs.Texts(), QStringList({"Contribution must contain a valid number."}));
+    EXPECT_TRUE(StoredPlans().isEmpty());
+    EXPECT_TRUE(StoredTransactions().isEmpty());
+
+    FDialogs.Clear();
+    retype(QStringLiteral("1,000.00"));
+    ImplementWithYes();
+    ASSERT_EQ(FDialogs.Shown().size(), 2u);
+    EXPECT_EQ(FDialogs.Shown()[0].Kind, TVTRMessageKind::Question);
+    EXPECT_TRUE(FDialogs.Shown()[0].Text.contains(
+        QStringLiteral("Contribution to record: CA$1,000.00\r\n")))
+        << FDialogs.Shown()[0].Text.toStdString();
+    ASSERT_EQ(StoredPlans().size(), 1);
+    EXPECT_EQ(StoredPlans()[0].ContributionAmount, 1000);
+    ASSERT_EQ(StoredTransactions().size(), 1);
+    EXPECT_EQ(StoredTransactions()[0].TransactionType, "CONTRIBUTION");
+    EXPECT_EQ(StoredTransactions()[0].OriginalAmount, 1000);
+}
+
 TEST_F(WeeklyPlanPageTest, ExportWritesEveryPlanAsCsv)
 {
     Start(4000, 50);

@@ -90,12 +90,24 @@ struct TReadCase
 TEST(RegionalFormat, ReadsTypedNumbersWithTheRegionalSeparator)
 {
     const TReadCase cases[] = {
-        {"  12.5 ", true, false, 12.5}, {"12,5", false, true, 12.5},   {"-3", true, true, -3},
-        {"+4", true, true, 4},          {"1e3", true, true, 1000},     {"0", true, true, 0},
-        {"", false, false, 0},          {"   ", false, false, 0},      {"abc", false, false, 0},
-        {"1,234.50", false, false, 0},  {"1.234,50", false, false, 0}, {"12.5.1", false, false, 0},
-        {"1e", false, false, 0},        {"-", false, false, 0},        {"nan", false, false, 0},
-        {"inf", false, false, 0},       {"1e999", false, false, 0},    {"5 5", false, false, 0},
+        {"  12.5 ", true, false, 12.5},
+        {"12,5", false, true, 12.5},
+        {"-3", true, true, -3},
+        {"+4", true, true, 4},
+        {"1e3", true, true, 1000},
+        {"0", true, true, 0},
+        {"", false, false, 0},
+        {"   ", false, false, 0},
+        {"abc", false, false, 0},
+        {"1,234.50", true, false, 1234.5},
+        {"1.234,50", false, true, 1234.5},
+        {"12.5.1", false, false, 0},
+        {"1e", false, false, 0},
+        {"-", false, false, 0},
+        {"nan", false, false, 0},
+        {"inf", false, false, 0},
+        {"1e999", false, false, 0},
+        {"5 5", false, false, 0},
     };
     for (const TReadCase &row : cases) {
         SCOPED_TRACE(row.Text);
@@ -110,6 +122,98 @@ TEST(RegionalFormat, ReadsTypedNumbersWithTheRegionalSeparator)
             EXPECT_EQ(value, row.Value);
         }
     }
+}
+
+// French (Canada): a no-break space groups thousands, "," separates decimals.
+const TVTRRegionalFormat French(QLocale(QStringLiteral("fr_CA")));
+
+struct TGroupedCase
+{
+    const char *Name;
+    const TVTRRegionalFormat *Format;
+    const char *Text;
+    bool Valid;
+    double Value;
+};
+
+TEST(RegionalFormat, ReadsThousandsSeparatorsOnlyWhereThePlannerShowsThem)
+{
+    ASSERT_EQ(French.ThousandSeparator(), QStringLiteral("\u00A0"));
+    const TGroupedCase cases[] = {
+        {"en-CA amount", &EnglishCanada, "1,000.00", true, 1000},
+        {"en-CA three groups", &EnglishCanada, "12,345,678.5", true, 12345678.5},
+        {"en-CA grouped whole number", &EnglishCanada, "1,000", true, 1000},
+        {"en-CA signed", &EnglishCanada, "-1,000.50", true, -1000.5},
+        {"en-CA trimmed", &EnglishCanada, " +1,000 ", true, 1000},
+        {"en-CA two-digit group", &EnglishCanada, "1,00.00", false, 0},
+        {"en-CA four-digit group", &EnglishCanada, "1,0000", false, 0},
+        {"en-CA first group of four", &EnglishCanada, "1000,000", false, 0},
+        {"en-CA leading separator", &EnglishCanada, ",100", false, 0},
+        {"en-CA trailing separator", &EnglishCanada, "100,", false, 0},
+        {"en-CA separator before the point", &EnglishCanada, "100,.5", false, 0},
+        {"en-CA doubled separator", &EnglishCanada, "1,,000", false, 0},
+        {"en-CA separator after a sign", &EnglishCanada, "-,100", false, 0},
+        {"en-CA separator in the decimals", &EnglishCanada, "1.000,5", false, 0},
+        {"en-CA decimal comma", &EnglishCanada, "1,5", false, 0},
+        {"en-CA German notation", &EnglishCanada, "1.000,00", false, 0},
+        {"en-CA zero group", &EnglishCanada, "0,500", false, 0},
+        {"en-CA grouped with exponent", &EnglishCanada, "1,000e3", false, 0},
+        {"en-CA space", &EnglishCanada, "1 000", false, 0},
+        {"de-DE amount", &German, "1.000,00", true, 1000},
+        {"de-DE grouped whole number", &German, "1.000", true, 1000},
+        {"de-DE three groups", &German, "12.345.678,5", true, 12345678.5},
+        {"de-DE signed", &German, "-1.000,5", true, -1000.5},
+        {"de-DE English notation", &German, "1,000.00", false, 0},
+        {"de-DE decimal point", &German, "1.5", false, 0},
+        {"de-DE two-digit group", &German, "1.00,00", false, 0},
+        {"de-DE four-digit group", &German, "1.0000", false, 0},
+        {"de-DE leading separator", &German, ".100", false, 0},
+        {"de-DE trailing separator", &German, "100.", false, 0},
+        {"de-DE doubled separator", &German, "1..000", false, 0},
+        {"de-DE zero group", &German, "0.500", false, 0},
+        {"de-DE separator in the decimals", &German, "1,000.5", false, 0},
+        {"fr-CA no-break space", &French, "1\u00A0000,00", true, 1000},
+        {"fr-CA narrow no-break space", &French, "1\u202F000,00", true, 1000},
+        {"fr-CA typed space", &French, "12 345 678,5", true, 12345678.5},
+        {"fr-CA spaces of both kinds", &French, "1 000\u00A0000", true, 1000000},
+        {"fr-CA comma is the decimal", &French, "1,000", true, 1},
+        {"fr-CA two spaces", &French, "1  000", false, 0},
+        {"fr-CA two-digit group", &French, "1 00,00", false, 0},
+        {"fr-CA two numbers", &French, "5 5", false, 0},
+        {"fr-CA English notation", &French, "1,000.00", false, 0},
+        {"fr-CA German notation", &French, "1.000,00", false, 0},
+        {"fr-CA space in the decimals", &French, "1,000 5", false, 0},
+        {"fr-CA tab", &French, "1\t000", false, 0},
+    };
+    for (const TGroupedCase &row : cases) {
+        SCOPED_TRACE(row.Name);
+        double value = -1;
+        EXPECT_EQ(row.Format->TryReadNumber(QString::fromUtf8(row.Text), value), row.Valid);
+        EXPECT_EQ(value, row.Value);
+    }
+}
+
+TEST(RegionalFormat, EveryAmountShownReadsBack)
+{
+    for (const TVTRRegionalFormat *format : {&EnglishCanada, &German, &French}) {
+        for (const double amount : {0.0, 999.99, 1000.0, -1234.5, 1234567.89, 21474836.49}) {
+            const QString shown = format->FormatFloat(QStringLiteral("#,##0.00"), amount);
+            SCOPED_TRACE(shown.toStdString());
+            double value = -1;
+            EXPECT_TRUE(format->TryReadNumber(shown, value));
+            EXPECT_EQ(value, amount);
+        }
+    }
+}
+
+TEST(RegionalFormat, UngroupedReadingRefusesEveryThousandsSeparator)
+{
+    double value = -1;
+    EXPECT_FALSE(EnglishCanada.TryReadUngroupedNumber(QStringLiteral("1,000.00"), value));
+    EXPECT_FALSE(German.TryReadUngroupedNumber(QStringLiteral("1.000"), value));
+    EXPECT_FALSE(French.TryReadUngroupedNumber(QStringLiteral("1 000"), value));
+    EXPECT_TRUE(German.TryReadUngroupedNumber(QStringLiteral(" 1000,5 "), value));
+    EXPECT_EQ(value, 1000.5);
 }
 
 TEST(RegionalFormat, ReadNumberNamesTheField)

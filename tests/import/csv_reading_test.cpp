@@ -299,6 +299,8 @@ TEST(CsvReading, ReadsNumbers)
         {"abc", false, 0},
         {"12abc", false, 0},
         {"1.2.3", false, 0},
+        // Points never group thousands, also where the user groups with them.
+        {"1.234.567", false, 0},
         {"1e", false, 0},
         {"0x10", false, 0},
         {"--5", false, 0},

@@ -98,6 +98,9 @@ TEST(TransactionEntryTest, NumbersAreReadWithTheUsersDecimalSeparator)
     EXPECT_EQ(built.OriginalAmount, 1250.75);
     EXPECT_EQ(built.FeeAmount, 0);
     EXPECT_EQ(built.CadPerUsdRate, 1.4);
+    // A point groups thousands there, as the amounts are shown.
+    entry.AmountText = QStringLiteral("1.250,75");
+    EXPECT_EQ(BuildTransactionFromEntry(entry, German).OriginalAmount, 1250.75);
     // A point is no decimal separator there.
     entry.AmountText = QStringLiteral("1250.75");
     EXPECT_EQ(ErrorOf([&] { BuildTransactionFromEntry(entry, German); }),
@@ -145,8 +148,8 @@ TEST(TransactionEntryTest, TheFirstBrokenRuleIsReported)
         {"amount not a number",
          [](TVTRTransactionEntry &e) { e.AmountText = QStringLiteral("abc"); },
          "Actual cash amount must contain a valid number."},
-        {"amount with a thousands separator",
-         [](TVTRTransactionEntry &e) { e.AmountText = QStringLiteral("1,250.75"); },
+        {"amount with a misplaced thousands separator",
+         [](TVTRTransactionEntry &e) { e.AmountText = QStringLiteral("12,50.75"); },
          "Actual cash amount must contain a valid number."},
         {"amount zero", [](TVTRTransactionEntry &e) { e.AmountText = QStringLiteral("0"); },
          "Actual cash amount must be greater than zero."},

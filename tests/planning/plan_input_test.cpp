@@ -144,8 +144,8 @@ TEST_F(WeeklyPlanInputTest, StopsAtTheFirstProblemInOrder)
              e.SilverPriceText.clear();
          },
          QStringLiteral("Gold price must contain a valid number.")},
-        {"grouped digits are not a number", false,
-         [](TEntries &e) { e.GoldPriceText = QStringLiteral("1,234.56"); },
+        {"misplaced grouping is not a number", false,
+         [](TEntries &e) { e.GoldPriceText = QStringLiteral("1,23.456"); },
          QStringLiteral("Gold price must contain a valid number.")},
         {"silver before the premiums", false,
          [](TEntries &e) {
