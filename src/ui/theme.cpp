@@ -15,7 +15,8 @@ void RemoveFrame(QWidget *AWidget)
         frame->setFrameShape(QFrame::NoFrame);
 }
 
-// Sets the roles for every colour group, so a disabled control keeps its colours.
+// Sets the roles for every colour group, so a disabled control keeps its colours; a flat
+// button draws its own disabled look over them.
 void SetColors(QWidget *AWidget, const QColor &ABackground, const QColor &AText)
 {
     QPalette palette = AWidget->palette();

@@ -136,21 +136,94 @@ TEST(FlatButtonTest, AssistiveToolsSeeAButtonNamedByItsCaption)
     EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("WAIT"));
 }
 
-TEST(FlatButtonTest, DrawsItsCaptionInTheTextColourOnItsBackgroundAlsoWhenDisabled)
+// Whether the middle row of AImage holds a pixel of exactly AColor: the caption's stems
+// are drawn in its text colour, its edges blended.
+bool RowHasColor(const QImage &AImage, const QColor &AColor)
 {
-    TVTRFlatButton button(QStringLiteral("MMMMMMMM"));
-    button.resize(200, 40);
-    button.setFont(ThemeFont(14, TVTRFontStyle::Bold));
-    StyleActionButton(&button);
-    for (bool enabled : {true, false}) {
-        SCOPED_TRACE(enabled ? "enabled" : "disabled");
-        button.setEnabled(enabled);
-        const QImage image = button.grab().toImage();
-        EXPECT_EQ(image.pixelColor(2, 2), ThemeAccentColor());
-        bool textDrawn = false;
-        for (int x = 0; x < image.width() && !textDrawn; ++x)
-            textDrawn = image.pixelColor(x, image.height() / 2) == ThemeTextColor();
-        EXPECT_TRUE(textDrawn);
+    for (int x = 0; x < AImage.width(); ++x)
+        if (AImage.pixelColor(x, AImage.height() / 2) == AColor)
+            return true;
+    return false;
+}
+
+TEST(FlatButtonTest, ADisabledButtonLooksMutedUnderAnArrowAndEnabledAgainLooksAsBefore)
+{
+    struct TRow
+    {
+        const char *Name;
+        std::function<void(TVTRFlatButton &)> Style;
+        QColor Background;
+    };
+    const TRow rows[] = {
+        {"action button", [](TVTRFlatButton &button) { StyleActionButton(&button); },
+         ThemeAccentColor()},
+        {"navigation button", [](TVTRFlatButton &button) { StyleNavButton(&button, true); },
+         ThemeSelectedColor()},
+    };
+    for (const TRow &row : rows) {
+        SCOPED_TRACE(row.Name);
+        TVTRFlatButton button(QStringLiteral("MMMMMMMM"));
+        button.resize(200, 40);
+        row.Style(button);
+        button.setFont(ThemeFont(14, TVTRFontStyle::Bold));
+        for (const bool enabled : {true, false, true}) {
+            SCOPED_TRACE(enabled ? "enabled" : "disabled");
+            button.setEnabled(enabled);
+            const QImage image = button.grab().toImage();
+            const QColor background = enabled ? row.Background : ThemeMutedSurfaceColor();
+            const QColor text = enabled ? ThemeTextColor() : ThemeMutedTextColor();
+            const QColor otherText = enabled ? ThemeMutedTextColor() : ThemeTextColor();
+            EXPECT_EQ(image.pixelColor(2, 2), background);
+            EXPECT_TRUE(RowHasColor(image, text));
+            EXPECT_FALSE(RowHasColor(image, otherText));
+            EXPECT_EQ(button.cursor().shape(), enabled ? Qt::PointingHandCursor : Qt::ArrowCursor);
+        }
+    }
+}
+
+TEST(FlatButtonTest, ALinkStyledButtonStaysTransparentWhenDisabled)
+{
+    QWidget parent;
+    parent.resize(200, 40);
+    parent.setAutoFillBackground(true);
+    QPalette palette = parent.palette();
+    palette.setColor(QPalette::Window, ThemeCardColor());
+    parent.setPalette(palette);
+    auto *link = new TVTRFlatButton(QStringLiteral("MMMMMMMM"), &parent);
+    link->setGeometry(0, 0, 200, 40);
+    StyleLabel(link, 14, TVTRFontStyle::Bold, ThemeTealColor());
+    link->setEnabled(false);
+    const QImage image = parent.grab().toImage();
+    EXPECT_EQ(image.pixelColor(2, 2), ThemeCardColor());
+    EXPECT_TRUE(RowHasColor(image, ThemeMutedTextColor()));
+    EXPECT_FALSE(RowHasColor(image, ThemeTealColor()));
+}
+
+// A busy page gives every control the hourglass and puts their own cursors back later.
+TEST(FlatButtonTest, ACursorTheOwnerSetsWhileTheButtonIsDisabledStays)
+{
+    struct TRow
+    {
+        const char *Name;
+        // Set while disabled; Qt::BitmapCursor for none.
+        Qt::CursorShape OwnerCursor;
+        Qt::CursorShape Disabled;
+        Qt::CursorShape EnabledAgain;
+    };
+    const TRow rows[] = {
+        {"none", Qt::BitmapCursor, Qt::ArrowCursor, Qt::PointingHandCursor},
+        {"busy", Qt::WaitCursor, Qt::WaitCursor, Qt::WaitCursor},
+    };
+    for (const TRow &row : rows) {
+        SCOPED_TRACE(row.Name);
+        TVTRFlatButton button(QStringLiteral("SAVE"));
+        StyleActionButton(&button);
+        button.setEnabled(false);
+        if (row.OwnerCursor != Qt::BitmapCursor)
+            button.setCursor(row.OwnerCursor);
+        EXPECT_EQ(button.cursor().shape(), row.Disabled);
+        button.setEnabled(true);
+        EXPECT_EQ(button.cursor().shape(), row.EnabledAgain);
     }
 }
 
