@@ -87,9 +87,18 @@ void TVTRFlatButton::keyPressEvent(QKeyEvent *AEvent)
 
 void TVTRFlatButton::focusInEvent(QFocusEvent *AEvent)
 {
-    FShowFocusFrame = AEvent->reason() == Qt::TabFocusReason
-        || AEvent->reason() == Qt::BacktabFocusReason
-        || AEvent->reason() == Qt::ShortcutFocusReason;
+    switch (AEvent->reason()) {
+    case Qt::ActiveWindowFocusReason:
+    case Qt::PopupFocusReason:
+        // The focus the button had comes back after a dialog or a popup closed; it is shown
+        // as it was before.
+        break;
+    default:
+        FShowFocusFrame = AEvent->reason() == Qt::TabFocusReason
+            || AEvent->reason() == Qt::BacktabFocusReason
+            || AEvent->reason() == Qt::ShortcutFocusReason;
+        break;
+    }
     QAbstractButton::focusInEvent(AEvent);
 }
 

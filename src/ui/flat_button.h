@@ -17,8 +17,9 @@ namespace vtr {
 // it was disabled stays.
 //
 // It is a real button for the keyboard and assistive tools: it takes focus by Tab (a
-// focus frame shows only then, never after a mouse click), fires on Space, Return and
-// Enter, and its accessible name is its caption.
+// focus frame shows only then, never after a mouse click, and still when that focus comes
+// back after a dialog or a popup closes), fires on Space, Return and Enter, and its
+// accessible name is its caption.
 class TVTRFlatButton : public QAbstractButton
 {
     Q_OBJECT

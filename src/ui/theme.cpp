@@ -1,5 +1,7 @@
 #include "ui/theme.h"
 
+#include "ui/focus_frame.h"
+
 #include <QFrame>
 #include <QLabel>
 #include <QPalette>
@@ -63,6 +65,12 @@ void StyleNavButton(QWidget *APanel, bool ASelected)
 void StyleActionButton(QWidget *APanel)
 {
     StyleFlatButton(APanel, ThemeAccentColor());
+}
+
+void StyleFocusFrame(QWidget *AControl)
+{
+    if (!AControl->findChild<TVTRFocusFrame *>(QString(), Qt::FindDirectChildrenOnly))
+        new TVTRFocusFrame(AControl);
 }
 
 } // namespace vtr

@@ -5,6 +5,8 @@
 
 #include "support/widget_pixels.h"
 
+#include <QApplication>
+#include <QImage>
 #include <QLabel>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -14,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 
 namespace vtr {
 namespace {
@@ -122,6 +125,43 @@ TEST_F(ShellTest, WindowRefusesToShrinkBelowItsMinimum)
     EXPECT_EQ(FWindow->size(), QSize(1050, 680));
     FWindow->resize(1000, 900);
     EXPECT_EQ(FWindow->size(), QSize(1050, 900));
+}
+
+// Walks the Tab order of every page once round; each control the focus reaches must look
+// different with the focus than without it.
+TEST_F(ShellTest, EveryTabStopOfEveryPageShowsWhereTheFocusIs)
+{
+    ASSERT_TRUE(WaitForDiagnostics());
+    FWindow->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(FWindow.get()));
+    const QList<TVTRFlatButton *> buttons = NavButtons();
+    for (int index = 0; index < TMainForm::PageCount; ++index) {
+        SCOPED_TRACE(PageNames[index].toStdString());
+        FWindow->ShowPage(index);
+        ASSERT_NE(buttons[index], nullptr);
+        buttons[index]->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(buttons[index], Qt::Key_Tab);
+        QWidget *first = QApplication::focusWidget();
+        ASSERT_NE(first, nullptr);
+        std::set<QWidget *> seen;
+        for (QWidget *stop = first; stop && seen.insert(stop).second;
+             stop = QApplication::focusWidget()) {
+            SCOPED_TRACE(std::string(stop->metaObject()->className()) + " "
+                         + stop->objectName().toStdString() + " " + WidgetText(stop).toStdString());
+            ASSERT_LT(seen.size(), 400u) << "the Tab order never comes round";
+            const QImage focused = stop->grab().toImage();
+            stop->clearFocus();
+            const QImage unfocused = stop->grab().toImage();
+            EXPECT_NE(focused, unfocused);
+            stop->setFocus(Qt::TabFocusReason);
+            // A date picker takes Tab from one part of the date to the next before it lets
+            // the focus go.
+            for (int presses = 0; presses < 5 && QApplication::focusWidget() == stop; ++presses)
+                QTest::keyClick(stop, Qt::Key_Tab);
+        }
+        EXPECT_EQ(QApplication::focusWidget(), first);
+        EXPECT_GT(seen.size(), 8u);
+    }
 }
 
 TEST_F(ShellTest, WeeklyPlanAndTransactionsPagesCarryTheirHeaders)

@@ -5,8 +5,11 @@
 #include "support/qt_printers.h"
 
 #include <QAccessible>
+#include <QApplication>
+#include <QDialog>
 #include <QImage>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -224,6 +227,72 @@ TEST(FlatButtonTest, ACursorTheOwnerSetsWhileTheButtonIsDisabledStays)
         EXPECT_EQ(button.cursor().shape(), row.Disabled);
         button.setEnabled(true);
         EXPECT_EQ(button.cursor().shape(), row.EnabledAgain);
+    }
+}
+
+// Whether the button's dotted focus frame (two pixels inside its edge, in its text
+// colour) is painted.
+bool FocusFrameDrawn(TVTRFlatButton &AButton)
+{
+    const QImage image = AButton.grab().toImage();
+    const QColor frame = AButton.palette().color(QPalette::WindowText);
+    for (int x = 2; x < image.width() - 2; ++x)
+        if (image.pixelColor(x, 2) == frame)
+            return true;
+    return false;
+}
+
+TEST(FlatButtonTest, AFocusFrameShownForTheKeyboardIsShownAgainAfterADialogCloses)
+{
+    struct TRow
+    {
+        const char *Name;
+        // Moves the focus from AEdit to AButton.
+        std::function<void(QLineEdit &, TVTRFlatButton &)> Focus;
+        bool Frame;
+    };
+    const TRow rows[] = {
+        {"reached by Tab",
+         [](QLineEdit &AEdit, TVTRFlatButton &) { QTest::keyClick(&AEdit, Qt::Key_Tab); }, true},
+        {"reached by Shift+Tab",
+         [](QLineEdit &AEdit, TVTRFlatButton &) { QTest::keyClick(&AEdit, Qt::Key_Backtab); },
+         true},
+        {"clicked",
+         [](QLineEdit &, TVTRFlatButton &AButton) {
+             QTest::mouseClick(&AButton, Qt::LeftButton, {}, QPoint(20, 10));
+         },
+         false},
+    };
+    for (const TRow &row : rows) {
+        SCOPED_TRACE(row.Name);
+        QWidget window;
+        auto *edit = new QLineEdit(&window);
+        auto *button = new TVTRFlatButton(QStringLiteral("SAVE POLICY"), &window);
+        button->setGeometry(0, 40, 160, 40);
+        StyleActionButton(button);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        edit->setFocus();
+        row.Focus(*edit, *button);
+        ASSERT_TRUE(button->hasFocus());
+        EXPECT_EQ(FocusFrameDrawn(*button), row.Frame);
+
+        // As the message box that follows a click on SAVE POLICY, with its OK button.
+        QDialog dialog(&window);
+        auto *ok = new QPushButton(QStringLiteral("OK"), &dialog);
+        QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+        dialog.open();
+        // The window system activates the dialog, and the window again when it closes.
+        dialog.activateWindow();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &dialog; }));
+        EXPECT_FALSE(button->hasFocus());
+        QTest::keyClick(ok, Qt::Key_Space);
+        ASSERT_FALSE(dialog.isVisible());
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &window; }));
+        ASSERT_TRUE(button->hasFocus());
+        EXPECT_EQ(FocusFrameDrawn(*button), row.Frame);
     }
 }
 
