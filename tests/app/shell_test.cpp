@@ -3,11 +3,13 @@
 #include "ui/flat_button.h"
 #include "ui/theme.h"
 
+#include "support/test_screens.h"
 #include "support/widget_pixels.h"
 
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
@@ -125,6 +127,39 @@ TEST_F(ShellTest, WindowRefusesToShrinkBelowItsMinimum)
     EXPECT_EQ(FWindow->size(), QSize(1050, 680));
     FWindow->resize(1000, 900);
     EXPECT_EQ(FWindow->size(), QSize(1050, 900));
+}
+
+// Opens its window on the screen each test names.
+class WindowOnScreenTest : public test::MainWindowTest
+{
+};
+
+// A 1920 x 1080 laptop panel at 150 % has 1280 x 693 logical pixels without its task bar:
+// less than the window's 820 of height, but room for its minimum.
+TEST_F(WindowOnScreenTest, OnAScreenTooSmallForItTheWindowFitsWithItsRailWhole)
+{
+    QScreen *laptop = QGuiApplication::screens().value(test::LaptopScreenIndex);
+    ASSERT_NE(laptop, nullptr);
+    StartWindow(QString(), laptop);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(FWindow.get()));
+    const QRect available = laptop->availableGeometry();
+    ASSERT_EQ(available.size(), QSize(1280, 693));
+    EXPECT_EQ(FWindow->screen(), laptop);
+    EXPECT_TRUE(available.contains(FWindow->frameGeometry()));
+    EXPECT_EQ(FWindow->minimumSize(), QSize(1050, 680));
+    QWidget *about = nullptr;
+    for (TVTRFlatButton *button : FWindow->findChildren<TVTRFlatButton *>())
+        if (button->text() == QStringLiteral("ABOUT / DIAGNOSTICS"))
+            about = button;
+    for (QWidget *label : {Widget(QStringLiteral("ReleaseStatus")), about}) {
+        ASSERT_NE(label, nullptr);
+        SCOPED_TRACE(WidgetText(label).toStdString());
+        EXPECT_TRUE(label->isVisible());
+        const QRect onScreen(label->mapToGlobal(QPoint(0, 0)), label->size());
+        EXPECT_TRUE(available.contains(onScreen));
+        EXPECT_TRUE(FWindow->rect().contains(
+            QRect(label->mapTo(FWindow.get(), QPoint(0, 0)), label->size())));
+    }
 }
 
 // Walks the Tab order of every page once round; each control the focus reaches must look
