@@ -68,6 +68,8 @@ TVTRAboutForm::TVTRAboutForm(QWidget *AOwner, const QString &ADiagnostics,
     memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     memo->setLineWrapMode(QPlainTextEdit::NoWrap);
     memo->setFont(ThemeMonospaceFont(9));
+    // Read-only, it shows no text cursor and so no focus of its own.
+    StyleFocusFrame(memo);
     // The report ends its lines with CR LF; the text box keeps lines apart by itself.
     memo->setPlainText(QString(FDiagnostics).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     layout->addWidget(memo, 1);

@@ -27,6 +27,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QHBoxLayout>
+#include <QShowEvent>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -42,6 +43,10 @@ namespace {
 // timeout.
 constexpr int LiveQuotesCacheRetries = 20;
 constexpr int LiveQuotesCacheRetryMilliseconds = 250;
+
+// The window's size and the least it may be narrowed to, where the screen holds them.
+constexpr QSize WindowSize(1280, 820);
+constexpr QSize WindowMinimumSize(1050, 680);
 
 // Page captions in index order; the navigation buttons show them.
 constexpr std::array<const char *, TMainForm::PageCount> PageNames
@@ -186,14 +191,22 @@ void TMainForm::customEvent(QEvent *AEvent)
         QMainWindow::customEvent(AEvent);
 }
 
+void TMainForm::showEvent(QShowEvent *AEvent)
+{
+    // Only now are the screen the window opens on and the frame around it known.
+    if (!FPlacedOnScreen && !AEvent->spontaneous()) {
+        FPlacedOnScreen = true;
+        PlaceOnScreen(this, WindowSize, WindowMinimumSize);
+    }
+    QMainWindow::showEvent(AEvent);
+}
+
 void TMainForm::BuildShell()
 {
     setWindowTitle(AppDisplayName());
-    resize(1280, 820);
-    setMinimumSize(1050, 680);
+    PlaceOnScreen(this, WindowSize, WindowMinimumSize);
     FillBackground(this, ThemeBackgroundColor());
     setFont(ThemeFont(10, TVTRFontStyle::Regular));
-    CenterOnScreen(this);
 
     auto *shell = new QWidget(this);
     auto *shellLayout = new QVBoxLayout(shell);

@@ -121,6 +121,8 @@ public:
 
 protected:
     void customEvent(QEvent *AEvent) override;
+    // The first show places the window on its screen for good (PlaceOnScreen).
+    void showEvent(QShowEvent *AEvent) override;
 
     // Shows the About dialog modally; tests replace it so that nothing blocks.
     virtual void OpenAboutDialog(const QString &ADiagnostics, const QString &ALogDirectory,
@@ -212,6 +214,8 @@ private:
     quint64 FLiveQuotesGeneration = 0;
     bool FShuttingDown = false;
     bool FShutdownDone = false;
+    // The first show has placed the window; later shows keep where the user put it.
+    bool FPlacedOnScreen = false;
     TVTRMarketSnapshot FCurrentMarketSnapshot;
 
     // The Dashboard's valuation source: the live quotes unless the user priced the

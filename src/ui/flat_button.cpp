@@ -1,5 +1,8 @@
 #include "ui/flat_button.h"
 
+#include "core/palette.h"
+
+#include <QEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPainter>
@@ -43,10 +46,19 @@ QSize TVTRFlatButton::sizeHint() const
 void TVTRFlatButton::paintEvent(QPaintEvent *)
 {
     // The background, when the style asks for one, is filled by the widget itself
-    // (autoFillBackground); here only the caption and the keyboard focus frame.
+    // (autoFillBackground); here the disabled surface, the caption and the keyboard focus
+    // frame.
     QPainter painter(this);
+    QColor textColor = palette().color(QPalette::WindowText);
+    if (!isEnabled()) {
+        // Owners give every colour group the same colours, so the palette cannot tell a
+        // disabled button from an enabled one; the button itself does.
+        if (autoFillBackground())
+            painter.fillRect(rect(), ThemeMutedSurfaceColor());
+        textColor = ThemeMutedTextColor();
+    }
     const QRect area = rect().adjusted(CaptionPadding, 0, -CaptionPadding, 0);
-    painter.setPen(palette().color(QPalette::WindowText));
+    painter.setPen(textColor);
     painter.setFont(font());
     // Plain text: "&" is a character, never a mnemonic marker.
     painter.drawText(area, int(FAlignment) | Qt::TextSingleLine, text());
@@ -75,10 +87,37 @@ void TVTRFlatButton::keyPressEvent(QKeyEvent *AEvent)
 
 void TVTRFlatButton::focusInEvent(QFocusEvent *AEvent)
 {
-    FShowFocusFrame = AEvent->reason() == Qt::TabFocusReason
-        || AEvent->reason() == Qt::BacktabFocusReason
-        || AEvent->reason() == Qt::ShortcutFocusReason;
+    switch (AEvent->reason()) {
+    case Qt::ActiveWindowFocusReason:
+    case Qt::PopupFocusReason:
+        // The focus the button had comes back after a dialog or a popup closed; it is shown
+        // as it was before.
+        break;
+    default:
+        FShowFocusFrame = AEvent->reason() == Qt::TabFocusReason
+            || AEvent->reason() == Qt::BacktabFocusReason
+            || AEvent->reason() == Qt::ShortcutFocusReason;
+        break;
+    }
     QAbstractButton::focusInEvent(AEvent);
+}
+
+void TVTRFlatButton::changeEvent(QEvent *AEvent)
+{
+    if (AEvent->type() == QEvent::EnabledChange) {
+        // Only the button's own hand is swapped: a cursor its owner set meanwhile (the
+        // hourglass of a busy page, say) is the owner's to put back.
+        if (!isEnabled() && testAttribute(Qt::WA_SetCursor)
+            && cursor().shape() == Qt::PointingHandCursor) {
+            setCursor(Qt::ArrowCursor);
+            FHandCursorWhenEnabled = true;
+        } else if (isEnabled() && FHandCursorWhenEnabled) {
+            if (cursor().shape() == Qt::ArrowCursor)
+                setCursor(Qt::PointingHandCursor);
+            FHandCursorWhenEnabled = false;
+        }
+    }
+    QAbstractButton::changeEvent(AEvent);
 }
 
 } // namespace vtr

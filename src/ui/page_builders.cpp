@@ -111,6 +111,8 @@ QWidget *CreatePageScrollHost(QWidget *APage, int AContentHeight)
     scroll->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     FillBackground(scroll, ThemeBackgroundColor());
     FillBackground(scroll->viewport(), ThemeBackgroundColor());
+    // A tab stop (the arrow keys scroll the page) that draws no focus of its own.
+    StyleFocusFrame(scroll);
 
     auto *content = new QWidget;
     content->setFixedHeight(AContentHeight);
@@ -192,6 +194,8 @@ void ShowRecordList(QTreeView *AList, TVTRRecordTableModel *AModel)
     AList->header()->setStretchLastSection(false);
     for (int column = 0; column < AModel->columnCount(); ++column)
         AList->setColumnWidth(column, AModel->ColumnWidth(column));
+    // The style marks only the current row, and an empty list has none.
+    StyleFocusFrame(AList);
 }
 
 TVTRFlatButton *CreateActionButton(QWidget *AParent, const QString &ACaption, int ALeft, int ATop,

@@ -43,8 +43,9 @@ void FillRemaining(QWidget *AParent, QWidget *AChild);
 void StretchWithParent(QWidget *AChild, int ARightMargin);
 
 // A borderless scroll area filling APage in ThemeBackgroundColor, with no horizontal scroll
-// bar and a vertical one that scrolls while its thumb is dragged; inside it an opaque,
-// top-aligned content panel AContentHeight high, which is returned.
+// bar and a vertical one that scrolls while its thumb is dragged, framed while it has the
+// keyboard focus (StyleFocusFrame); inside it an opaque, top-aligned content panel
+// AContentHeight high, which is returned.
 QWidget *CreatePageScrollHost(QWidget *APage, int AContentHeight);
 
 // A top-aligned strip 100 high in ThemeBackgroundColor with the title at (28, 24), 700 x 34,
@@ -76,8 +77,9 @@ QWidget *CreateFilledCard(QWidget *ASection);
 
 // Makes AList show AModel as a flat record list: no root decoration and no expanding,
 // uniform rows without alternating colours, one whole row selected at a time, no editing,
-// and each column the model's width with the last one not stretched. Font, grid look and
-// position stay with the page. AModel must outlive AList's use of it.
+// and each column the model's width with the last one not stretched, framed while it has
+// the keyboard focus (StyleFocusFrame). Font, grid look and position stay with the page.
+// AModel must outlive AList's use of it.
 void ShowRecordList(QTreeView *AList, TVTRRecordTableModel *AModel);
 
 // A flat action button 40 high at (ALeft, ATop), styled with StyleActionButton.

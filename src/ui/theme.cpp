@@ -1,5 +1,7 @@
 #include "ui/theme.h"
 
+#include "ui/focus_frame.h"
+
 #include <QFrame>
 #include <QLabel>
 #include <QPalette>
@@ -15,7 +17,8 @@ void RemoveFrame(QWidget *AWidget)
         frame->setFrameShape(QFrame::NoFrame);
 }
 
-// Sets the roles for every colour group, so a disabled control keeps its colours.
+// Sets the roles for every colour group, so a disabled control keeps its colours; a flat
+// button draws its own disabled look over them.
 void SetColors(QWidget *AWidget, const QColor &ABackground, const QColor &AText)
 {
     QPalette palette = AWidget->palette();
@@ -62,6 +65,12 @@ void StyleNavButton(QWidget *APanel, bool ASelected)
 void StyleActionButton(QWidget *APanel)
 {
     StyleFlatButton(APanel, ThemeAccentColor());
+}
+
+void StyleFocusFrame(QWidget *AControl)
+{
+    if (!AControl->findChild<TVTRFocusFrame *>(QString(), Qt::FindDirectChildrenOnly))
+        new TVTRFocusFrame(AControl);
 }
 
 } // namespace vtr

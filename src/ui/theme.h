@@ -25,5 +25,10 @@ void StyleLabel(QWidget *ALabel, int ASize, TVTRFontStyle AStyle, const QColor &
 void StyleNavButton(QWidget *APanel, bool ASelected);
 // Opaque, borderless button in ThemeAccentColor, 10 pt bold, hand cursor.
 void StyleActionButton(QWidget *APanel);
+// A frame in ThemeTealColor over the edges of AControl while it has the keyboard focus
+// (TVTRFocusFrame), for the tab stops whose own look shows no focus: page scroll areas,
+// read-only text areas and lists. Geometry and contents stay as they are. Calling it again
+// on the same control changes nothing.
+void StyleFocusFrame(QWidget *AControl);
 
 } // namespace vtr

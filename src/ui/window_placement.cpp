@@ -1,22 +1,27 @@
 #include "ui/window_placement.h"
 
+#include "core/window_fit.h"
+
 #include <QScreen>
 #include <QWidget>
-
-#include <algorithm>
+#include <QWindow>
 
 namespace vtr {
 
-void CenterOnScreen(QWidget *AWindow)
+void PlaceOnScreen(QWidget *AWindow, QSize ASize, QSize AMinimumSize)
 {
     const QScreen *screen = AWindow->screen();
-    if (!screen)
+    if (!screen) {
+        AWindow->setMinimumSize(AMinimumSize);
+        AWindow->resize(ASize);
         return;
-    const QRect available = screen->availableGeometry();
-    QRect frame(QPoint(0, 0), AWindow->size());
-    frame.moveCenter(available.center());
-    // On a screen smaller than the window the title bar must stay reachable.
-    AWindow->move(std::max(frame.left(), available.left()), std::max(frame.top(), available.top()));
+    }
+    const QWindow *native = AWindow->windowHandle();
+    const TVTRWindowFit fit = FitWindowToArea(ASize, AMinimumSize, screen->availableGeometry(),
+                                              native ? native->frameMargins() : QMargins());
+    // The minimum first: a minimum larger than the fitted size would undo the fit.
+    AWindow->setMinimumSize(fit.MinimumSize);
+    AWindow->setGeometry(fit.Geometry);
 }
 
 } // namespace vtr

@@ -1,13 +1,16 @@
 #pragma once
 
+#include <QSize>
+
 class QWidget;
 
 namespace vtr {
 
-// Moves the top-level AWindow so that its current size is centred on the available area
-// of its screen (the screen without task bars). On a screen smaller than the window its
-// top-left corner stays on that area, so the title bar stays reachable. A window without
-// a screen is not moved.
-void CenterOnScreen(QWidget *AWindow);
+// Gives the top-level AWindow the client size ASize and the minimum size AMinimumSize
+// (logical pixels) as far as the available area of its screen (the screen without task
+// bars) allows, and centres it there; see FitWindowToArea. The frame the window system
+// draws counts once it is known, that is once the native window exists: the first show
+// is the moment to place a window for good. A window without a screen is only sized.
+void PlaceOnScreen(QWidget *AWindow, QSize ASize, QSize AMinimumSize);
 
 } // namespace vtr

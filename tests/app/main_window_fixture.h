@@ -13,6 +13,7 @@
 
 #include <QLabel>
 #include <QLocale>
+#include <QScreen>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -70,7 +71,8 @@ protected:
             EXPECT_TRUE(mailbox->WaitUntilIdle(std::chrono::seconds(30)));
     }
 
-    TTestMainForm &StartWindow(const QString &AOrigin = QString())
+    // Opens the window on AScreen, the primary screen when null.
+    TTestMainForm &StartWindow(const QString &AOrigin = QString(), QScreen *AScreen = nullptr)
     {
         FWindow = std::make_unique<TTestMainForm>(
             FClock,
@@ -78,6 +80,9 @@ protected:
                 FClock, AOrigin.isEmpty() ? FService.Origin() : AOrigin),
             FFormat, FDialogs);
         FMailboxes.push_back(FWindow->JobMailbox());
+        // Where the window system would open it.
+        if (AScreen)
+            FWindow->move(AScreen->availableGeometry().topLeft());
         FWindow->show();
         return *FWindow;
     }

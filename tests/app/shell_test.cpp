@@ -3,9 +3,13 @@
 #include "ui/flat_button.h"
 #include "ui/theme.h"
 
+#include "support/test_screens.h"
 #include "support/widget_pixels.h"
 
+#include <QApplication>
+#include <QImage>
 #include <QLabel>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
@@ -14,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 
 namespace vtr {
 namespace {
@@ -122,6 +127,76 @@ TEST_F(ShellTest, WindowRefusesToShrinkBelowItsMinimum)
     EXPECT_EQ(FWindow->size(), QSize(1050, 680));
     FWindow->resize(1000, 900);
     EXPECT_EQ(FWindow->size(), QSize(1050, 900));
+}
+
+// Opens its window on the screen each test names.
+class WindowOnScreenTest : public test::MainWindowTest
+{
+};
+
+// A 1920 x 1080 laptop panel at 150 % has 1280 x 693 logical pixels without its task bar:
+// less than the window's 820 of height, but room for its minimum.
+TEST_F(WindowOnScreenTest, OnAScreenTooSmallForItTheWindowFitsWithItsRailWhole)
+{
+    QScreen *laptop = QGuiApplication::screens().value(test::LaptopScreenIndex);
+    ASSERT_NE(laptop, nullptr);
+    StartWindow(QString(), laptop);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(FWindow.get()));
+    const QRect available = laptop->availableGeometry();
+    ASSERT_EQ(available.size(), QSize(1280, 693));
+    EXPECT_EQ(FWindow->screen(), laptop);
+    EXPECT_TRUE(available.contains(FWindow->frameGeometry()));
+    EXPECT_EQ(FWindow->minimumSize(), QSize(1050, 680));
+    QWidget *about = nullptr;
+    for (TVTRFlatButton *button : FWindow->findChildren<TVTRFlatButton *>())
+        if (button->text() == QStringLiteral("ABOUT / DIAGNOSTICS"))
+            about = button;
+    for (QWidget *label : {Widget(QStringLiteral("ReleaseStatus")), about}) {
+        ASSERT_NE(label, nullptr);
+        SCOPED_TRACE(WidgetText(label).toStdString());
+        EXPECT_TRUE(label->isVisible());
+        const QRect onScreen(label->mapToGlobal(QPoint(0, 0)), label->size());
+        EXPECT_TRUE(available.contains(onScreen));
+        EXPECT_TRUE(FWindow->rect().contains(
+            QRect(label->mapTo(FWindow.get(), QPoint(0, 0)), label->size())));
+    }
+}
+
+// Walks the Tab order of every page once round; each control the focus reaches must look
+// different with the focus than without it.
+TEST_F(ShellTest, EveryTabStopOfEveryPageShowsWhereTheFocusIs)
+{
+    ASSERT_TRUE(WaitForDiagnostics());
+    FWindow->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(FWindow.get()));
+    const QList<TVTRFlatButton *> buttons = NavButtons();
+    for (int index = 0; index < TMainForm::PageCount; ++index) {
+        SCOPED_TRACE(PageNames[index].toStdString());
+        FWindow->ShowPage(index);
+        ASSERT_NE(buttons[index], nullptr);
+        buttons[index]->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(buttons[index], Qt::Key_Tab);
+        QWidget *first = QApplication::focusWidget();
+        ASSERT_NE(first, nullptr);
+        std::set<QWidget *> seen;
+        for (QWidget *stop = first; stop && seen.insert(stop).second;
+             stop = QApplication::focusWidget()) {
+            SCOPED_TRACE(std::string(stop->metaObject()->className()) + " "
+                         + stop->objectName().toStdString() + " " + WidgetText(stop).toStdString());
+            ASSERT_LT(seen.size(), 400u) << "the Tab order never comes round";
+            const QImage focused = stop->grab().toImage();
+            stop->clearFocus();
+            const QImage unfocused = stop->grab().toImage();
+            EXPECT_NE(focused, unfocused);
+            stop->setFocus(Qt::TabFocusReason);
+            // A date picker takes Tab from one part of the date to the next before it lets
+            // the focus go.
+            for (int presses = 0; presses < 5 && QApplication::focusWidget() == stop; ++presses)
+                QTest::keyClick(stop, Qt::Key_Tab);
+        }
+        EXPECT_EQ(QApplication::focusWidget(), first);
+        EXPECT_GT(seen.size(), 8u);
+    }
 }
 
 TEST_F(ShellTest, WeeklyPlanAndTransactionsPagesCarryTheirHeaders)

@@ -71,7 +71,8 @@ TVTRFlatButton *CreateButton(QWidget *AParent, const QString &ACaption, const QS
     return button;
 }
 
-// A read-only, borderless text area on the card colour.
+// A read-only, borderless text area on the card colour, framed while it has the keyboard
+// focus: without a border or a text cursor it shows none of its own.
 QPlainTextEdit *CreateMemo(QWidget *AParent, const QString &AName, const QFont &AFont)
 {
     auto *memo = new QPlainTextEdit(AParent);
@@ -84,6 +85,7 @@ QPlainTextEdit *CreateMemo(QWidget *AParent, const QString &AName, const QFont &
     palette.setColor(QPalette::Base, ThemeCardColor());
     palette.setColor(QPalette::Text, ThemeTextColor());
     memo->setPalette(palette);
+    StyleFocusFrame(memo);
     return memo;
 }
 
