@@ -42,6 +42,25 @@ const QString NotRecognised
 class TransactionsPageTest : public test::MainWindowTest
 {
 protected:
+    // A CAD plan of 17 July 2026 implemented with AContribution, waiting for the dealer CSV
+    // to buy AGold and ASilver at 3,500 and 40; returns its id.
+    qint64 ImplementAwaitingPlan(double AContribution, double AGold, double ASilver)
+    {
+        TVTRWeeklyPlanRepository plans(&Connection());
+        TVTRTransactionRepository transactions = Repository();
+        TVTRWeeklyPlanInput input;
+        input.PlanDate = Day(2026, 7, 17);
+        input.BaseCurrency = QStringLiteral("CAD");
+        input.PlannedContribution = AContribution;
+        input.GoldPrice = 3500;
+        input.SilverPrice = 40;
+        TVTRWeeklyPlanResult result;
+        result.GoldBuyAmount = AGold;
+        result.SilverBuyAmount = ASilver;
+        result.CashRetainedAmount = AContribution - AGold - ASilver;
+        return ImplementWeeklyPlan(Connection(), plans, transactions, input, result, 0).PlanID;
+    }
+
     TTestMainForm &Start()
     {
         TTestMainForm &window = StartWindow();
@@ -488,19 +507,9 @@ TEST_F(TransactionsPageTest, DeletingAsksFirstAndNoChangesNothing)
 TEST_F(TransactionsPageTest, TheContributionOfAPlanAwaitingItsCsvIsNotDeletedOnItsOwn)
 {
     Start();
-    SQLite::Database &connection = FWindow->Database()->Connection();
-    TVTRWeeklyPlanRepository plans(&connection);
+    TVTRWeeklyPlanRepository plans(&Connection());
     TVTRTransactionRepository transactions = Repository();
-    TVTRWeeklyPlanInput input;
-    input.PlanDate = Day(2026, 7, 17);
-    input.BaseCurrency = QStringLiteral("CAD");
-    input.PlannedContribution = 200;
-    input.GoldPrice = 4000;
-    input.SilverPrice = 50;
-    TVTRWeeklyPlanResult result;
-    result.GoldBuyAmount = 150;
-    const qint64 planId
-        = ImplementWeeklyPlan(connection, plans, transactions, input, result, 0).PlanID;
+    const qint64 planId = ImplementAwaitingPlan(200, 150, 0);
     OpenPage(QStringLiteral("Transactions"));
     ASSERT_EQ(ListRows(), 1);
 
@@ -606,20 +615,8 @@ TEST_F(TransactionsPageTest, ImportingTheSameFileTwiceSkipsEveryRowTheSecondTime
 TEST_F(TransactionsPageTest, AnImportWithNewBuysCompletesTheAwaitingWeeklyPlan)
 {
     Start();
-    TVTRTransactionRepository transactions = Repository();
     TVTRWeeklyPlanRepository plans(&Connection());
-    TVTRWeeklyPlanInput input;
-    input.PlanDate = Day(2026, 7, 17);
-    input.BaseCurrency = QStringLiteral("CAD");
-    input.PlannedContribution = 250;
-    input.GoldPrice = 3500;
-    input.SilverPrice = 40;
-    TVTRWeeklyPlanResult result;
-    result.GoldBuyAmount = 150;
-    result.SilverBuyAmount = 90;
-    result.CashRetainedAmount = 10;
-    const qint64 planId
-        = ImplementWeeklyPlan(Connection(), plans, transactions, input, result, 0).PlanID;
+    const qint64 planId = ImplementAwaitingPlan(250, 150, 90);
     ASSERT_TRUE(plans.HasAwaitingCsvPlan());
 
     OpenPage(QStringLiteral("Transactions"));
