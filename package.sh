@@ -6,7 +6,7 @@ cd "$(dirname "${BASH_SOURCE[0]}")"
 
 scripts/ensure-deps.sh
 
-package="$(scripts/build-package.sh build/package | tail -n 1)"
+package="$(scripts/build-package.sh build/package)"
 package="${package#"$PWD/"}"
 echo "Built $package"
 echo "Install it with:  sudo apt install ./$package"

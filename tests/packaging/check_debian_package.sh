@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# check_debian_package.sh CHECK PACKAGE_BUILD_DIR [VERSION]
+# check_debian_package.sh CHECK PACKAGE_BUILD_DIR VERSION
 #
 # The checks of the Debian package. "build" makes the package in PACKAGE_BUILD_DIR, a
 # release build kept between runs so that later runs only rebuild what changed; every
@@ -7,9 +7,10 @@
 # with 77, which CTest reports as skipped, and says which tool it lacks.
 set -euo pipefail
 
-check="${1:?usage: check_debian_package.sh CHECK PACKAGE_BUILD_DIR [VERSION]}"
-build_dir="${2:?usage: check_debian_package.sh CHECK PACKAGE_BUILD_DIR [VERSION]}"
-version="${3:-}"
+usage="usage: check_debian_package.sh CHECK PACKAGE_BUILD_DIR VERSION"
+check="${1:?$usage}"
+build_dir="${2:?$usage}"
+version="${3:?$usage}"
 source_dir="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 
 fail() {
@@ -60,8 +61,8 @@ extract_package() {
     dpkg-deb --extract "$(the_package)" "$scratch/root"
 }
 
-# Calls ACONDITION (a command) every tenth of a second until it succeeds; fails the check
-# with AMESSAGE after ASECONDS.
+# wait_until SECONDS MESSAGE COMMAND...: runs the command every tenth of a second until it
+# succeeds; fails the check with the message once the seconds have passed.
 wait_until() {
     local seconds="$1" message="$2"
     shift 2
@@ -76,9 +77,8 @@ wait_until() {
 
 check_build() {
     require_tools dpkg-deb dpkg-buildflags dpkg-shlibdeps file
-    local package
-    package="$("$source_dir/scripts/build-package.sh" "$build_dir" | tail -n 1)"
-    local expected
+    local package expected
+    package="$("$source_dir/scripts/build-package.sh" "$build_dir")"
     expected="vantrell-planner_${version}_$(dpkg --print-architecture).deb"
     [ "$(basename "$package")" = "$expected" ] \
         || fail "the package is named $(basename "$package"), not $expected"
