@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the planner need, when any is
-# missing. Quiet and quick when everything is present.
+# Installs the Debian packages the build, the tests, the planner and its Debian package
+# need, when any is missing. Quiet and quick when everything is present.
 set -euo pipefail
 
 packages=(
@@ -13,6 +13,10 @@ packages=(
     libbenchmark-dev
     fonts-dejavu-core
     xvfb xauth
+    # The Debian package: dpkg-shlibdeps, and file, with which CPack finds the binaries
+    # to read; the validators its checks run.
+    dpkg-dev file
+    desktop-file-utils appstream lintian
 )
 
 missing=()
