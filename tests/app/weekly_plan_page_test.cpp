@@ -563,6 +563,13 @@ TEST_F(WeeklyPlanPageTest, TheActionButtonsAreWholeAndWithinReachAtEveryWindowSi
         QApplication::processEvents();
         QWidget *card = Button(names[0])->parentWidget();
         QWidget *content = card->parentWidget()->parentWidget();
+        // The sections of the page follow one another: a card that grew pushes the next down.
+        int sectionTop = 0;
+        for (const QWidget *section :
+             content->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            EXPECT_EQ(section->y(), sectionTop);
+            sectionTop += section->height();
+        }
         for (int index = 0; index < names.size(); ++index) {
             SCOPED_TRACE(names[index].toStdString());
             TVTRFlatButton *button = Button(names[index]);

@@ -15,6 +15,7 @@
 #include "ui/theme.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDateEdit>
 #include <QEvent>
 #include <QHeaderView>
@@ -383,6 +384,11 @@ void TVTRWeeklyPlanFrame::PlaceInputButtons()
     if (FInputsSection->height() != InputsHeight + extra) {
         FInputsSection->setFixedHeight(InputsHeight + extra);
         FPageContent->setFixedHeight(ContentHeight + extra);
+        // This runs inside the page's own layout pass (the card is being resized), which
+        // would otherwise keep the sections below at their old places; a fresh pass moves
+        // them.
+        FPageContent->layout()->invalidate();
+        QCoreApplication::postEvent(FPageContent, new QEvent(QEvent::LayoutRequest));
     }
 }
 
