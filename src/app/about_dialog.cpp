@@ -1,10 +1,12 @@
 #include "app/about_dialog.h"
 
 #include "core/app_info.h"
+#include "core/keyboard_shortcuts.h"
 #include "ui/theme.h"
 
 #include <QClipboard>
 #include <QDesktopServices>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -28,6 +30,41 @@ QPushButton *CreateDialogButton(QWidget *APanel, const QString &ACaption, int AL
 void OpenFolder(const QString &APath)
 {
     QDesktopServices::openUrl(QUrl::fromLocalFile(APath));
+}
+
+// The window's keyboard shortcuts under the report, the pages in the left column and the
+// pages' actions in the right. Not part of the report: it is what a user sends when
+// something goes wrong, and the keys are the same on every machine.
+QWidget *CreateShortcutsPanel(QWidget *AParent)
+{
+    auto *panel = new QWidget(AParent);
+    panel->setObjectName(QStringLiteral("KeyboardShortcuts"));
+    auto *layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(20, 10, 20, 4);
+    layout->setSpacing(4);
+    auto *title = new QLabel(QStringLiteral("Keyboard shortcuts"), panel);
+    title->setFont(ThemeFont(10, TVTRFontStyle::Bold));
+    layout->addWidget(title);
+
+    auto *grid = new QGridLayout();
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(12);
+    grid->setVerticalSpacing(1);
+    const QList<TVTRKeyboardShortcut> shortcuts = KeyboardShortcuts();
+    const int rows = (static_cast<int>(shortcuts.size()) + 1) / 2;
+    for (int index = 0; index < shortcuts.size(); ++index) {
+        auto *keys = new QLabel(shortcuts[index].Keys, panel);
+        keys->setFont(ThemeFont(9, TVTRFontStyle::Bold));
+        auto *action = new QLabel(shortcuts[index].Action, panel);
+        action->setFont(ThemeFont(9, TVTRFontStyle::Regular));
+        const int column = index / rows * 2;
+        grid->addWidget(keys, index % rows, column);
+        grid->addWidget(action, index % rows, column + 1);
+    }
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(3, 1);
+    layout->addLayout(grid);
+    return panel;
 }
 
 } // namespace
@@ -73,6 +110,7 @@ TVTRAboutForm::TVTRAboutForm(QWidget *AOwner, const QString &ADiagnostics,
     // The report ends its lines with CR LF; the text box keeps lines apart by itself.
     memo->setPlainText(QString(FDiagnostics).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     layout->addWidget(memo, 1);
+    layout->addWidget(CreateShortcutsPanel(this));
 
     auto *bottom = new QWidget(this);
     bottom->setFixedHeight(58);

@@ -9,10 +9,10 @@ class QPushButton;
 namespace vtr {
 
 // The About dialog: the application's name and release over a read-only copy of the
-// diagnostics report, with buttons to copy the report and to open the log and backup
-// folders in the desktop's file manager. The report is a snapshot taken by the caller; it
-// does not change while the dialog is open. Failures of the clipboard or the desktop are
-// not reported.
+// diagnostics report and the list of the window's keyboard shortcuts, with buttons to copy the
+// report and to open the log and backup folders in the desktop's file manager. The report is a
+// snapshot taken by the caller; it does not change while the dialog is open. Failures of the
+// clipboard or the desktop are not reported.
 class TVTRAboutForm : public QDialog
 {
     Q_OBJECT

@@ -12,6 +12,7 @@
 #include "market/market_client.h"
 #include "market/market_text.h"
 #include "market/snapshot_merge.h"
+#include "ui/flat_button.h"
 #include "ui/market_bar.h"
 #include "ui/navigation_rail.h"
 #include "ui/page_builders.h"
@@ -27,6 +28,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QHBoxLayout>
+#include <QKeySequence>
+#include <QShortcut>
 #include <QShowEvent>
 #include <QStackedWidget>
 #include <QTimer>
@@ -228,6 +231,77 @@ void TMainForm::BuildShell()
     bodyLayout->addWidget(FNavigationPanel);
     BuildPages(body);
     bodyLayout->addWidget(FPageControl, 1);
+
+    BuildShortcuts();
+    ArrangeTabOrder();
+}
+
+void TMainForm::BuildShortcuts()
+{
+    for (int index = 0; index < PageCount; ++index) {
+        CreateShortcut(PageShortcut(index), [this, index] { ShowPage(index); });
+        FNavigationPanel->NavButton(index)->setToolTip(
+            ShortcutHint(QLatin1String(PageNames[index]), PageShortcut(index)));
+    }
+    CreateShortcut(TVTRShortcut::Refresh, [this] { RefreshKeyPressed(); });
+    FTopMarketPanel->RefreshButton()->setToolTip(
+        ShortcutHint(QStringLiteral("Refresh the market data"), TVTRShortcut::Refresh));
+    // The pages' own actions show their errors themselves.
+    FAddTransactionShortcut = CreateShortcut(TVTRShortcut::AddTransaction,
+                                             [this] { FTransactionsFrame->AddTransactionClick(); });
+    FDeleteTransactionShortcut = CreateShortcut(
+        TVTRShortcut::DeleteTransaction, [this] { FTransactionsFrame->DeleteSelectedClick(); });
+    FSaveShortcut = CreateShortcut(TVTRShortcut::Save, [this] {
+        if (FPageControl->currentIndex() == PolicyPageIndex)
+            SavePolicyFromControls();
+        else if (FPageControl->currentIndex() == SettingsPageIndex)
+            SaveBaseCurrency();
+    });
+}
+
+QShortcut *TMainForm::CreateShortcut(TVTRShortcut AShortcut, const std::function<void()> &AAction)
+{
+    auto *shortcut = new QShortcut(
+        QKeySequence::fromString(ShortcutKeys(AShortcut), QKeySequence::PortableText), this);
+    connect(shortcut, &QShortcut::activated, this, [this, AAction] { RunAction(AAction); });
+    return shortcut;
+}
+
+void TMainForm::UpdatePageShortcuts(int AIndex)
+{
+    // A disabled shortcut leaves its key to the control with the focus, so Delete still
+    // deletes text in a box of another page.
+    FAddTransactionShortcut->setEnabled(AIndex == TransactionsPageIndex);
+    FDeleteTransactionShortcut->setEnabled(AIndex == TransactionsPageIndex);
+    FSaveShortcut->setEnabled(AIndex == PolicyPageIndex || AIndex == SettingsPageIndex);
+}
+
+void TMainForm::RefreshKeyPressed()
+{
+    // Each refresh reports its own failure; one failing does not stop the other.
+    RunAction([this] { RefreshMarketData(); });
+    if (FPageControl->currentIndex() == PerformancePageIndex)
+        RunAction([this] { FPortfolioHistoryFrame->RefreshButtonClick(); });
+}
+
+void TMainForm::ArrangeTabOrder()
+{
+    // Built in the order bar, rail, pages, and the rail with its About link above its
+    // buttons; Tab is to read like the window instead: the rail, REFRESH in the bar above
+    // the page, the page's controls in the order each page builds them (top to bottom,
+    // left to right), and the About link at the foot of the rail last.
+    // The chain is a ring through the window: the link is first moved behind the buttons so
+    // that moving it on behind the page's last control changes the ring, which Qt leaves as
+    // it is when the link already follows that control round the window.
+    TVTRFlatButton *refresh = FTopMarketPanel->RefreshButton();
+    TVTRFlatButton *about = FNavigationPanel->AboutLink();
+    setTabOrder(FNavigationPanel->NavButton(PageCount - 1), about);
+    setTabOrder(FNavigationPanel->NavButton(PageCount - 1), refresh);
+    QWidget *last = refresh;
+    for (QWidget *next = refresh->nextInFocusChain(); next != this; next = next->nextInFocusChain())
+        if (next->focusPolicy() & Qt::TabFocus)
+            last = next;
+    setTabOrder(last, about);
 }
 
 void TMainForm::BuildTopMarketBar(QWidget *AParent)
@@ -330,6 +404,7 @@ void TMainForm::ShowPage(int AIndex)
     RefreshPageData(AIndex);
     FPageControl->setCurrentIndex(AIndex);
     UpdateNavButtons(AIndex);
+    UpdatePageShortcuts(AIndex);
     if (AIndex == PerformancePageIndex)
         FPortfolioHistoryFrame->ActivatePage();
 }

@@ -3,6 +3,7 @@
 #include "core/clock.h"
 #include "core/dialogs.h"
 #include "core/job_mailbox.h"
+#include "core/keyboard_shortcuts.h"
 #include "core/regional_format.h"
 #include "market/market_records.h"
 #include "storage/database.h"
@@ -13,6 +14,7 @@
 #include <functional>
 #include <memory>
 
+class QShortcut;
 class QStackedWidget;
 class QTimer;
 
@@ -148,6 +150,17 @@ private:
     void BuildPages(QWidget *AParent);
     void BuildPolicyPage();
     void BuildSettingsPage();
+    // The window's keyboard shortcuts (KeyboardShortcuts) and the hover hints naming them on
+    // the rail and the market bar. Those of one page's actions act only while it is shown.
+    void BuildShortcuts();
+    QShortcut *CreateShortcut(TVTRShortcut AShortcut, const std::function<void()> &AAction);
+    // Enables the shortcuts of page AIndex's actions and disables the others.
+    void UpdatePageShortcuts(int AIndex);
+    // F5: the market, and on the Performance page its daily series as its REFRESH does.
+    void RefreshKeyPressed();
+    // Tab runs through the rail, REFRESH of the market bar, the page shown, and the About
+    // link last.
+    void ArrangeTabOrder();
 
     void RefreshPageData(int AIndex);
     // Highlights the navigation button of page AIndex and no other.
@@ -207,6 +220,9 @@ private:
     TVTRTransactionsFrame *FTransactionsFrame = nullptr;
     TVTRPortfolioHistoryFrame *FPortfolioHistoryFrame = nullptr;
     QTimer *FMarketRefreshTimer = nullptr;
+    QShortcut *FAddTransactionShortcut = nullptr;
+    QShortcut *FDeleteTransactionShortcut = nullptr;
+    QShortcut *FSaveShortcut = nullptr;
 
     bool FMarketRefreshInProgress = false;
     // Counts the live answers received, so a late cache retry never stores older quotes

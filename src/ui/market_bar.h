@@ -43,6 +43,8 @@ public:
     void ShowRefreshInProgress();
     // REFRESH back to "REFRESH", enabled, with the hand cursor.
     void RestoreRefreshButton();
+    // The REFRESH button, for the owner's hover hint and Tab order.
+    TVTRFlatButton *RefreshButton() const { return FRefreshMarketButton; }
 
 signals:
     // The user clicked REFRESH (never while it is disabled).

@@ -35,6 +35,11 @@ public:
     // The release status line alone; the hint stays as it was.
     void SetReleaseStatusText(const QString &AText);
 
+    // The navigation button of page AIndex (null outside the pages) and the About link, for
+    // the owner's hover hints and Tab order.
+    TVTRFlatButton *NavButton(int AIndex) const { return FNavButtons.value(AIndex); }
+    TVTRFlatButton *AboutLink() const { return FAboutLabel; }
+
 signals:
     // A navigation button was clicked; AIndex is its tag.
     void PageRequested(int AIndex);

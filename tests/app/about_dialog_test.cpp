@@ -109,7 +109,15 @@ TEST_F(AboutDialogTest, LayoutFollowsTheFixedDialogDesign)
 
     auto *memo = FDialog.findChild<QPlainTextEdit *>();
     ASSERT_NE(memo, nullptr);
-    EXPECT_EQ(GeometryInDialog(memo), QRect(0, 86, 720, 520 - 86 - 58));
+    // The report fills the room between the top panel and the keyboard shortcuts, which
+    // sit right above the bottom panel.
+    QWidget *shortcuts = FDialog.findChild<QWidget *>(QStringLiteral("KeyboardShortcuts"));
+    ASSERT_NE(shortcuts, nullptr);
+    EXPECT_EQ(GeometryInDialog(shortcuts).bottom(), 462 - 1);
+    EXPECT_EQ(GeometryInDialog(shortcuts).width(), 720);
+    EXPECT_EQ(GeometryInDialog(memo), QRect(0, 86, 720, GeometryInDialog(shortcuts).top() - 86));
+    // Still room for a screenful of the report's lines.
+    EXPECT_GE(memo->height(), 240);
     EXPECT_TRUE(memo->isReadOnly());
     EXPECT_EQ(memo->lineWrapMode(), QPlainTextEdit::NoWrap);
     EXPECT_EQ(memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
@@ -131,6 +139,53 @@ TEST_F(AboutDialogTest, MemoShowsTheReportAndCopyPutsItOnTheClipboard)
 
     EXPECT_EQ(QApplication::clipboard()->text(), Report);
     EXPECT_TRUE(FDialog.isVisible());
+}
+
+TEST_F(AboutDialogTest, KeyboardShortcutsAreListedWholeBesideTheReport)
+{
+    FDialog.show();
+    QWidget *section = FDialog.findChild<QWidget *>(QStringLiteral("KeyboardShortcuts"));
+    ASSERT_NE(section, nullptr);
+    ASSERT_NE(LabelWithText(QStringLiteral("Keyboard shortcuts")), nullptr);
+    struct TRow
+    {
+        QString Keys;
+        QString Action;
+    };
+    const TRow rows[] = {
+        {"Ctrl+1", "Dashboard"},
+        {"Ctrl+2", "Weekly Plan"},
+        {"Ctrl+3", "Transactions"},
+        {"Ctrl+4", "Performance"},
+        {"Ctrl+5", "Policy"},
+        {"Ctrl+6", "Portfolio Settings"},
+        {"Ctrl+N", "Add a transaction (Transactions)"},
+        {"Del", "Delete the selected transaction"},
+        {"Enter", "Calculate the plan (Weekly Plan inputs)"},
+        {"Ctrl+S", "Save (Policy, Portfolio Settings)"},
+        {"F5", "Refresh the market (and the daily series)"},
+    };
+    for (const TRow &row : rows) {
+        SCOPED_TRACE(row.Keys.toStdString());
+        QLabel *keys = LabelWithText(row.Keys);
+        QLabel *action = LabelWithText(row.Action);
+        ASSERT_NE(keys, nullptr);
+        ASSERT_NE(action, nullptr);
+        // On one line, the action right of its keys, both shown whole inside the section.
+        EXPECT_EQ(keys->geometry().center().y(), action->geometry().center().y());
+        EXPECT_LT(keys->geometry().right(), action->geometry().left());
+        for (QLabel *label : {keys, action}) {
+            EXPECT_TRUE(label->isVisible());
+            EXPECT_GE(label->width(), label->sizeHint().width());
+            EXPECT_GE(label->height(), label->sizeHint().height());
+            EXPECT_TRUE(section->rect().contains(
+                QRect(label->mapTo(section, QPoint(0, 0)), label->size())));
+        }
+    }
+    // The report the user copies holds none of it.
+    auto *memo = FDialog.findChild<QPlainTextEdit *>();
+    ASSERT_NE(memo, nullptr);
+    EXPECT_FALSE(memo->toPlainText().contains(QStringLiteral("Ctrl+")));
 }
 
 TEST_F(AboutDialogTest, FolderButtonsAskTheDesktopToOpenTheirFolders)

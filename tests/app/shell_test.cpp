@@ -6,10 +6,12 @@
 #include "support/test_screens.h"
 #include "support/widget_pixels.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
@@ -162,14 +164,54 @@ TEST_F(WindowOnScreenTest, OnAScreenTooSmallForItTheWindowFitsWithItsRailWhole)
     }
 }
 
+// Whether the focus moving from AFrom to ATo (rectangles on the page) runs against
+// reading order: back up the page, or back to the left within a row. A control may sit
+// up to one caption row higher than the one before it when it is further right, as a check
+// box beside a row of boxes does.
+bool RunsBack(const QRect &AFrom, const QRect &ATo)
+{
+    const bool sameRow = ATo.top() <= AFrom.bottom() && ATo.bottom() >= AFrom.top();
+    if (sameRow)
+        return ATo.right() < AFrom.left();
+    if (ATo.bottom() >= AFrom.top())
+        return false;
+    return ATo.bottom() < AFrom.top() - 40 || ATo.left() < AFrom.right();
+}
+
+// Where AWidget sits on APage as laid out, wherever its scroll areas are scrolled to.
+QRect LaidOutRect(const QWidget *AWidget, const QWidget *APage)
+{
+    QPoint position = AWidget->mapTo(APage, QPoint(0, 0));
+    for (const QWidget *parent = AWidget->parentWidget(); parent && parent != APage;
+         parent = parent->parentWidget())
+        if (const auto *area = qobject_cast<const QAbstractScrollArea *>(parent))
+            position
+                += QPoint(area->horizontalScrollBar()->value(), area->verticalScrollBar()->value());
+    return QRect(position, AWidget->size());
+}
+
 // Walks the Tab order of every page once round; each control the focus reaches must look
-// different with the focus than without it.
+// different with the focus than without it, and the round must run through the rail,
+// REFRESH of the market bar, the page in reading order and the About link last.
 TEST_F(ShellTest, EveryTabStopOfEveryPageShowsWhereTheFocusIs)
 {
     ASSERT_TRUE(WaitForDiagnostics());
     FWindow->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(FWindow.get()));
     const QList<TVTRFlatButton *> buttons = NavButtons();
+    QWidget *refresh = Widget(QStringLiteral("RefreshMarketButton"));
+    QWidget *about = VisibleLabel(QStringLiteral("ABOUT / DIAGNOSTICS"));
+    ASSERT_NE(refresh, nullptr);
+    ASSERT_NE(about, nullptr);
+    // Where the window's chain starts and ends, which is where Tab first lands.
+    QList<QWidget *> chain;
+    for (QWidget *next = FWindow->nextInFocusChain(); next != FWindow.get();
+         next = next->nextInFocusChain())
+        if ((next->focusPolicy() & Qt::TabFocus) && next->isVisible() && next->isEnabled())
+            chain << next;
+    ASSERT_FALSE(chain.isEmpty());
+    EXPECT_EQ(chain.first(), buttons[0]);
+    EXPECT_EQ(chain.last(), about);
     for (int index = 0; index < TMainForm::PageCount; ++index) {
         SCOPED_TRACE(PageNames[index].toStdString());
         FWindow->ShowPage(index);
@@ -179,11 +221,13 @@ TEST_F(ShellTest, EveryTabStopOfEveryPageShowsWhereTheFocusIs)
         QWidget *first = QApplication::focusWidget();
         ASSERT_NE(first, nullptr);
         std::set<QWidget *> seen;
+        QList<QWidget *> order;
         for (QWidget *stop = first; stop && seen.insert(stop).second;
              stop = QApplication::focusWidget()) {
             SCOPED_TRACE(std::string(stop->metaObject()->className()) + " "
                          + stop->objectName().toStdString() + " " + WidgetText(stop).toStdString());
             ASSERT_LT(seen.size(), 400u) << "the Tab order never comes round";
+            order << stop;
             const QImage focused = stop->grab().toImage();
             stop->clearFocus();
             const QImage unfocused = stop->grab().toImage();
@@ -196,6 +240,36 @@ TEST_F(ShellTest, EveryTabStopOfEveryPageShowsWhereTheFocusIs)
         }
         EXPECT_EQ(QApplication::focusWidget(), first);
         EXPECT_GT(seen.size(), 8u);
+
+        // The round as it reads from the first navigation button.
+        const qsizetype start = order.indexOf(buttons[0]);
+        ASSERT_GE(start, 0);
+        order = order.mid(start) + order.mid(0, start);
+        ASSERT_GT(order.size(), TMainForm::PageCount + 2);
+        for (int button = 0; button < TMainForm::PageCount; ++button)
+            EXPECT_EQ(order[button], buttons[button]) << "stop " << button;
+        EXPECT_EQ(order[TMainForm::PageCount], refresh);
+        EXPECT_EQ(order.last(), about);
+        QWidget *page = nullptr;
+        for (QWidget *widget : FWindow->findChildren<QWidget *>())
+            if (widget->accessibleName() == PageNames[index])
+                page = widget;
+        ASSERT_NE(page, nullptr);
+        const QList<QWidget *> pageStops
+            = order.mid(TMainForm::PageCount + 1, order.size() - TMainForm::PageCount - 2);
+        ASSERT_FALSE(pageStops.isEmpty());
+        for (qsizetype stop = 0; stop < pageStops.size(); ++stop) {
+            SCOPED_TRACE(pageStops[stop]->objectName().toStdString() + " "
+                         + WidgetText(pageStops[stop]).toStdString());
+            EXPECT_TRUE(page->isAncestorOf(pageStops[stop]));
+            if (stop > 0) {
+                EXPECT_FALSE(RunsBack(LaidOutRect(pageStops[stop - 1], page),
+                                      LaidOutRect(pageStops[stop], page)))
+                    << "after " << pageStops[stop - 1]->metaObject()->className() << " "
+                    << pageStops[stop - 1]->objectName().toStdString() << " "
+                    << WidgetText(pageStops[stop - 1]).toStdString();
+            }
+        }
     }
 }
 

@@ -1,5 +1,6 @@
 #include "ui/pages/policy_page.h"
 
+#include "core/keyboard_shortcuts.h"
 #include "core/log.h"
 #include "storage/database.h"
 #include "ui/flat_button.h"
@@ -139,6 +140,9 @@ TVTRPolicyPage::TVTRPolicyPage(const TVTRPageServices &AServices, TVTRDatabase &
 
     FSavePolicyButton = CreateActionButton(card, QStringLiteral("SAVE POLICY"), 22, 520, 170);
     FSavePolicyButton->setObjectName(QStringLiteral("SavePolicyButton"));
+    // The window binds Ctrl+S while this page is shown.
+    FSavePolicyButton->setToolTip(
+        ShortcutHint(QStringLiteral("Save the policy"), TVTRShortcut::Save));
     connect(FSavePolicyButton, &TVTRFlatButton::clicked, this,
             [this] { SavePolicyFromControls(); });
 }

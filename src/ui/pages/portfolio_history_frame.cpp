@@ -2,6 +2,7 @@
 
 #include "core/date_time.h"
 #include "core/errors.h"
+#include "core/keyboard_shortcuts.h"
 #include "ui/flat_button.h"
 #include "ui/page_builders.h"
 #include "ui/theme.h"
@@ -267,6 +268,8 @@ void TVTRPortfolioHistoryFrame::BuildPerformanceToolbar()
         = CreateFlatButton(FPerformanceToolbar, QStringLiteral("PerformanceRefreshButton"),
                            QStringLiteral("REFRESH"), 8);
     FPerformanceRefreshButton->resize(RefreshButtonWidth, 28);
+    FPerformanceRefreshButton->setToolTip(
+        ShortcutHint(QStringLiteral("Refresh the daily series"), TVTRShortcut::Refresh));
     connect(FPerformanceRefreshButton, &TVTRFlatButton::clicked, this,
             [this] { RunUnguarded(FServices, [this] { RefreshButtonClick(); }); });
 }

@@ -74,6 +74,9 @@ public:
     // The navigation showed the page: a throttled weekly sync, the saved closes, and a daily
     // load unless the loaded series is recent enough. Database errors come out.
     void ActivatePage();
+    // REFRESH of the daily performance toolbar: the weekly closes and the daily series
+    // again, unless a daily load runs. The window's F5 runs it as well.
+    void RefreshButtonClick();
 
     // What the page shows and holds, for the window's wiring and for tests.
     const TVTRWeeklyCloseController &WeeklyCloses() const { return *FWeeklyCloses; }
@@ -126,7 +129,6 @@ private:
 
     void RangeButtonClick(TVTRPerformanceRange ARange);
     void ChartModeButtonClick(TVTRPerformanceChartMode AMode);
-    void RefreshButtonClick();
     void PerformanceListSelectItem();
     void PaintChart(QPainter &APainter, const QRect &AArea) const;
 

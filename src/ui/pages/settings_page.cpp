@@ -1,6 +1,7 @@
 #include "ui/pages/settings_page.h"
 
 #include "core/errors.h"
+#include "core/keyboard_shortcuts.h"
 #include "core/log.h"
 #include "storage/base_currency_change.h"
 #include "storage/database.h"
@@ -73,6 +74,9 @@ TVTRSettingsPage::TVTRSettingsPage(const TVTRPageServices &AServices, TVTRDataba
 
     FSaveSettingsButton = CreateActionButton(card, QStringLiteral("SAVE SETTINGS"), 22, 354, 180);
     FSaveSettingsButton->setObjectName(QStringLiteral("SaveSettingsButton"));
+    // The window binds Ctrl+S while this page is shown.
+    FSaveSettingsButton->setToolTip(
+        ShortcutHint(QStringLiteral("Save the settings"), TVTRShortcut::Save));
     connect(FSaveSettingsButton, &TVTRFlatButton::clicked, this, [this] { SaveBaseCurrency(); });
 }
 

@@ -1,6 +1,7 @@
 #include "ui/pages/transactions_frame.h"
 
 #include "core/errors.h"
+#include "core/keyboard_shortcuts.h"
 #include "import/sgb_import_action.h"
 #include "ledger/transaction_list_model.h"
 #include "ledger/transaction_list_text.h"
@@ -55,13 +56,19 @@ void TVTRTransactionsFrame::BuildToolbar()
         TVTRFlatButton *created = CreateActionButton(toolbar, ACaption, ALeft, 14, AWidth);
         created->setObjectName(AName);
         connect(created, &TVTRFlatButton::clicked, this, [this, AAction] { (this->*AAction)(); });
+        return created;
     };
+    // The window binds the keys the hints name.
     button(QStringLiteral("ADD TRANSACTION"), QStringLiteral("AddTransactionButton"), 28, 170,
-           &TVTRTransactionsFrame::AddTransactionClick);
+           &TVTRTransactionsFrame::AddTransactionClick)
+        ->setToolTip(
+            ShortcutHint(QStringLiteral("Add a transaction"), TVTRShortcut::AddTransaction));
     button(QStringLiteral("IMPORT SGB CSV"), QStringLiteral("ImportSgbCsvButton"), 210, 160,
            &TVTRTransactionsFrame::ImportSgbCsvClick);
     button(QStringLiteral("DELETE SELECTED"), QStringLiteral("DeleteSelectedButton"), 382, 170,
-           &TVTRTransactionsFrame::DeleteSelectedClick);
+           &TVTRTransactionsFrame::DeleteSelectedClick)
+        ->setToolTip(ShortcutHint(QStringLiteral("Delete the selected transaction"),
+                                  TVTRShortcut::DeleteTransaction));
 }
 
 void TVTRTransactionsFrame::BuildTotals()

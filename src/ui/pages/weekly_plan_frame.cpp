@@ -1,6 +1,7 @@
 #include "ui/pages/weekly_plan_frame.h"
 
 #include "core/errors.h"
+#include "core/keyboard_shortcuts.h"
 #include "import/sgb_import_action.h"
 #include "planning/plan_calculation_text.h"
 #include "planning/plan_export.h"
@@ -20,6 +21,7 @@
 #include <QEvent>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -243,8 +245,14 @@ QWidget *TVTRWeeklyPlanFrame::BuildInputsCard(QWidget *AContent)
     card->installEventFilter(this);
     PlaceInputButtons();
 
-    connect(FCalculateButton, &TVTRFlatButton::clicked, this,
-            [this] { RunUserAction(FServices, [this] { CalculatePlan(); }); });
+    FCalculateButton->setToolTip(
+        ShortcutHint(QStringLiteral("Calculate the plan"), TVTRShortcut::CalculatePlan));
+    connect(FCalculateButton, &TVTRFlatButton::clicked, this, [this] { CalculatePlanClick(); });
+    // Enter in any input calculates as the button does, without a trip to the button.
+    FPlanInputs = {FPlanDatePicker,  FContributionEdit, FGoldPriceEdit,
+                   FGoldPremiumEdit, FSilverPriceEdit,  FSilverPremiumEdit};
+    for (QObject *input : FPlanInputs)
+        input->installEventFilter(this);
     connect(FImplementButton, &TVTRFlatButton::clicked, this,
             [this] { RunUserAction(FServices, [this] { ImplementPlan(); }); });
     connect(FImportCsvButton, &TVTRFlatButton::clicked, this,
@@ -345,6 +353,13 @@ void TVTRWeeklyPlanFrame::BuildHistoryCard(QWidget *AContent)
 
 bool TVTRWeeklyPlanFrame::eventFilter(QObject *AWatched, QEvent *AEvent)
 {
+    if (AEvent->type() == QEvent::KeyPress && FPlanInputs.contains(AWatched)) {
+        const int key = static_cast<QKeyEvent *>(AEvent)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            CalculatePlanClick();
+            return true;
+        }
+    }
     if (AWatched == FHistoryCard && AEvent->type() == QEvent::Resize)
         PositionHistoryButtons();
     else if (AWatched == FInputsCard && AEvent->type() == QEvent::Resize)
@@ -527,6 +542,11 @@ void TVTRWeeklyPlanFrame::SetLifecycleButtons(bool AAwaitingCsv)
 {
     FImplementButton->setEnabled(!AAwaitingCsv);
     FImportCsvButton->setEnabled(AAwaitingCsv);
+}
+
+void TVTRWeeklyPlanFrame::CalculatePlanClick()
+{
+    RunUserAction(FServices, [this] { CalculatePlan(); });
 }
 
 void TVTRWeeklyPlanFrame::UseLivePricesClick()

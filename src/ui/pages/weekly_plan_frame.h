@@ -112,6 +112,8 @@ private:
     void CalculatePlanInline();
     void SetLifecycleButtons(bool AAwaitingCsv);
 
+    // CALCULATE PLAN, and Enter in an input: a failure is shown in an error box.
+    void CalculatePlanClick();
     void UseLivePricesClick();
     void ImplementPlan();
     void ImportUpdatedCsv();
@@ -175,6 +177,8 @@ private:
     QLabel *FHistorySummaryLabel = nullptr;
     TVTRFlatButton *FExportHistoryButton = nullptr;
     TVTRFlatButton *FRemoveAwaitingButton = nullptr;
+    // The date picker and the five number boxes, where Enter calculates.
+    QList<QObject *> FPlanInputs;
 };
 
 } // namespace vtr
