@@ -48,8 +48,9 @@ TEST(WindowFit, KeepsTheDocumentedSizesWhereTheyFitAndShrinksOnlyAsFarAsTheScree
         EXPECT_EQ(fit.MinimumSize, row.MinimumSize);
         // Whatever fits: the framed window lies on the area.
         if (row.Available.width() >= row.Frame.left() + row.Frame.right()
-            && row.Available.height() >= row.Frame.top() + row.Frame.bottom())
+            && row.Available.height() >= row.Frame.top() + row.Frame.bottom()) {
             EXPECT_TRUE(row.Available.contains(fit.Geometry.marginsAdded(row.Frame)));
+        }
     }
 }
 
