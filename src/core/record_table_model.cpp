@@ -53,4 +53,16 @@ QVariant TVTRRecordTableModel::headerData(int ASection, Qt::Orientation AOrienta
     }
 }
 
+QStringList TVTRRecordTableModel::WidestTextCandidates(int AColumn) const
+{
+    QStringList texts;
+    if (AColumn < 0 || AColumn >= FColumns.size())
+        return texts;
+    const int count = RecordCount();
+    texts.reserve(count);
+    for (int row = 0; row < count; ++row)
+        texts.append(CellText(row, AColumn));
+    return texts;
+}
+
 } // namespace vtr

@@ -2,6 +2,7 @@
 
 #include <QAbstractTableModel>
 #include <QList>
+#include <QStringList>
 #include <QString>
 
 namespace vtr {
@@ -41,6 +42,11 @@ public:
     QVariant data(const QModelIndex &AIndex, int ARole = Qt::DisplayRole) const override;
     QVariant headerData(int ASection, Qt::Orientation AOrientation,
                         int ARole = Qt::DisplayRole) const override;
+
+    // The cell texts of AColumn among which its widest is, for a view that sizes the column
+    // to its values: every cell's text unless a subclass knows where its widest are (the
+    // largest and the smallest amount). Empty outside the columns.
+    virtual QStringList WidestTextCandidates(int AColumn) const;
 
 protected:
     // The number of rows.

@@ -3,6 +3,8 @@
 #include "core/date_time.h"
 #include "history/weekly_close.h"
 
+#include <algorithm>
+
 namespace vtr {
 
 namespace {
@@ -112,28 +114,57 @@ int TVTRPerformanceListModel::RecordCount() const
 QString TVTRPerformanceListModel::CellText(int ARow, int AColumn) const
 {
     const TVTRPortfolioPerformancePoint &point = FPoints.at(PointIndex(ARow));
-    const auto money = [&](double AAmount) { return FormatMoney(AAmount, FBaseCurrency, FFormat); };
-    switch (AColumn) {
-    case 0:
+    if (AColumn == 0)
         return FormatIsoDate(point.PerformanceDate);
+    return ValueText(ColumnValue(point, AColumn), AColumn);
+}
+
+double TVTRPerformanceListModel::ColumnValue(const TVTRPortfolioPerformancePoint &APoint,
+                                             int AColumn)
+{
+    switch (AColumn) {
     case 1:
-        return money(point.GoldMarketValue);
+        return APoint.GoldMarketValue;
     case 2:
-        return money(point.SilverMarketValue);
+        return APoint.SilverMarketValue;
     case 3:
-        return money(point.CashBalance);
+        return APoint.CashBalance;
     case 4:
-        return money(point.TotalMarketValue);
+        return APoint.TotalMarketValue;
     case 5:
-        return money(point.NetContributions);
+        return APoint.NetContributions;
     case 6:
-        return money(point.InvestmentGain);
+        return APoint.InvestmentGain;
     case 7:
-        return FFormat.FormatFloat(QStringLiteral("0.00;(0.00)"), point.InvestmentReturnPercent)
-            + QStringLiteral("%");
+        return APoint.InvestmentReturnPercent;
     default:
-        return {};
+        return 0;
     }
+}
+
+QString TVTRPerformanceListModel::ValueText(double AValue, int AColumn) const
+{
+    if (AColumn == 7)
+        return FFormat.FormatFloat(QStringLiteral("0.00;(0.00)"), AValue) + QStringLiteral("%");
+    if (AColumn >= 1 && AColumn < ColumnCount)
+        return FormatMoney(AValue, FBaseCurrency, FFormat);
+    return {};
+}
+
+QStringList TVTRPerformanceListModel::WidestTextCandidates(int AColumn) const
+{
+    if (AColumn < 0 || AColumn >= ColumnCount || FPoints.isEmpty())
+        return {};
+    if (AColumn == 0)
+        return {FormatIsoDate(FPoints.constFirst().PerformanceDate)};
+    double low = ColumnValue(FPoints.constFirst(), AColumn);
+    double high = low;
+    for (const TVTRPortfolioPerformancePoint &point : FPoints) {
+        const double value = ColumnValue(point, AColumn);
+        low = std::min(low, value);
+        high = std::max(high, value);
+    }
+    return {ValueText(low, AColumn), ValueText(high, AColumn)};
 }
 
 QVariant TVTRPerformanceListModel::RowKey(int ARow) const

@@ -58,6 +58,10 @@ public:
     void SetPoints(const TVTRPerformancePoints &APoints, const QString &ABaseCurrency);
     // The position in the series of the point on ARow; -1 outside the rows.
     qsizetype PointIndex(int ARow) const;
+    // The texts of the largest and the smallest value of an amount or return column (the
+    // widest of a column is one of them), and one date: a ten-year series is sized without
+    // formatting every cell.
+    QStringList WidestTextCandidates(int AColumn) const override;
 
 protected:
     int RecordCount() const override;
@@ -65,6 +69,10 @@ protected:
     QVariant RowKey(int ARow) const override;
 
 private:
+    // The amount or return a column after the date shows.
+    static double ColumnValue(const TVTRPortfolioPerformancePoint &APoint, int AColumn);
+    QString ValueText(double AValue, int AColumn) const;
+
     const TVTRRegionalFormat &FFormat;
     TVTRPerformancePoints FPoints;
     QString FBaseCurrency;

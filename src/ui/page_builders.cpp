@@ -4,6 +4,7 @@
 
 #include "core/record_table_model.h"
 #include "ui/flat_button.h"
+#include "ui/list_cells.h"
 
 #include <QEvent>
 #include <QHeaderView>
@@ -194,6 +195,7 @@ void ShowRecordList(QTreeView *AList, TVTRRecordTableModel *AModel)
     AList->header()->setStretchLastSection(false);
     for (int column = 0; column < AModel->columnCount(); ++column)
         AList->setColumnWidth(column, AModel->ColumnWidth(column));
+    AList->setItemDelegate(new TVTRWholeTextDelegate(AList));
     // The style marks only the current row, and an empty list has none.
     StyleFocusFrame(AList);
 }

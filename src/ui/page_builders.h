@@ -78,7 +78,8 @@ QWidget *CreateFilledCard(QWidget *ASection);
 // Makes AList show AModel as a flat record list: no root decoration and no expanding,
 // uniform rows without alternating colours, one whole row selected at a time, no editing,
 // and each column the model's width with the last one not stretched, framed while it has
-// the keyboard focus (StyleFocusFrame). Font, grid look and position stay with the page.
+// the keyboard focus (StyleFocusFrame); a cell whose text is cut shows it whole as its
+// tooltip (TVTRWholeTextDelegate). Font, grid look and position stay with the page.
 // AModel must outlive AList's use of it.
 void ShowRecordList(QTreeView *AList, TVTRRecordTableModel *AModel);
 
