@@ -71,9 +71,15 @@ TDateTime RangeStartDate(TVTRPerformanceRange ARange, TDateTime AEnd, TDateTime 
     return DateOf(start);
 }
 
+int DailyBarRequestCount(TDateTime AStart, TDateTime AEnd)
+{
+    const qint64 days = DayNumber(AEnd) - DayNumber(AStart) + 1;
+    return days > 0 ? static_cast<int>((days + DaysPerRequest - 1) / DaysPerRequest) : 0;
+}
+
 TVTRChunkedDailyBars FetchDailyBarsChunked(const TVTRMarketClient &AClient, const QString &ASymbol,
                                            TDateTime AStart, TDateTime AEnd,
-                                           const QString &ACurrency)
+                                           const QString &ACurrency, TVTRRequestProgress *AProgress)
 {
     TVTRChunkedDailyBars result;
     const TDateTime end = DateOf(AEnd);
@@ -82,6 +88,8 @@ TVTRChunkedDailyBars FetchDailyBarsChunked(const TVTRMarketClient &AClient, cons
         TVTRDailyBarsStatus status;
         result.Bars.append(AClient.FetchDailyBars(ASymbol, from, to, ACurrency, status));
         ++result.Requests;
+        if (AProgress)
+            AProgress->Advance();
         result.AllCacheHit = result.AllCacheHit && status.CacheHit;
         result.Complete = result.Complete && status.Complete;
         result.BackfillPending = result.BackfillPending || status.BackfillPending;
@@ -185,11 +193,15 @@ void TVTRPerformanceSeries::LoadDailyPerformance(bool AShowErrors)
     FLoadOvertaken = false;
     const QString caption = view.RefreshButtonCaption();
     view.SetRefreshButtonCaption(QStringLiteral("LOADING..."), true);
-    view.SetPerformanceStatus(QStringLiteral("Loading ") + RangeCaption(FSelectedRange)
-                              + QStringLiteral(" of daily closes..."));
+    const QString loading = QStringLiteral("Loading ") + RangeCaption(FSelectedRange)
+        + QStringLiteral(" of daily closes...");
+    FLoadingText = loading;
+    view.SetPerformanceStatus(loading);
     view.SetBusyCursor(true);
     // Runs once the load has ended, whichever way.
     auto finish = [this, caption] {
+        FProgressWatch.Stop();
+        FLoadingText.clear();
         IVTRPortfolioHistoryView &finished = FServices.View;
         finished.SetBusyCursor(false);
         finished.SetRefreshButtonCaption(caption, false);
@@ -216,16 +228,18 @@ void TVTRPerformanceSeries::LoadDailyPerformance(bool AShowErrors)
             throw EVTRError(QStringLiteral(
                 "There is no completed daily-close period after the first transaction."));
 
+        const auto progress
+            = std::make_shared<TVTRRequestProgress>(2 * DailyBarRequestCount(start, end));
         RunRequestsWith(
             FServices.Requests, FServices.Client,
-            [this, start, end, currency, AShowErrors, finish,
-             fail](const TVTRMarketClient &AClient) {
+            [this, start, end, currency, AShowErrors, finish, fail,
+             progress](const TVTRMarketClient &AClient) {
                 auto bars = std::make_shared<TFetchedBars>();
                 bars->Failure = FailureOf([&] {
                     bars->Gold = FetchDailyBarsChunked(AClient, QStringLiteral("XAU"), start, end,
-                                                       currency);
+                                                       currency, progress.get());
                     bars->Silver = FetchDailyBarsChunked(AClient, QStringLiteral("XAG"), start, end,
-                                                         currency);
+                                                         currency, progress.get());
                 });
                 return TVTRApplyStep([this, bars, currency, AShowErrors, finish, fail] {
                     // Bars of the currency the series had when the load started are no use
@@ -249,6 +263,12 @@ void TVTRPerformanceSeries::LoadDailyPerformance(bool AShowErrors)
                 fail(AFailure);
             });
         started = true;
+        // Still waiting for its answers: the status line follows the requests.
+        if (FPerformanceLoading)
+            FProgressWatch.Start(progress, [this, loading](int ADone, int ATotal) {
+                FLoadingText = loading + ProgressSuffix(ADone, ATotal);
+                FServices.View.SetPerformanceStatus(FLoadingText);
+            });
     });
     if (!started) {
         fail(failure);
@@ -288,6 +308,7 @@ void TVTRPerformanceSeries::ApplySteps(TFetchedBars &ABars)
     }
     FPerformancePoints = std::move(build.Points);
     FPerformanceLoaded = true;
+    FShownRange = FSelectedRange;
     // A ledger change while the bars were on their way came after the range was worked out
     // from the first transaction, so the series may miss days: it stays marked.
     FPerformanceNeedsRefresh = FLoadOvertaken;
@@ -363,6 +384,11 @@ void TVTRPerformanceSeries::SelectPerformancePoint(qsizetype AIndex)
                  FormatMoney(point.SilverMarketValue), FormatMoney(point.CashBalance),
                  FormatMoney(point.NetContributions), FormatMoney(point.InvestmentGain),
                  FormatReturn(point.InvestmentReturnPercent)));
+}
+
+bool TVTRPerformanceSeries::ShowsSelectedRange() const
+{
+    return FPerformanceLoaded && FShownRange == FSelectedRange;
 }
 
 bool TVTRPerformanceSeries::ReloadDue() const

@@ -2,6 +2,7 @@
 
 #include "core/date_time.h"
 #include "history/history_services.h"
+#include "history/request_progress.h"
 #include "ledger/transaction_repository.h"
 #include "market/market_client.h"
 #include "market/market_records.h"
@@ -56,12 +57,18 @@ struct TVTRChunkedDailyBars
     int Requests = 0;
 };
 
+// The requests FetchDailyBarsChunked makes from AStart to AEnd: one per block of at most
+// 31 days; 0 when AStart is after AEnd.
+int DailyBarRequestCount(TDateTime AStart, TDateTime AEnd);
+
 // Fetches ASymbol ("XAU" or "XAG") from AStart to AEnd (whole dates) in ACurrency, one
-// request per block of at most 31 days, oldest block first. The first failing request ends
-// the fetch with its error (the client's EVTRMarketDataError or EVTRHttpError).
+// request per block of at most 31 days, oldest block first, advancing AProgress (when given)
+// after each answered request. The first failing request ends the fetch with its error (the
+// client's EVTRMarketDataError or EVTRHttpError).
 TVTRChunkedDailyBars FetchDailyBarsChunked(const TVTRMarketClient &AClient, const QString &ASymbol,
                                            TDateTime AStart, TDateTime AEnd,
-                                           const QString &ACurrency);
+                                           const QString &ACurrency,
+                                           TVTRRequestProgress *AProgress = nullptr);
 
 struct TVTRPerformanceSeriesBuild
 {
@@ -129,6 +136,14 @@ public:
     // Whether showing the page again should reload: nothing loaded yet, marked stale, the
     // last load met the backfill still running, or it finished 15 minutes ago or more.
     bool ReloadDue() const;
+    // While a load runs in the background, its status line ("Loading 1 year of daily
+    // closes..."), followed by how many of its requests are answered (" 8 of 24") once the
+    // first progress was seen; empty while no load runs.
+    const QString &LoadingText() const { return FLoadingText; }
+    // Whether the points shown are those of the selected range: false while nothing is
+    // loaded, and while a load of another range runs (the chart then says so instead of
+    // showing the old range under the new highlight).
+    bool ShowsSelectedRange() const;
 
     const TVTRPerformancePoints &Points() const { return FPerformancePoints; }
     const TVTRDailyBars &GoldDailyBars() const { return FGoldDailyBars; }
@@ -161,6 +176,10 @@ private:
     TVTRPortfolioHistoryServices FServices;
     QString FBaseCurrency;
     TVTRPerformanceRange FSelectedRange = TVTRPerformanceRange::prOneMonth;
+    // The range of the points held.
+    TVTRPerformanceRange FShownRange = TVTRPerformanceRange::prOneMonth;
+    QString FLoadingText;
+    TVTRProgressWatch FProgressWatch;
 
     TVTRPerformancePoints FPerformancePoints;
     TVTRDailyBars FGoldDailyBars;

@@ -325,11 +325,13 @@ void TVTRWeeklyCloseController::StartSyncPass(TDateTime AFirstTransactionDate)
     FWeeklyBackfillPending = false;
     // Ends the pass when it fails before its answers are applied; the step ends it otherwise.
     auto end = [this] {
+        FSyncProgress.Stop();
         FLastWeeklySyncCheck = FServices.Clock.NowLocal();
         FWeeklySyncLoading = false;
     };
     auto failed = qScopeGuard(end);
-    FServices.View.SetWeeklyTitle(WeeklyTitle + QStringLiteral("checking cached Fridays..."));
+    const QString checking = WeeklyTitle + QStringLiteral("checking cached Fridays...");
+    FServices.View.SetWeeklyTitle(checking);
 
     QList<TSyncFriday> fridays;
     for (TDateTime friday = latest; friday >= oldest; friday -= 7) {
@@ -350,14 +352,16 @@ void TVTRWeeklyCloseController::StartSyncPass(TDateTime AFirstTransactionDate)
     // Tells an error of the answer's step (which may run at once and whose database errors
     // reach the caller) from a fetch that could not be started.
     const auto answered = std::make_shared<bool>(false);
+    const auto progress = std::make_shared<TVTRRequestProgress>(static_cast<int>(fridays.size()));
     try {
         RunRequestsWith(
             FServices.Requests, FServices.Client,
-            [this, fridays, currency, end, answered](const TVTRMarketClient &AClient) {
+            [this, fridays, currency, end, answered, progress](const TVTRMarketClient &AClient) {
                 TSyncAnswers answers;
                 for (const TSyncFriday &friday : fridays) {
                     try {
                         answers.Closes.append(AClient.FetchWeeklyClose(friday.Friday, currency));
+                        progress->Advance();
                     } catch (const EVTRError &error) {
                         answers.Deferred = true;
                         answers.Deferral = error.Message();
@@ -386,6 +390,11 @@ void TVTRWeeklyCloseController::StartSyncPass(TDateTime AFirstTransactionDate)
         return;
     }
     failed.dismiss();
+    // Still waiting for its answers: the title follows the requests.
+    if (FWeeklySyncLoading && !*answered)
+        FSyncProgress.Start(progress, [this, checking](int ADone, int ATotal) {
+            FServices.View.SetWeeklyTitle(checking + ProgressSuffix(ADone, ATotal));
+        });
 }
 
 void TVTRWeeklyCloseController::ApplySyncPass(const QList<TSyncFriday> &AFridays,

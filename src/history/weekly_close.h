@@ -5,6 +5,7 @@
 #include "core/regional_format.h"
 #include "history/history_services.h"
 #include "history/portfolio_snapshot.h"
+#include "history/request_progress.h"
 #include "ledger/portfolio_summary.h"
 #include "market/market_records.h"
 
@@ -96,7 +97,8 @@ public:
     // the last sync (5 when that one met a Friday still being filled). A failed request (or a
     // fetch that gave no answer or could not be started) ends the pass and shows the deferral
     // title; what was saved stays. Database errors propagate to the caller (or, for requests run in
-    // the background, out of the runner's step) after the sync state is reset.
+    // the background, out of the runner's step) after the sync state is reset. While requests
+    // run in the background, the title adds how many Fridays are answered (" 87 of 522").
     void SyncWeeklyCloses(bool AForce);
 
     bool WeeklySyncLoading() const { return FWeeklySyncLoading; }
@@ -142,6 +144,7 @@ private:
     bool FWeeklySyncLoading = false;
     bool FWeeklyBackfillPending = false;
     TDateTime FLastWeeklySyncCheck = 0;
+    TVTRProgressWatch FSyncProgress;
 };
 
 } // namespace vtr

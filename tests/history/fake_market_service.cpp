@@ -49,21 +49,68 @@ TVTRFakeMarketService::~TVTRFakeMarketService()
 {
     // A held request would keep the server from stopping.
     ReleaseDaily();
+    ReleaseWeekly();
+}
+
+void TVTRFakeMarketService::Hold(THold &AHold)
+{
+    const std::lock_guard lock(FLock);
+    AHold.Held = true;
+}
+
+void TVTRFakeMarketService::Allow(THold &AHold, int ACount)
+{
+    {
+        const std::lock_guard lock(FLock);
+        AHold.Allowed += ACount;
+    }
+    FReleased.notify_all();
+}
+
+void TVTRFakeMarketService::Release(THold &AHold)
+{
+    {
+        const std::lock_guard lock(FLock);
+        AHold.Held = false;
+    }
+    FReleased.notify_all();
+}
+
+void TVTRFakeMarketService::Pass(std::unique_lock<std::mutex> &ALock, THold &AHold)
+{
+    FReleased.wait(ALock, [&AHold] { return !AHold.Held || AHold.Allowed > 0; });
+    if (AHold.Held)
+        --AHold.Allowed;
 }
 
 void TVTRFakeMarketService::HoldDaily()
 {
-    const std::lock_guard lock(FLock);
-    FDailyHeld = true;
+    Hold(FDailyHold);
+}
+
+void TVTRFakeMarketService::AllowDaily(int ACount)
+{
+    Allow(FDailyHold, ACount);
 }
 
 void TVTRFakeMarketService::ReleaseDaily()
 {
-    {
-        const std::lock_guard lock(FLock);
-        FDailyHeld = false;
-    }
-    FDailyReleased.notify_all();
+    Release(FDailyHold);
+}
+
+void TVTRFakeMarketService::HoldWeekly()
+{
+    Hold(FWeeklyHold);
+}
+
+void TVTRFakeMarketService::AllowWeekly(int ACount)
+{
+    Allow(FWeeklyHold, ACount);
+}
+
+void TVTRFakeMarketService::ReleaseWeekly()
+{
+    Release(FWeeklyHold);
 }
 
 QString TVTRFakeMarketService::Origin() const
@@ -124,9 +171,10 @@ void TVTRFakeMarketService::ClearRequests()
 void TVTRFakeMarketService::AnswerWeekly(const httplib::Request &ARequest,
                                          httplib::Response &AResponse)
 {
-    const std::lock_guard lock(FLock);
+    std::unique_lock lock(FLock);
     const QDate friday = ReadDate(ARequest, "weekEnding");
     FWeeklyRequests.push_back(friday);
+    Pass(lock, FWeeklyHold);
     const TWeekly weekly = FWeekly.value(friday, FDefaultWeekly);
     const QString date = friday.toString(QStringLiteral("yyyy-MM-dd"));
 
@@ -186,7 +234,7 @@ void TVTRFakeMarketService::AnswerDaily(const httplib::Request &ARequest,
                            ReadDate(ARequest, "from"), ReadDate(ARequest, "to"),
                            QString::fromStdString(ARequest.get_param_value("currency"))};
     FDailyRequests.push_back(request);
-    FDailyReleased.wait(lock, [this] { return !FDailyHeld; });
+    Pass(lock, FDailyHold);
     const TDailyStatus status = FBlockStatuses.value(request.Symbol)
                                     .value(request.From, FDailyStatus.value(request.Symbol));
     if (status.Failing) {

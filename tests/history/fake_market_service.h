@@ -94,6 +94,12 @@ public:
     // when it stops.
     void HoldDaily();
     void ReleaseDaily();
+    // While daily requests are held, lets ACount more of them through, one answer each.
+    void AllowDaily(int ACount);
+    // The same for weekly-close requests.
+    void HoldWeekly();
+    void AllowWeekly(int ACount);
+    void ReleaseWeekly();
 
     // Fridays asked for, in order.
     std::vector<QDate> WeeklyRequests() const;
@@ -113,8 +119,21 @@ private:
     QMap<QString, QMap<QDate, TDailyStatus>> FBlockStatuses;
     std::vector<QDate> FWeeklyRequests;
     std::vector<TDailyRequest> FDailyRequests;
-    std::condition_variable FDailyReleased;
-    bool FDailyHeld = false;
+    // Requests of one kind wait while held, unless some were allowed through.
+    struct THold
+    {
+        bool Held = false;
+        int Allowed = 0;
+    };
+    void Hold(THold &AHold);
+    void Allow(THold &AHold, int ACount);
+    void Release(THold &AHold);
+    // Waits, with FLock held by ALock, until AHold lets one request through.
+    void Pass(std::unique_lock<std::mutex> &ALock, THold &AHold);
+
+    std::condition_variable FReleased;
+    THold FDailyHold;
+    THold FWeeklyHold;
     std::unique_ptr<TVTRServerThread> FThread;
 };
 

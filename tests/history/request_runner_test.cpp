@@ -376,6 +376,80 @@ TEST_F(BackgroundRunnerTest, AFetchThatGivesNoStepEndsInItsFailedStep)
     }
 }
 
+// A service that answers slowly: the daily load's status line and the weekly sync's title
+// count the answered requests while the rest wait, and go back to their own texts after.
+TEST_F(BackgroundRunnerTest, LongRequestsShowHowFarTheyGot)
+{
+    Add(Row(Day(2023, 5, 1), "CONTRIBUTION", "CASH", 0, 10000));
+    Add(Row(Day(2023, 5, 2), "BUY", "GOLD", 1, 3000));
+    FService.SetBars(QStringLiteral("XAU"), WeekdayBars(QDate(2023, 5, 1), QDate(2024, 5, 9), 3000));
+    FService.SetBars(QStringLiteral("XAG"), WeekdayBars(QDate(2023, 5, 1), QDate(2024, 5, 9), 40));
+    TVTRBackgroundRequestRunner background(FMailbox, FSharedClient);
+    TVTRPortfolioHistoryServices services = Services();
+    services.Requests = &background;
+    TVTRPerformanceSeries series(services, QStringLiteral("CAD"));
+    TVTRWeeklyCloseController weekly(services, QStringLiteral("CAD"));
+    weekly.SetPortfolioContext(
+        FTransactions->CalculateSummary(3000, 40, 1.35, QStringLiteral("CAD")), 3000, 40, 1.35,
+        QStringLiteral("CAD"), QStringLiteral("SERVER"), 0);
+    series.SetSelectedRange(TVTRPerformanceRange::prAll);
+
+    struct TCase
+    {
+        const char *Name;
+        std::function<void()> Hold;
+        std::function<void(int)> Allow;
+        std::function<void()> Release;
+        std::function<void()> Start;
+        std::function<bool()> Running;
+        std::function<QString()> Shown;
+        std::function<int()> Requests;
+        QString Busy;
+        QString Done;
+    };
+    const TCase cases[] = {
+        {"daily load", [&] { FService.HoldDaily(); }, [&](int ACount) { FService.AllowDaily(ACount); },
+         [&] { FService.ReleaseDaily(); }, [&] { series.LoadDailyPerformance(true); },
+         [&] { return series.PerformanceLoading(); }, [&] { return FView.Status; },
+         [&] { return static_cast<int>(FService.DailyRequests().size()); },
+         QStringLiteral("Loading all history of daily closes..."), QStringLiteral("all history | ")},
+        {"weekly sync", [&] { FService.HoldWeekly(); },
+         [&](int ACount) { FService.AllowWeekly(ACount); }, [&] { FService.ReleaseWeekly(); },
+         [&] { weekly.SyncWeeklyCloses(true); }, [&] { return weekly.WeeklySyncLoading(); },
+         [&] { return FView.WeeklyTitle; },
+         [&] { return static_cast<int>(FService.WeeklyRequests().size()); },
+         QStringLiteral("  SAVED WEEKLY CLOSES  |  checking cached Fridays..."),
+         QStringLiteral("  SAVED WEEKLY CLOSES  |  ")},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        c.Hold();
+        c.Start();
+        ASSERT_TRUE(c.Running());
+        EXPECT_EQ(c.Shown(), c.Busy);
+        QStringList seen;
+        for (const int allowed : {3, 7}) {
+            c.Allow(allowed);
+            const QString expected = c.Busy + QStringLiteral(" %1 of ").arg(seen.size() == 0 ? 3 : 10);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return c.Shown().startsWith(expected); }, 10000))
+                << c.Shown().toStdString();
+            seen << c.Shown();
+        }
+        c.Release();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !c.Running(); }, 10000));
+        const int total = c.Requests();
+        EXPECT_GT(total, 10);
+        EXPECT_EQ(seen, (QStringList {c.Busy + QStringLiteral(" 3 of %1").arg(total),
+                                      c.Busy + QStringLiteral(" 10 of %1").arg(total)}));
+        EXPECT_TRUE(c.Shown().startsWith(c.Done)) << c.Shown().toStdString();
+        EXPECT_FALSE(c.Shown().contains(QStringLiteral(" of %1").arg(total)));
+    }
+    EXPECT_EQ(series.LoadingText(), QString());
+    // Every weekday from 1 May 2023 to 9 May 2024.
+    EXPECT_EQ(series.Points().size(), 269);
+    EXPECT_TRUE(FDialogs.Texts().isEmpty()) << FDialogs.Texts().join(u'|').toStdString();
+}
+
 // One action of the two controllers ending on AFailure: how to start it, whether it runs,
 // what the page shows once it has ended and the error box it shows then, if any.
 struct TActionEnd
