@@ -228,7 +228,8 @@ TEST(PortfolioChartTest, WithoutPointsOnlyTheInvitationIsDrawn)
 
 TEST(PortfolioChartTest, OnePointIsADotInTheMiddleWithoutALine)
 {
-    // Plot 60..382 by 34..272, so x = 60 + 322 div 2.
+    // Plot 60..382 by 34..272, so x = 60 + 322 div 2. With headroom, 900 and 1,000 give an
+    // axis of 850..1,050; 1,000 and -500 one of -1,000..1,500; 1,000 alone one of 950..1,050.
     struct TCase
     {
         const char *Name;
@@ -238,8 +239,8 @@ TEST(PortfolioChartTest, OnePointIsADotInTheMiddleWithoutALine)
         int NetY;
     };
     const TCase cases[] = {
-        {"value above net invested", 1000, 900, 50, 256},
-        {"net invested below zero stays inside the plot", 1000, -500, 50, 256},
+        {"value above net invested", 1000, 900, 93, 212},
+        {"net invested below zero stays inside the plot", 1000, -500, 82, 224},
         {"equal values sit in the middle of their band", 1000, 1000, 153, 153},
     };
     for (const TCase &c : cases) {
@@ -264,13 +265,13 @@ TEST(PortfolioChartTest, OnePointIsADotInTheMiddleWithoutALine)
 TEST(PortfolioChartTest, TwoPointsAreJoinedAndBothDatesLabelled)
 {
     const QImage image = Portfolio(QSize(400, 300), {Point(0, 1000, 500), Point(1, 1000, 500)});
-    EXPECT_GT(CountInRow(image, 50, ThemeTealColor()), 300);
+    EXPECT_GT(CountInRow(image, 93, ThemeTealColor()), 300);
     EXPECT_FALSE(AllCard(image, QRect(300, 277, 82, 15)));
 }
 
 TEST(PortfolioChartTest, DotsMarkEveryPointUpTo90AndOnlyTheEndsBeyond)
 {
-    // Plot 60..982; the value line runs at y 50, so a dot shows at y 48 and the line does not.
+    // Plot 60..982; the value line runs at y 93, so a dot shows at y 91 and the line does not.
     for (const int count : {90, 91}) {
         SCOPED_TRACE(count);
         TVTRPerformancePoints points;
@@ -280,20 +281,22 @@ TEST(PortfolioChartTest, DotsMarkEveryPointUpTo90AndOnlyTheEndsBeyond)
         int dots = 0;
         for (int i = 0; i < count; ++i) {
             const int x = 60 + static_cast<int>(std::lround(i / double(count - 1) * 922));
-            dots += Is(image, x, 48, ThemeTealColor()) ? 1 : 0;
+            dots += Is(image, x, 91, ThemeTealColor()) ? 1 : 0;
         }
         EXPECT_EQ(dots, count == 90 ? 90 : 2);
         const int last = 60 + 922;
-        EXPECT_TRUE(Is(image, 60, 48, ThemeTealColor()));
-        EXPECT_TRUE(Is(image, last, 48, ThemeTealColor()));
+        EXPECT_TRUE(Is(image, 60, 91, ThemeTealColor()));
+        EXPECT_TRUE(Is(image, last, 91, ThemeTealColor()));
     }
 }
 
-TEST(PortfolioChartTest, FiveGridLinesRunAcrossThePlotAtQuarterSteps)
+TEST(PortfolioChartTest, GridLinesRunAcrossThePlotAtEachRoundStep)
 {
-    // Plot 60..382 by 34..272: quarter steps of 59.5 pixels, rounded half away from zero.
-    const QImage image = Portfolio(QSize(400, 300), {Point(0, 1000, 500), Point(1, 1000, 500)});
-    const std::vector<int> grid = {34, 94, 153, 213, 272};
+    // Values 530 and 1,020 with headroom span 490.8..1,059.2, so the axis runs from 400 to
+    // 1,200 in steps of 200. Plot 60..382 by 34..272: the lines fall where the series would
+    // draw those values, 59.5 pixels apart rounded half away from zero from the bottom.
+    const QImage image = Portfolio(QSize(400, 300), {Point(0, 1020, 530), Point(1, 1020, 530)});
+    const std::vector<int> grid = {34, 93, 153, 212, 272};
     for (const int y : grid) {
         SCOPED_TRACE(y);
         EXPECT_EQ(PixelsOf(image, ThemeBorderColor(), QRect(60, y, 323, 1)).size(), 323u);
@@ -327,7 +330,8 @@ TEST(PortfolioChartTest, TheLegendSquaresSitAtTheirCaptions)
 
 TEST(PortfolioChartTest, TheTextsSayTheBoundsTheLegendAndTheDates)
 {
-    // Values from -1,000 to 1,500 with 8 % headroom: the axis runs from -1,200 to 1,700.
+    // Values from -1,000 to 1,500 with 8 % headroom span -1,200 to 1,700: the axis runs from
+    // -2,000 to 2,000 in steps of 1,000.
     const QSize size(400, 300);
     TTextRecorder device(size);
     const std::vector<TDrawnText> texts
@@ -339,11 +343,11 @@ TEST(PortfolioChartTest, TheTextsSayTheBoundsTheLegendAndTheDates)
     const int netX = 60 + device.WidthOf(QStringLiteral("Portfolio value")) + 22 + 14;
     const int lastDateX = 382 - device.WidthOf(QStringLiteral("Jan 2"));
     const std::vector<TDrawnText> expected = {
-        {QStringLiteral("CA$1,700"), QPoint(4, 27), muted},
-        {QStringLiteral("CA$975"), QPoint(4, 87), muted},
-        {QStringLiteral("CA$250"), QPoint(4, 146), muted},
-        {QStringLiteral("CA$-475"), QPoint(4, 206), muted},
-        {QStringLiteral("CA$-1,200"), QPoint(4, 265), muted},
+        {QStringLiteral("CA$2,000"), QPoint(4, 27), muted},
+        {QStringLiteral("CA$1,000"), QPoint(4, 86), muted},
+        {QStringLiteral("CA$0"), QPoint(4, 146), muted},
+        {QStringLiteral("CA$-1,000"), QPoint(4, 205), muted},
+        {QStringLiteral("CA$-2,000"), QPoint(4, 265), muted},
         {QStringLiteral("Portfolio value"), QPoint(74, 5), muted},
         {QStringLiteral("Net invested"), QPoint(netX, 5), muted},
         {QStringLiteral("Jan 1"), QPoint(60, 277), muted},
@@ -423,28 +427,30 @@ TEST(CandleChartTest, WithoutDrawableBarsTheMetalsInvitationIsDrawn)
 
 TEST(CandleChartTest, AFallingBarIsDrawnInTheNegativeColour)
 {
-    // Low 95 and high 115 give an axis from 93.4 to 116.6 over 42..270.
+    // Low 95 and high 115 with headroom span 93.4 to 116.6: the axis runs from 90 to 120 over
+    // 42..270.
     const QImage image = Candles(QSize(400, 300), {Candle(0, 110, 115, 95, 100)});
     EXPECT_TRUE(PixelsOf(image, ThemePositiveColor(), image.rect()).empty());
     const auto wick = PixelsOf(image, ThemeNegativeColor(), QRect(227, 0, 1, 300));
     ASSERT_FALSE(wick.empty());
-    EXPECT_EQ(wick.front().y(), 58);
-    EXPECT_EQ(wick.back().y(), 254);
+    EXPECT_EQ(wick.front().y(), 80);
+    EXPECT_EQ(wick.back().y(), 232);
     std::vector<int> bodyRows;
     for (int y = 0; y < image.height(); ++y)
         if (CountInRow(image, y, ThemeNegativeColor()) == 12)
             bodyRows.push_back(y);
     ASSERT_FALSE(bodyRows.empty());
-    EXPECT_EQ(bodyRows.front(), 107); // the open
-    EXPECT_EQ(bodyRows.back(), 205); // the close
-    EXPECT_EQ(bodyRows.size(), 205u - 107u + 1u);
+    EXPECT_EQ(bodyRows.front(), 118); // the open
+    EXPECT_EQ(bodyRows.back(), 194); // the close
+    EXPECT_EQ(bodyRows.size(), 194u - 118u + 1u);
     EXPECT_EQ(PixelsOf(image, ThemeNegativeColor(), QRect(221, 150, 12, 1)).size(), 12u);
 }
 
 TEST(CandleChartTest, EachBarTakesTheMiddleOfItsSlot)
 {
     // Plot 72..382: four slots of 77.5 pixels, centres rounded half away from zero; bodies
-    // 12 wide, 6 pixels left of the centre and 5 right of it.
+    // 12 wide, 6 pixels left of the centre and 5 right of it. The axis runs from 80 to 130,
+    // so the wicks alone cross y 100 and the bodies y 150.
     TVTRDailyBars bars;
     for (int k = 0; k < 4; ++k)
         bars.append(Candle(k, 100, 120, 90, 110));
@@ -452,7 +458,7 @@ TEST(CandleChartTest, EachBarTakesTheMiddleOfItsSlot)
     const std::vector<int> centres = {111, 188, 266, 343};
 
     std::vector<int> wicks;
-    for (const QPoint &pixel : PixelsOf(image, ThemePositiveColor(), QRect(0, 60, 400, 1)))
+    for (const QPoint &pixel : PixelsOf(image, ThemePositiveColor(), QRect(0, 100, 400, 1)))
         wicks.push_back(pixel.x());
     EXPECT_EQ(wicks, centres);
 
@@ -486,7 +492,8 @@ TEST(CandleChartTest, EachCandleModeDrawsItsOwnMetalsBars)
 
 TEST(CandleChartTest, TheTextsSayTheBoundsTheTitleTheLatestBarAndTheDates)
 {
-    // Low 1,000 and high 1,250 with 8 % headroom: the axis runs from 980 to 1,270.
+    // Low 1,000 and high 1,250 with 8 % headroom span 980 to 1,270: the axis runs from 900 to
+    // 1,300 in steps of 100.
     const QSize size(400, 300);
     TTextRecorder device(size);
     const std::vector<TDrawnText> texts
@@ -498,11 +505,11 @@ TEST(CandleChartTest, TheTextsSayTheBoundsTheTitleTheLatestBarAndTheDates)
           });
     const QColor muted = ThemeMutedTextColor();
     const std::vector<TDrawnText> expected = {
-        {QStringLiteral("US$1,270.00"), QPoint(4, 35), muted},
-        {QStringLiteral("US$1,197.50"), QPoint(4, 92), muted},
-        {QStringLiteral("US$1,125.00"), QPoint(4, 149), muted},
-        {QStringLiteral("US$1,052.50"), QPoint(4, 206), muted},
-        {QStringLiteral("US$980.00"), QPoint(4, 263), muted},
+        {QStringLiteral("US$1,300.00"), QPoint(4, 35), muted},
+        {QStringLiteral("US$1,200.00"), QPoint(4, 92), muted},
+        {QStringLiteral("US$1,100.00"), QPoint(4, 149), muted},
+        {QStringLiteral("US$1,000.00"), QPoint(4, 206), muted},
+        {QStringLiteral("US$900.00"), QPoint(4, 263), muted},
         {QStringLiteral("Gold daily OHLC \u2014 USD"), QPoint(72, 8), ThemeTextColor(), true},
         {QStringLiteral("Latest Jan 2  O US$1,100.00  H US$1,250.00  L US$1,050.00  C "
                         "US$1,200.00"),
@@ -544,13 +551,13 @@ TEST(ChartTextTest, WithoutDataEachChartSaysWhatWillAppear)
 
 TEST(CandleChartTest, ThePriceAxisNeverGoesBelowZero)
 {
-    // Low 1 and high 100 leave a margin of 7.92 that would reach below 0; the axis starts at
-    // 0 instead, so the price 1 sits 2 pixels above the bottom at 270.
+    // Low 1 and high 100 leave a margin of 7.92 that would reach below 0; the axis runs from 0
+    // to 125 instead, so the price 1 sits 2 pixels above the bottom at 270.
     const QImage image = Candles(QSize(400, 300), {Candle(0, 2, 100, 1, 99)});
     const auto wick = PixelsOf(image, ThemePositiveColor(), QRect(227, 0, 1, 300));
     ASSERT_FALSE(wick.empty());
     EXPECT_EQ(wick.back().y(), 268);
-    EXPECT_EQ(wick.front().y(), 270 - 211);
+    EXPECT_EQ(wick.front().y(), 270 - 182);
 }
 
 } // namespace
