@@ -560,5 +560,136 @@ TEST(CandleChartTest, ThePriceAxisNeverGoesBelowZero)
     EXPECT_EQ(wick.front().y(), 270 - 182);
 }
 
+// The texts drawn at the left edge: the value labels, top to bottom.
+std::vector<QString> ValueLabels(const std::vector<TDrawnText> &ATexts)
+{
+    std::vector<QString> labels;
+    for (const TDrawnText &text : ATexts)
+        if (text.At.x() == 4)
+            labels.push_back(text.Text);
+    return labels;
+}
+
+TEST(ChartAxisTest, StepsAreRoundAndBoundsEncloseTheRange)
+{
+    struct TCase
+    {
+        const char *Name;
+        double Low;
+        double High;
+        bool FloorAtZero;
+        TVTRChartAxis Axis;
+    };
+    const TCase cases[] = {
+        {"thousands from zero", 0, 9472, false, {0, 10000, 2500, 0}},
+        {"headroom below zero is floored", -752, 10152, true, {0, 12500, 2500, 0}},
+        {"a positive low is left alone by the floor", 460, 1040, true, {400, 1200, 200, 0}},
+        {"below zero when not floored", -1200, 1700, false, {-2000, 2000, 1000, 0}},
+        {"all below zero", -9472, -1000, false, {-10000, 0, 2500, 0}},
+        {"under a dollar across a thousand", 1012.3, 1013.1, false, {1012.25, 1013.25, 0.25, 2}},
+        {"a step of 2.5 needs one decimal", 0, 9.72, true, {0, 10, 2.5, 1}},
+        {"tenths of a cent", 0.001, 0.002, true, {0.001, 0.002, 0.00025, 5}},
+        {"trillions", 0, 9.472e12, true, {0, 1e13, 2.5e12, 0}},
+        {"an empty range has no steps", 5, 5, false, {5, 5, 0, 0}},
+        {"a reversed range has no steps", 7, 5, false, {7, 5, 0, 0}},
+        {"a range below zero floored to nothing", -10, -1, true, {0, -1, 0, 0}},
+        {"an infinite range has no steps", 0, HUGE_VAL, false, {0, HUGE_VAL, 0, 0}},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TVTRChartAxis axis = RoundChartAxis(c.Low, c.High, c.FloorAtZero);
+        EXPECT_DOUBLE_EQ(axis.Low, c.Axis.Low);
+        EXPECT_DOUBLE_EQ(axis.High, c.Axis.High);
+        EXPECT_DOUBLE_EQ(axis.Step, c.Axis.Step);
+        EXPECT_EQ(axis.Decimals, c.Axis.Decimals);
+    }
+}
+
+TEST(ChartAxisTest, EveryRangeGetsThreeToSixRoundStepsAroundIt)
+{
+    // Spreads across each decade at several offsets, including ones a step cannot divide.
+    for (int power = -3; power <= 9; ++power)
+        for (const double spread : {1.0, 1.3, 1.7, 2.2, 3.0, 4.1, 5.5, 7.3, 9.9})
+            for (const double offset : {0.0, 0.37, -2.6, 41.0}) {
+                const double size = spread * std::pow(10.0, power);
+                const double low = offset * size;
+                const double high = low + size;
+                SCOPED_TRACE(testing::Message() << low << ".." << high);
+                const TVTRChartAxis axis = RoundChartAxis(low, high, false);
+                ASSERT_GT(axis.Step, 0);
+                const double exponent = std::floor(std::log10(axis.Step) + 1e-9);
+                const double mantissa = axis.Step / std::pow(10.0, exponent);
+                EXPECT_TRUE(std::fabs(mantissa - 1) < 1e-9 || std::fabs(mantissa - 2) < 1e-9
+                            || std::fabs(mantissa - 2.5) < 1e-9 || std::fabs(mantissa - 5) < 1e-9)
+                    << "step " << axis.Step;
+                const double steps = (axis.High - axis.Low) / axis.Step;
+                EXPECT_NEAR(steps, std::round(steps), 1e-6);
+                EXPECT_NEAR(axis.Low / axis.Step, std::round(axis.Low / axis.Step), 1e-6);
+                EXPECT_GE(std::lround(steps), 3);
+                EXPECT_LE(std::lround(steps), 6);
+                const double slack = axis.Step * 1e-6;
+                EXPECT_LE(axis.Low, low + slack);
+                EXPECT_GE(axis.High, high - slack);
+            }
+}
+
+TEST(PortfolioChartTest, TheValueLabelsAreRoundStepsThatNeverGoBelowAPositiveSeries)
+{
+    struct TCase
+    {
+        const char *Name;
+        TVTRPerformancePoints Points;
+        std::vector<QString> Labels;
+    };
+    const TCase cases[] = {
+        {"growing from nothing to 9,200",
+         {Point(0, 0, 0), Point(1, 4800, 5000), Point(2, 9200, 9000)},
+         {"CA$10,000", "CA$7,500", "CA$5,000", "CA$2,500", "CA$0"}},
+        {"headroom that would reach below zero",
+         {Point(0, 5, 5), Point(1, 1000, 900)},
+         {"CA$1,250", "CA$1,000", "CA$750", "CA$500", "CA$250", "CA$0"}},
+        {"nothing at all: cents tell the lines apart",
+         {Point(0, 0, 0)},
+         {"CA$1.00", "CA$0.75", "CA$0.50", "CA$0.25", "CA$0.00"}},
+        {"a step of 2.5 shows its half",
+         {Point(0, 0, 0), Point(1, 9, 9)},
+         {"CA$10.0", "CA$7.5", "CA$5.0", "CA$2.5", "CA$0.0"}},
+        {"float noise between equal amounts is one value",
+         {Point(0, 1000, 1000 + 1e-9)},
+         {"CA$1,050", "CA$1,025", "CA$1,000", "CA$975", "CA$950"}},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const auto texts
+            = TextsPainted(QSize(400, 300), [&](QPainter &APainter, const QRect &AArea) {
+                  PaintPortfolioChart(APainter, AArea, c.Points, QStringLiteral("CAD"), Format);
+              });
+        EXPECT_EQ(ValueLabels(texts), c.Labels);
+    }
+}
+
+TEST(CandleChartTest, PriceLabelsShowCentsAndMoreOnlyWhenTheStepNeedsThem)
+{
+    struct TCase
+    {
+        const char *Name;
+        double Price;
+        std::vector<QString> Labels;
+    };
+    const TCase cases[] = {
+        {"steps of a cent", 1, {"US$1.02", "US$1.01", "US$1.00", "US$0.99", "US$0.98"}},
+        {"steps of half a cent", 0.1, {"US$0.110", "US$0.105", "US$0.100", "US$0.095", "US$0.090"}},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const auto texts
+            = TextsPainted(QSize(400, 300), [&](QPainter &APainter, const QRect &AArea) {
+                  PaintCandleChart(APainter, AArea, {Candle(0, c.Price, c.Price, c.Price, c.Price)},
+                                   QStringLiteral("Silver"), QStringLiteral("USD"), Format);
+              });
+        EXPECT_EQ(ValueLabels(texts), c.Labels);
+    }
+}
+
 } // namespace
 } // namespace vtr
