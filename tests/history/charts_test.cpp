@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <ostream>
@@ -689,6 +690,141 @@ TEST(CandleChartTest, PriceLabelsShowCentsAndMoreOnlyWhenTheStepNeedsThem)
               });
         EXPECT_EQ(ValueLabels(texts), c.Labels);
     }
+}
+
+// One point a day from AFirst to ALast, or only on weekdays.
+TVTRPerformancePoints DailyPoints(const QDate &AFirst, const QDate &ALast, bool AWeekdays = false)
+{
+    TVTRPerformancePoints points;
+    for (QDate date = AFirst; date <= ALast; date = date.addDays(1)) {
+        if (AWeekdays && date.dayOfWeek() > 5)
+            continue;
+        TVTRPortfolioPerformancePoint point;
+        point.PerformanceDate = DateToDateTime(date);
+        point.TotalMarketValue = 1000 + points.size();
+        point.NetContributions = 1000;
+        points.append(point);
+    }
+    return points;
+}
+
+// The texts drawn in the row ATop, in the order drawn.
+std::vector<TDrawnText> TextsAt(const std::vector<TDrawnText> &ATexts, int ATop)
+{
+    std::vector<TDrawnText> row;
+    for (const TDrawnText &text : ATexts)
+        if (text.At.y() == ATop)
+            row.push_back(text);
+    return row;
+}
+
+TEST(PortfolioChartTest, DatesCarryTheYearOnlyWhenTheRangeCrossesOne)
+{
+    // Plot 60..W-18, date labels at y 277; a year's tick runs from y 273 to 275.
+    struct TCase
+    {
+        const char *Name;
+        QDate First;
+        QDate Last;
+        int Width;
+        QString FirstText;
+        QString LastText;
+        int YearIndex; // the point the year label is centred on; -1 for none
+    };
+    const TCase cases[] = {
+        {"within one year", QDate(2024, 3, 1), QDate(2024, 11, 30), 400, "Mar 1", "Nov 30", -1},
+        {"across New Year", QDate(2025, 12, 13), QDate(2026, 1, 12), 600, "Dec 13, 2025",
+         "Jan 12, 2026", 19},
+        {"New Year too near the first date", QDate(2025, 12, 30), QDate(2026, 1, 20), 400,
+         "Dec 30, 2025", "Jan 20, 2026", -1},
+        {"New Year too near the last date", QDate(2025, 12, 1), QDate(2026, 1, 3), 400,
+         "Dec 1, 2025", "Jan 3, 2026", -1},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QSize size(c.Width, 300);
+        const TVTRPerformancePoints points = DailyPoints(c.First, c.Last);
+        TTextRecorder device(size);
+        const auto texts = TextsPainted(size, [&](QPainter &APainter, const QRect &AArea) {
+            PaintPortfolioChart(APainter, AArea, points, QStringLiteral("CAD"), Format);
+        });
+        const int right = c.Width - 18;
+        const QColor muted = ThemeMutedTextColor();
+        std::vector<TDrawnText> expected = {
+            {c.FirstText, QPoint(60, 277), muted},
+            {c.LastText, QPoint(right - device.WidthOf(c.LastText), 277), muted},
+        };
+        std::vector<QPoint> ticks;
+        if (c.YearIndex >= 0) {
+            const int x = 60
+                + static_cast<int>(std::lround(double(c.YearIndex) / double(points.size() - 1)
+                                               * (right - 60)));
+            expected.push_back({QStringLiteral("2026"),
+                                QPoint(x - device.WidthOf(QStringLiteral("2026")) / 2, 277), muted});
+            ticks = {QPoint(x, 273), QPoint(x, 274), QPoint(x, 275)};
+        }
+        EXPECT_EQ(TextsAt(texts, 277), expected);
+        EXPECT_EQ(PixelsOf(Portfolio(size, points), ThemeBorderColor(), QRect(0, 273, c.Width, 3)),
+                  ticks);
+    }
+}
+
+TEST(PortfolioChartTest, SevenYearsOfDailyValuesNameEveryYearWithoutOverlap)
+{
+    const QSize size(1000, 300);
+    TTextRecorder device(size);
+    const TVTRPerformancePoints points = DailyPoints(QDate(2019, 1, 4), QDate(2026, 12, 11), true);
+    const auto texts = TextsPainted(size, [&](QPainter &APainter, const QRect &AArea) {
+        PaintPortfolioChart(APainter, AArea, points, QStringLiteral("CAD"), Format);
+    });
+    std::vector<TDrawnText> row = TextsAt(texts, 277);
+    ASSERT_EQ(row.size(), 9u);
+    EXPECT_EQ(row[0].Text, QStringLiteral("Jan 4, 2019"));
+    EXPECT_EQ(row[1].Text, QStringLiteral("Dec 11, 2026"));
+    for (int year = 2020; year <= 2026; ++year)
+        EXPECT_EQ(row[year - 2018].Text, QString::number(year));
+
+    std::sort(row.begin(), row.end(), [](const TDrawnText &A, const TDrawnText &B) {
+        return A.At.x() < B.At.x();
+    });
+    for (std::size_t i = 1; i < row.size(); ++i) {
+        SCOPED_TRACE(row[i].Text.toStdString());
+        EXPECT_GE(row[i].At.x(), row[i - 1].At.x() + device.WidthOf(row[i - 1].Text) + 8);
+    }
+    EXPECT_GE(row.front().At.x(), 60);
+    EXPECT_LE(row.back().At.x() + device.WidthOf(row.back().Text), 982);
+}
+
+TEST(CandleChartTest, ANewYearIsNamedUnderItsFirstDrawnCandle)
+{
+    // Dec 22 to Jan 9 with New Year's Day not drawable: 18 slots of 28.33 pixels over
+    // 72..582, and Jan 2 in the eleventh, centred at 72 + 297.5 rounded.
+    TVTRDailyBars bars;
+    for (QDate date(2025, 12, 22); date <= QDate(2026, 1, 9); date = date.addDays(1)) {
+        TVTRDailyBar bar;
+        bar.BarDate = DateToDateTime(date);
+        const double price = date == QDate(2026, 1, 1) ? 0 : 3000;
+        bar.OpenPrice = price;
+        bar.HighPrice = price + 20;
+        bar.LowPrice = price - 20;
+        bar.ClosePrice = price + 10;
+        bars.append(bar);
+    }
+    const QSize size(600, 300);
+    TTextRecorder device(size);
+    const auto texts = TextsPainted(size, [&](QPainter &APainter, const QRect &AArea) {
+        PaintCandleChart(APainter, AArea, bars, QStringLiteral("Gold"), QStringLiteral("CAD"),
+                         Format);
+    });
+    const QColor muted = ThemeMutedTextColor();
+    const std::vector<TDrawnText> expected = {
+        {QStringLiteral("Dec 22, 2025"), QPoint(72, 275), muted},
+        {QStringLiteral("Jan 9, 2026"),
+         QPoint(582 - device.WidthOf(QStringLiteral("Jan 9, 2026")), 275), muted},
+        {QStringLiteral("2026"), QPoint(370 - device.WidthOf(QStringLiteral("2026")) / 2, 275),
+         muted},
+    };
+    EXPECT_EQ(TextsAt(texts, 275), expected);
 }
 
 } // namespace
