@@ -76,8 +76,7 @@ int ValueY(const TPlot &APlot, const TVTRChartAxis &AAxis, double AValue)
 
 // ALow..AHigh with headroom: a spread of 8 % either way, or for a single value a band of
 // AFraction of it (at least AMinimum) either way.
-std::pair<double, double> WithHeadroom(double ALow, double AHigh, double AFraction,
-                                       double AMinimum)
+std::pair<double, double> WithHeadroom(double ALow, double AHigh, double AFraction, double AMinimum)
 {
     if (AHigh - ALow < SmallestSpread) {
         const double middle = (ALow + AHigh) / 2;
@@ -184,8 +183,7 @@ void DrawDateLabels(QPainter &APainter, const TPlot &APlot, TDateTime AFirst, TD
                     bool AShowLast, const std::vector<TYearStart> &AYearStarts,
                     const TVTRRegionalFormat &AFormat)
 {
-    const bool years
-        = AShowLast && DateTimeToDate(AFirst).year() != DateTimeToDate(ALast).year();
+    const bool years = AShowLast && DateTimeToDate(AFirst).year() != DateTimeToDate(ALast).year();
     const int y = APlot.Bottom + 5;
     const QString first = years ? DateWithYear(AFirst, AFormat) : ShortDate(AFirst, AFormat);
     DrawText(APainter, APlot.Left, y, first, ThemeMutedTextColor());
@@ -266,8 +264,7 @@ QString PortfolioReadout(const QSize &ASize, const TVTRPerformancePoints &APoint
     const TPlot plot = PortfolioPlot(ASize);
     if (count == 0 || !OverPlotHeight(plot, AMouse))
         return {};
-    const double reach
-        = count == 1 ? 0 : double(plot.Right - plot.Left) / double(count - 1) / 2;
+    const double reach = count == 1 ? 0 : double(plot.Right - plot.Left) / double(count - 1) / 2;
     if (AMouse.x() < plot.Left - reach || AMouse.x() > plot.Right + reach)
         return {};
     qsizetype nearest = 0;
@@ -282,9 +279,8 @@ QString PortfolioReadout(const QSize &ASize, const TVTRPerformancePoints &APoint
              FormatMoney(point.NetContributions, ABaseCurrency, AFormat));
 }
 
-QString CandleReadout(const QSize &ASize, const TVTRDailyBars &ABars,
-                      const QString &ABaseCurrency, const TVTRRegionalFormat &AFormat,
-                      const QPoint &AMouse)
+QString CandleReadout(const QSize &ASize, const TVTRDailyBars &ABars, const QString &ABaseCurrency,
+                      const TVTRRegionalFormat &AFormat, const QPoint &AMouse)
 {
     const int count = DrawableCount(ABars);
     const TPlot plot = CandlePlot(ASize);
@@ -306,8 +302,8 @@ QString CandleReadout(const QSize &ASize, const TVTRDailyBars &ABars,
     }
     const auto money = [&](double AAmount) { return FormatMoney(AAmount, ABaseCurrency, AFormat); };
     return QStringLiteral("%1\nO %2  H %3  L %4  C %5")
-        .arg(FormatIsoDate(nearest->BarDate), money(nearest->OpenPrice),
-             money(nearest->HighPrice), money(nearest->LowPrice), money(nearest->ClosePrice));
+        .arg(FormatIsoDate(nearest->BarDate), money(nearest->OpenPrice), money(nearest->HighPrice),
+             money(nearest->LowPrice), money(nearest->ClosePrice));
 }
 
 } // namespace
@@ -337,8 +333,7 @@ TVTRChartAxis RoundChartAxis(double ALow, double AHigh, bool AFloorAtZero)
             const double low = first * step + 0.0; // no "-0" label
             const double high = last * step;
             if (best.Step > 0
-                && (miss > bestMiss
-                    || (miss == bestMiss && high - low >= best.High - best.Low)))
+                && (miss > bestMiss || (miss == bestMiss && high - low >= best.High - best.Low)))
                 continue;
             const int decimals = std::max(0, -p + (mantissa == 2.5 ? 1 : 0));
             best = {low, high, step, decimals};
