@@ -760,7 +760,8 @@ TEST(PortfolioChartTest, DatesCarryTheYearOnlyWhenTheRangeCrossesOne)
                 + static_cast<int>(std::lround(double(c.YearIndex) / double(points.size() - 1)
                                                * (right - 60)));
             expected.push_back({QStringLiteral("2026"),
-                                QPoint(x - device.WidthOf(QStringLiteral("2026")) / 2, 277), muted});
+                                QPoint(x - device.WidthOf(QStringLiteral("2026")) / 2, 277),
+                                muted});
             ticks = {QPoint(x, 273), QPoint(x, 274), QPoint(x, 275)};
         }
         EXPECT_EQ(TextsAt(texts, 277), expected);
@@ -784,8 +785,8 @@ TEST(PortfolioChartTest, SevenYearsOfDailyValuesNameEveryYearWithoutOverlap)
     for (int year = 2020; year <= 2026; ++year)
         EXPECT_EQ(row[year - 2018].Text, QString::number(year));
 
-    std::sort(row.begin(), row.end(), [](const TDrawnText &A, const TDrawnText &B) {
-        return A.At.x() < B.At.x();
+    std::sort(row.begin(), row.end(), [](const TDrawnText &ALeft, const TDrawnText &ARight) {
+        return ALeft.At.x() < ARight.At.x();
     });
     for (std::size_t i = 1; i < row.size(); ++i) {
         SCOPED_TRACE(row[i].Text.toStdString());
@@ -825,6 +826,99 @@ TEST(CandleChartTest, ANewYearIsNamedUnderItsFirstDrawnCandle)
          muted},
     };
     EXPECT_EQ(TextsAt(texts, 275), expected);
+}
+
+TEST(ChartReadoutTest, NamesThePointOrCandleNearestTheMouseAcross)
+{
+    // The chart sits at (10, 20); mice are given from its corner. Portfolio plot 60..382 by
+    // 34..272 with three points at x 60, 221 and 382; candle plot 72..382 by 42..270 with two
+    // drawable bars in slots centred at 149.5 and 304.5.
+    const TVTRPerformancePoints three
+        = {Point(0, 1000, 900), Point(1, 1100, 950), Point(2, 1234.5, 1000)};
+    TVTRPerformancePoints eleven;
+    for (int i = 0; i < 11; ++i)
+        eleven.append(Point(i, 1000 + i, 1000));
+    const TVTRDailyBars gold = {Candle(0, 1020, 1100, 1000, 1080), Candle(1, 0, 1300, 900, 1000),
+                                Candle(2, 1100, 1250, 1050, 1200)};
+    const TVTRDailyBars silver = {Candle(5, 25, 26, 23, 24)};
+    const QString first = QStringLiteral("2024-01-01\nPortfolio value CA$1,000.00\n"
+                                         "Net invested CA$900.00");
+    const QString middle = QStringLiteral("2024-01-02\nPortfolio value CA$1,100.00\n"
+                                          "Net invested CA$950.00");
+    const QString last = QStringLiteral("2024-01-03\nPortfolio value CA$1,234.50\n"
+                                        "Net invested CA$1,000.00");
+    const QString firstOfEleven = QStringLiteral("2024-01-01\nPortfolio value CA$1,000.00\n"
+                                                 "Net invested CA$1,000.00");
+    const QString lastOfEleven = QStringLiteral("2024-01-11\nPortfolio value CA$1,010.00\n"
+                                                "Net invested CA$1,000.00");
+    const QString firstBar
+        = QStringLiteral("2024-01-01\nO CA$1,020.00  H CA$1,100.00  L CA$1,000.00  C CA$1,080.00");
+    const QString lastBar
+        = QStringLiteral("2024-01-03\nO CA$1,100.00  H CA$1,250.00  L CA$1,050.00  C CA$1,200.00");
+    const auto portfolio = TVTRPerformanceChartMode::pcmPortfolio;
+    const auto goldMode = TVTRPerformanceChartMode::pcmGoldCandles;
+    const auto silverMode = TVTRPerformanceChartMode::pcmSilverCandles;
+    const QString silverBar
+        = QStringLiteral("2024-01-06\nO CA$25.00  H CA$26.00  L CA$23.00  C CA$24.00");
+    struct TCase
+    {
+        const char *Name;
+        TVTRPerformanceChartMode Mode;
+        TVTRPerformancePoints Points;
+        QPoint Mouse;
+        QString Readout;
+    };
+    const TCase cases[] = {
+        {"the first point", portfolio, three, {60, 150}, first},
+        {"the middle point", portfolio, three, {200, 150}, middle},
+        {"just left of halfway between two points", portfolio, three, {140, 150}, first},
+        {"just right of halfway between two points", portfolio, three, {141, 150}, middle},
+        {"the last point", portfolio, three, {382, 150}, last},
+        {"the plot's top row", portfolio, three, {221, 34}, middle},
+        {"above the plot", portfolio, three, {221, 33}, {}},
+        {"the date labels' row", portfolio, three, {221, 292}, middle},
+        {"below the date labels", portfolio, three, {221, 293}, {}},
+        {"left of the chart, though within half a step", portfolio, three, {-1, 150}, {}},
+        {"half a step left of the first point", portfolio, eleven, {44, 150}, firstOfEleven},
+        {"beyond half a step left", portfolio, eleven, {43, 150}, {}},
+        {"half a step right of the last point", portfolio, eleven, {398, 150}, lastOfEleven},
+        {"beyond half a step right", portfolio, eleven, {399, 150}, {}},
+        {"a single point from the plot's left", portfolio, {Point(0, 1000, 900)}, {60, 150}, first},
+        {"a single point to the plot's right", portfolio, {Point(0, 1000, 900)}, {382, 150}, first},
+        {"a single point, left of the plot", portfolio, {Point(0, 1000, 900)}, {59, 150}, {}},
+        {"a single point, right of the plot", portfolio, {Point(0, 1000, 900)}, {383, 150}, {}},
+        {"no points", portfolio, {}, {221, 150}, {}},
+        {"the first candle's slot", goldMode, three, {72, 150}, firstBar},
+        {"nearer the first candle than the second", goldMode, three, {226, 150}, firstBar},
+        {"past halfway: the undrawable bar takes no slot", goldMode, three, {228, 150}, lastBar},
+        {"the last candle's slot", goldMode, three, {382, 150}, lastBar},
+        {"left of the slots", goldMode, three, {71, 150}, {}},
+        {"right of the slots", goldMode, three, {383, 150}, {}},
+        {"above the candle plot", goldMode, three, {200, 41}, {}},
+        {"a silver candle", silverMode, three, {200, 150}, silverBar},
+    };
+    const QRect area(10, 20, 400, 300);
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(PerformanceChartReadout(area, c.Mode, c.Points, gold, silver,
+                                          QStringLiteral("CAD"), Format, area.topLeft() + c.Mouse),
+                  c.Readout);
+    }
+}
+
+TEST(ChartTextTest, AMessageStandsAloneInTheChartsArea)
+{
+    const QRect area(50, 40, 400, 200);
+    const QString text = QStringLiteral("Loading 1Y of daily closes\u2026");
+    const auto paint
+        = [&](QPainter &APainter, const QRect &) { PaintChartMessage(APainter, area, text); };
+    EXPECT_EQ(TextsPainted(QSize(500, 300), paint),
+              (std::vector<TDrawnText> {{text, QPoint(68, 58), ThemeMutedTextColor()}}));
+
+    const QImage image = Painted(QSize(500, 300), paint);
+    EXPECT_FALSE(AllCard(image, QRect(68, 58, 150, 16)));
+    EXPECT_TRUE(AllCard(image, QRect(50, 80, 400, 160)));
+    EXPECT_EQ(PixelsOf(image, Qt::black, image.rect()).size(), 500u * 300u - 400u * 200u);
 }
 
 } // namespace
