@@ -330,8 +330,9 @@ TVTRChartAxis RoundChartAxis(double ALow, double AHigh, bool AFloorAtZero)
             const double first = std::floor(ALow / step + 1e-9);
             const double last = std::ceil(AHigh / step - 1e-9);
             const int miss = std::abs(Round(last - first) - TargetIntervals);
-            const double low = first * step + 0.0; // no "-0" label
-            const double high = last * step;
+            // Adding 0 turns a -0 bound into 0, which no label should show with a sign.
+            const double low = first * step + 0.0;
+            const double high = last * step + 0.0;
             if (best.Step > 0
                 && (miss > bestMiss || (miss == bestMiss && high - low >= best.High - best.Low)))
                 continue;

@@ -601,6 +601,8 @@ TEST(ChartAxisTest, StepsAreRoundAndBoundsEncloseTheRange)
         const TVTRChartAxis axis = RoundChartAxis(c.Low, c.High, c.FloorAtZero);
         EXPECT_DOUBLE_EQ(axis.Low, c.Axis.Low);
         EXPECT_DOUBLE_EQ(axis.High, c.Axis.High);
+        EXPECT_FALSE(std::signbit(axis.Low) && axis.Low == 0);
+        EXPECT_FALSE(std::signbit(axis.High) && axis.High == 0);
         EXPECT_DOUBLE_EQ(axis.Step, c.Axis.Step);
         EXPECT_EQ(axis.Decimals, c.Axis.Decimals);
     }
