@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <utility>
+#include <vector>
 
 namespace vtr {
 
@@ -19,7 +21,14 @@ namespace {
 // Above this many points only the first and the last carry a dot, which keeps long ranges
 // readable.
 constexpr int MaximumDottedPoints = 90;
-constexpr int GridSteps = 4;
+constexpr int TargetIntervals = 4;
+// Spreads narrower than this (a cent) are float noise between amounts that are equal to the
+// user; an axis over them would need labels with many decimals that all read alike.
+constexpr double SmallestSpread = 0.005;
+// Space kept between a year label and the date labels or the year label before it.
+constexpr int LabelGap = 8;
+// How far below the plot the mouse still reads a value: down through the date labels.
+constexpr int ReadoutBelowPlot = 20;
 
 int Round(double AValue)
 {
@@ -33,6 +42,58 @@ struct TPlot
     int Right = 0;
     int Bottom = 0;
 };
+
+TPlot PortfolioPlot(const QSize &ASize)
+{
+    return {60, 34, std::max(ASize.width() - 18, 80), std::max(ASize.height() - 28, 58)};
+}
+
+TPlot CandlePlot(const QSize &ASize)
+{
+    return {72, 42, std::max(ASize.width() - 18, 96), std::max(ASize.height() - 30, 72)};
+}
+
+// The x of the AIndex-th of ACount portfolio points, unrounded: the ends of the plot for
+// the first and the last, a single point in the middle.
+double PointX(const TPlot &APlot, qsizetype AIndex, qsizetype ACount)
+{
+    const int width = APlot.Right - APlot.Left;
+    return ACount == 1 ? APlot.Left + width / 2
+                       : APlot.Left + double(AIndex) / double(ACount - 1) * width;
+}
+
+// The centre of the AIndex-th of ACount equal candle slots across the plot, unrounded.
+double SlotCentre(const TPlot &APlot, int AIndex, int ACount)
+{
+    return APlot.Left + (AIndex + 0.5) * (double(APlot.Right - APlot.Left) / ACount);
+}
+
+int ValueY(const TPlot &APlot, const TVTRChartAxis &AAxis, double AValue)
+{
+    return APlot.Bottom
+        - Round((AValue - AAxis.Low) / (AAxis.High - AAxis.Low) * (APlot.Bottom - APlot.Top));
+}
+
+// ALow..AHigh with headroom: a spread of 8 % either way, or for a single value a band of
+// AFraction of it (at least AMinimum) either way.
+std::pair<double, double> WithHeadroom(double ALow, double AHigh, double AFraction, double AMinimum)
+{
+    if (AHigh - ALow < SmallestSpread) {
+        const double middle = (ALow + AHigh) / 2;
+        const double margin = std::max(std::fabs(middle) * AFraction, AMinimum);
+        return {middle - margin, middle + margin};
+    }
+    const double margin = (AHigh - ALow) * 0.08;
+    return {ALow - margin, AHigh + margin};
+}
+
+// "#,##0" with at least AMinimum and as many decimals as the axis needs.
+QString AxisPattern(const TVTRChartAxis &AAxis, int AMinimum)
+{
+    const int decimals = std::max(AAxis.Decimals, AMinimum);
+    return decimals == 0 ? QStringLiteral("#,##0")
+                         : QStringLiteral("#,##0.") + QString(decimals, QLatin1Char('0'));
+}
 
 // Text whose cell has its top-left corner at (AX, AY).
 void DrawText(QPainter &APainter, int AX, int AY, const QString &AText, const QColor &AColor)
@@ -51,6 +112,11 @@ QString ShortDate(TDateTime ADate, const TVTRRegionalFormat &AFormat)
     return AFormat.FormatDate(DateTimeToDate(ADate), QStringLiteral("MMM d"));
 }
 
+QString DateWithYear(TDateTime ADate, const TVTRRegionalFormat &AFormat)
+{
+    return AFormat.FormatDate(DateTimeToDate(ADate), QStringLiteral("MMM d, yyyy"));
+}
+
 // Fills the area in the card colour with the chart font, and leaves the painter's origin
 // at the area's top-left corner and its drawing clipped to the area.
 void BeginChart(QPainter &APainter, const QRect &AArea)
@@ -63,33 +129,84 @@ void BeginChart(QPainter &APainter, const QRect &AArea)
     APainter.setBrush(Qt::NoBrush);
 }
 
-// Five horizontal lines at quarter steps from AHigh (top) to ALow (bottom), each labelled
-// with its value at the left edge.
-void DrawGrid(QPainter &APainter, const TPlot &APlot, double ALow, double AHigh,
+// A horizontal line at every step of the axis from its high (top) to its low (bottom), each
+// labelled with its value at the left edge.
+void DrawGrid(QPainter &APainter, const TPlot &APlot, const TVTRChartAxis &AAxis,
               const std::function<QString(double)> &ALabel)
 {
-    for (int i = 0; i <= GridSteps; ++i) {
-        const int y
-            = APlot.Top + Round(static_cast<double>(i) / GridSteps * (APlot.Bottom - APlot.Top));
+    if (!(AAxis.Step > 0))
+        return;
+    // Whole multiples of the step, counted rather than summed, so no drift builds up.
+    const double top = std::round(AAxis.High / AAxis.Step);
+    const int steps = Round(top - std::round(AAxis.Low / AAxis.Step));
+    for (int i = 0; i <= steps; ++i) {
+        const double value = (top - i) * AAxis.Step;
+        const int y = ValueY(APlot, AAxis, value);
         APainter.setPen(QPen(ThemeBorderColor(), 1));
         APainter.drawLine(APlot.Left, y, APlot.Right, y);
-        DrawText(APainter, 4, y - 7, ALabel(AHigh - (AHigh - ALow) * i / GridSteps),
-                 ThemeMutedTextColor());
+        DrawText(APainter, 4, y - 7, ALabel(value), ThemeMutedTextColor());
     }
 }
 
-// The first date at the left end under the plot and, when there is a later one, the last
-// date ending at the right end.
-void DrawDateLabels(QPainter &APainter, const TPlot &APlot, TDateTime AFirst, TDateTime ALast,
-                    bool AShowLast, const TVTRRegionalFormat &AFormat)
+// The first point or candle of a calendar year after the first year shown.
+struct TYearStart
 {
-    DrawText(APainter, APlot.Left, APlot.Bottom + 5, ShortDate(AFirst, AFormat),
-             ThemeMutedTextColor());
+    int X = 0;
+    int Year = 0;
+};
+
+// Collects where each new calendar year starts, fed the drawn dates in order with their x.
+class TYearStarts
+{
+public:
+    void Add(TDateTime ADate, int AX)
+    {
+        const int year = DateTimeToDate(ADate).year();
+        if (FSeen && year != FYear)
+            FStarts.push_back({AX, year});
+        FSeen = true;
+        FYear = year;
+    }
+    const std::vector<TYearStart> &Starts() const { return FStarts; }
+
+private:
+    bool FSeen = false;
+    int FYear = 0;
+    std::vector<TYearStart> FStarts;
+};
+
+// The first date at the left end under the plot and, when there is a later one, the last
+// date ending at the right end. When the two fall in different calendar years, both carry
+// their year and each of AYearStarts is labelled centred on its first point, with a short
+// tick above, where it keeps clear of the dates and of the year labelled before it.
+void DrawDateLabels(QPainter &APainter, const TPlot &APlot, TDateTime AFirst, TDateTime ALast,
+                    bool AShowLast, const std::vector<TYearStart> &AYearStarts,
+                    const TVTRRegionalFormat &AFormat)
+{
+    const bool years = AShowLast && DateTimeToDate(AFirst).year() != DateTimeToDate(ALast).year();
+    const int y = APlot.Bottom + 5;
+    const QString first = years ? DateWithYear(AFirst, AFormat) : ShortDate(AFirst, AFormat);
+    DrawText(APainter, APlot.Left, y, first, ThemeMutedTextColor());
     if (!AShowLast)
         return;
-    const QString last = ShortDate(ALast, AFormat);
-    DrawText(APainter, APlot.Right - TextWidth(APainter, last), APlot.Bottom + 5, last,
-             ThemeMutedTextColor());
+    const QString last = years ? DateWithYear(ALast, AFormat) : ShortDate(ALast, AFormat);
+    const int lastLeft = APlot.Right - TextWidth(APainter, last);
+    DrawText(APainter, lastLeft, y, last, ThemeMutedTextColor());
+    if (!years)
+        return;
+
+    int freeFrom = APlot.Left + TextWidth(APainter, first) + LabelGap;
+    for (const TYearStart &start : AYearStarts) {
+        const QString text = QString::number(start.Year);
+        const int width = TextWidth(APainter, text);
+        const int left = start.X - width / 2;
+        if (left < freeFrom || left + width + LabelGap > lastLeft)
+            continue;
+        APainter.setPen(QPen(ThemeBorderColor(), 1));
+        APainter.drawLine(start.X, APlot.Bottom + 1, start.X, APlot.Bottom + 3);
+        DrawText(APainter, left, y, text, ThemeMutedTextColor());
+        freeFrom = left + width + LabelGap;
+    }
 }
 
 // A round dot five pixels across centred on APoint. Two rectangles rather than an ellipse:
@@ -101,22 +218,17 @@ void DrawDot(QPainter &APainter, const QPoint &APoint, const QColor &AColor)
 }
 
 void DrawSeries(QPainter &APainter, const TPlot &APlot, const TVTRPerformancePoints &APoints,
-                double TVTRPortfolioPerformancePoint::*AField, const QColor &AColor, double ALow,
-                double AHigh)
+                double TVTRPortfolioPerformancePoint::*AField, const QColor &AColor,
+                const TVTRChartAxis &AAxis)
 {
     const qsizetype count = APoints.size();
-    if (count == 0 || !(ALow < AHigh))
+    if (count == 0 || !(AAxis.Low < AAxis.High))
         return;
     const QPen linePen(AColor, 2);
-    const int width = APlot.Right - APlot.Left;
     QPoint previous;
     for (qsizetype i = 0; i < count; ++i) {
-        const int x = count == 1 ? APlot.Left + width / 2
-                                 : APlot.Left + Round(double(i) / double(count - 1) * width);
-        const double value = APoints.at(i).*AField;
-        const int y
-            = APlot.Bottom - Round((value - ALow) / (AHigh - ALow) * (APlot.Bottom - APlot.Top));
-        const QPoint current(x, y);
+        const QPoint current(Round(PointX(APlot, i, count)),
+                             ValueY(APlot, AAxis, APoints.at(i).*AField));
         if (i > 0) {
             APainter.setPen(linePen);
             APainter.drawLine(previous, current);
@@ -132,38 +244,149 @@ bool IsDrawable(const TVTRDailyBar &ABar)
     return ABar.OpenPrice > 0 && ABar.HighPrice > 0 && ABar.LowPrice > 0 && ABar.ClosePrice > 0;
 }
 
+int DrawableCount(const TVTRDailyBars &ABars)
+{
+    return static_cast<int>(std::count_if(ABars.begin(), ABars.end(), IsDrawable));
+}
+
+// Whether AMouse (relative to the chart's top-left corner) is over the plot's height, down
+// through the date labels.
+bool OverPlotHeight(const TPlot &APlot, const QPoint &AMouse)
+{
+    return AMouse.y() >= APlot.Top && AMouse.y() <= APlot.Bottom + ReadoutBelowPlot;
+}
+
+QString PortfolioReadout(const QSize &ASize, const TVTRPerformancePoints &APoints,
+                         const QString &ABaseCurrency, const TVTRRegionalFormat &AFormat,
+                         const QPoint &AMouse)
+{
+    const qsizetype count = APoints.size();
+    const TPlot plot = PortfolioPlot(ASize);
+    if (count == 0 || !OverPlotHeight(plot, AMouse))
+        return {};
+    const double reach = count == 1 ? 0 : double(plot.Right - plot.Left) / double(count - 1) / 2;
+    if (AMouse.x() < plot.Left - reach || AMouse.x() > plot.Right + reach)
+        return {};
+    qsizetype nearest = 0;
+    for (qsizetype i = 1; i < count; ++i)
+        if (std::fabs(PointX(plot, i, count) - AMouse.x())
+            < std::fabs(PointX(plot, nearest, count) - AMouse.x()))
+            nearest = i;
+    const TVTRPortfolioPerformancePoint &point = APoints.at(nearest);
+    return QStringLiteral("%1\nPortfolio value %2\nNet invested %3")
+        .arg(FormatIsoDate(point.PerformanceDate),
+             FormatMoney(point.TotalMarketValue, ABaseCurrency, AFormat),
+             FormatMoney(point.NetContributions, ABaseCurrency, AFormat));
+}
+
+QString CandleReadout(const QSize &ASize, const TVTRDailyBars &ABars, const QString &ABaseCurrency,
+                      const TVTRRegionalFormat &AFormat, const QPoint &AMouse)
+{
+    const int count = DrawableCount(ABars);
+    const TPlot plot = CandlePlot(ASize);
+    if (count == 0 || !OverPlotHeight(plot, AMouse) || AMouse.x() < plot.Left
+        || AMouse.x() > plot.Right)
+        return {};
+    const TVTRDailyBar *nearest = nullptr;
+    double distance = 0;
+    int k = 0;
+    for (const TVTRDailyBar &bar : ABars) {
+        if (!IsDrawable(bar))
+            continue;
+        const double d = std::fabs(SlotCentre(plot, k, count) - AMouse.x());
+        if (!nearest || d < distance) {
+            nearest = &bar;
+            distance = d;
+        }
+        ++k;
+    }
+    const auto money = [&](double AAmount) { return FormatMoney(AAmount, ABaseCurrency, AFormat); };
+    return QStringLiteral("%1\nO %2  H %3  L %4  C %5")
+        .arg(FormatIsoDate(nearest->BarDate), money(nearest->OpenPrice), money(nearest->HighPrice),
+             money(nearest->LowPrice), money(nearest->ClosePrice));
+}
+
 } // namespace
+
+TVTRChartAxis RoundChartAxis(double ALow, double AHigh, bool AFloorAtZero)
+{
+    if (AFloorAtZero)
+        ALow = std::max(ALow, 0.0);
+    const double range = AHigh - ALow;
+    if (!std::isfinite(ALow) || !std::isfinite(AHigh) || !std::isfinite(range) || !(range > 0))
+        return {ALow, AHigh, 0, 0};
+
+    // The candidates span the powers of ten either side of the range's own quarter, which
+    // always holds one step giving three to five intervals.
+    const int power = static_cast<int>(std::floor(std::log10(range / TargetIntervals)));
+    TVTRChartAxis best;
+    int bestMiss = 0;
+    for (int p = power - 1; p <= power + 1; ++p) {
+        // A negative power divides by an exact power of ten, as 0.1 itself is not exact.
+        const double scale = std::pow(10.0, std::abs(p));
+        for (const double mantissa : {1.0, 2.0, 2.5, 5.0}) {
+            const double step = p < 0 ? mantissa / scale : mantissa * scale;
+            // A bound a rounding error past a multiple is taken as that multiple.
+            const double first = std::floor(ALow / step + 1e-9);
+            const double last = std::ceil(AHigh / step - 1e-9);
+            const int miss = std::abs(Round(last - first) - TargetIntervals);
+            // Adding 0 turns a -0 bound into 0, which no label should show with a sign.
+            const double low = first * step + 0.0;
+            const double high = last * step + 0.0;
+            if (best.Step > 0
+                && (miss > bestMiss || (miss == bestMiss && high - low >= best.High - best.Low)))
+                continue;
+            const int decimals = std::max(0, -p + (mantissa == 2.5 ? 1 : 0));
+            best = {low, high, step, decimals};
+            bestMiss = miss;
+        }
+    }
+    return best;
+}
+
+void PaintChartMessage(QPainter &APainter, const QRect &AArea, const QString &AText)
+{
+    APainter.save();
+    const auto restore = qScopeGuard([&] { APainter.restore(); });
+    BeginChart(APainter, AArea);
+    DrawText(APainter, 18, 18, AText, ThemeMutedTextColor());
+}
 
 void PaintPortfolioChart(QPainter &APainter, const QRect &AArea,
                          const TVTRPerformancePoints &APoints, const QString &ABaseCurrency,
                          const TVTRRegionalFormat &AFormat)
 {
+    if (APoints.isEmpty()) {
+        PaintChartMessage(
+            APainter, AArea,
+            QStringLiteral("Daily portfolio value and net invested capital will appear here."));
+        return;
+    }
     APainter.save();
     const auto restore = qScopeGuard([&] { APainter.restore(); });
     BeginChart(APainter, AArea);
-    if (APoints.isEmpty()) {
-        DrawText(APainter, 18, 18,
-                 QStringLiteral("Daily portfolio value and net invested capital will appear here."),
-                 ThemeMutedTextColor());
-        return;
-    }
 
-    const TPlot plot {60, 34, std::max(AArea.width() - 18, 80), std::max(AArea.height() - 28, 58)};
+    const TPlot plot = PortfolioPlot(AArea.size());
+    const qsizetype count = APoints.size();
     double low = APoints.constFirst().TotalMarketValue;
     double high = low;
-    for (const TVTRPortfolioPerformancePoint &point : APoints) {
+    TYearStarts years;
+    for (qsizetype i = 0; i < count; ++i) {
+        const TVTRPortfolioPerformancePoint &point = APoints.at(i);
         low = std::min({low, point.TotalMarketValue, point.NetContributions});
         high = std::max({high, point.TotalMarketValue, point.NetContributions});
+        years.Add(point.PerformanceDate, Round(PointX(plot, i, count)));
     }
-    // Not floored at zero: net invested capital below zero must stay visible.
-    const double margin = high == low ? std::max(std::fabs(high) * 0.05, 1.0) : (high - low) * 0.08;
-    low -= margin;
-    high += margin;
+    // Net invested capital below zero must stay visible; otherwise an axis below zero would
+    // show amounts nobody has.
+    const bool floorAtZero = low >= 0;
+    const auto [headLow, headHigh] = WithHeadroom(low, high, 0.05, 1.0);
+    const TVTRChartAxis axis = RoundChartAxis(headLow, headHigh, floorAtZero);
 
     const QString prefix = BaseCurrencyPrefix(ABaseCurrency);
-    DrawGrid(APainter, plot, low, high, [&](double AValue) {
-        return prefix + AFormat.FormatFloat(QStringLiteral("#,##0"), AValue);
-    });
+    const QString pattern = AxisPattern(axis, 0);
+    DrawGrid(APainter, plot, axis,
+             [&](double AValue) { return prefix + AFormat.FormatFloat(pattern, AValue); });
 
     int x = plot.Left;
     const std::pair<QString, QColor> legend[] = {
@@ -177,23 +400,31 @@ void PaintPortfolioChart(QPainter &APainter, const QRect &AArea,
     }
 
     DrawSeries(APainter, plot, APoints, &TVTRPortfolioPerformancePoint::TotalMarketValue,
-               ThemeTealColor(), low, high);
+               ThemeTealColor(), axis);
     DrawSeries(APainter, plot, APoints, &TVTRPortfolioPerformancePoint::NetContributions,
-               ThemeAccentDarkColor(), low, high);
+               ThemeAccentDarkColor(), axis);
 
     DrawDateLabels(APainter, plot, APoints.constFirst().PerformanceDate,
-                   APoints.constLast().PerformanceDate, APoints.size() >= 2, AFormat);
+                   APoints.constLast().PerformanceDate, count >= 2, years.Starts(), AFormat);
 }
 
 void PaintCandleChart(QPainter &APainter, const QRect &AArea, const TVTRDailyBars &ABars,
                       const QString &AMetalName, const QString &ABaseCurrency,
                       const TVTRRegionalFormat &AFormat)
 {
+    const int count = DrawableCount(ABars);
+    if (count == 0) {
+        PaintChartMessage(APainter, AArea,
+                          AMetalName
+                              + QStringLiteral(" candlesticks will appear as the hourly "
+                                               "backfill adds OHLC data."));
+        return;
+    }
     APainter.save();
     const auto restore = qScopeGuard([&] { APainter.restore(); });
     BeginChart(APainter, AArea);
 
-    int count = 0;
+    const TPlot plot = CandlePlot(AArea.size());
     double low = 0;
     double high = 0;
     const TVTRDailyBar *first = nullptr;
@@ -201,49 +432,35 @@ void PaintCandleChart(QPainter &APainter, const QRect &AArea, const TVTRDailyBar
     for (const TVTRDailyBar &bar : ABars) {
         if (!IsDrawable(bar))
             continue;
-        low = count == 0 ? bar.LowPrice : std::min(low, bar.LowPrice);
-        high = count == 0 ? bar.HighPrice : std::max(high, bar.HighPrice);
+        low = first ? std::min(low, bar.LowPrice) : bar.LowPrice;
+        high = first ? std::max(high, bar.HighPrice) : bar.HighPrice;
         if (!first)
             first = &bar;
         last = &bar;
-        ++count;
     }
-    if (count == 0) {
-        DrawText(APainter, 18, 18,
-                 AMetalName
-                     + QStringLiteral(" candlesticks will appear as the hourly backfill adds "
-                                      "OHLC data."),
-                 ThemeMutedTextColor());
-        return;
-    }
-
-    const TPlot plot {72, 42, std::max(AArea.width() - 18, 96), std::max(AArea.height() - 30, 72)};
-    const double margin
-        = high == low ? std::max(std::fabs(high) * 0.02, 0.01) : (high - low) * 0.08;
+    const auto [headLow, headHigh] = WithHeadroom(low, high, 0.02, 0.01);
     // A price axis below zero would show prices that cannot exist.
-    low = std::max(0.0, low - margin);
-    high += margin;
-    const double range = high - low;
-    if (!(range > 0))
+    const TVTRChartAxis axis = RoundChartAxis(headLow, headHigh, true);
+    if (!(axis.High > axis.Low))
         return;
 
     const QString prefix = BaseCurrencyPrefix(ABaseCurrency);
-    DrawGrid(APainter, plot, low, high, [&](double AValue) {
-        return prefix + AFormat.FormatFloat(QStringLiteral("#,##0.00"), AValue);
-    });
+    const QString pattern = AxisPattern(axis, 2);
+    DrawGrid(APainter, plot, axis,
+             [&](double AValue) { return prefix + AFormat.FormatFloat(pattern, AValue); });
 
     const double slot = static_cast<double>(plot.Right - plot.Left) / count;
     const int bodyWidth = std::clamp(Round(slot * 0.62), 1, 12);
     const int half = bodyWidth / 2;
     const int rightPart = std::max(bodyWidth - half, 1);
-    const auto y = [&](double APrice) {
-        return plot.Bottom - Round((APrice - low) / range * (plot.Bottom - plot.Top));
-    };
+    const auto y = [&](double APrice) { return ValueY(plot, axis, APrice); };
+    TYearStarts years;
     int k = 0;
     for (const TVTRDailyBar &bar : ABars) {
         if (!IsDrawable(bar))
             continue;
-        const int x = plot.Left + Round((k + 0.5) * slot);
+        const int x = Round(SlotCentre(plot, k, count));
+        years.Add(bar.BarDate, x);
         const QColor color
             = bar.ClosePrice >= bar.OpenPrice ? ThemePositiveColor() : ThemeNegativeColor();
         APainter.setPen(QPen(color, 1));
@@ -273,7 +490,7 @@ void PaintCandleChart(QPainter &APainter, const QRect &AArea, const TVTRDailyBar
              ThemeMutedTextColor());
 
     DrawDateLabels(APainter, plot, first->BarDate, last->BarDate,
-                   DateOf(last->BarDate) > DateOf(first->BarDate), AFormat);
+                   DateOf(last->BarDate) > DateOf(first->BarDate), years.Starts(), AFormat);
 }
 
 void PaintPerformanceChart(QPainter &APainter, const QRect &AArea, TVTRPerformanceChartMode AMode,
@@ -293,6 +510,25 @@ void PaintPerformanceChart(QPainter &APainter, const QRect &AArea, TVTRPerforman
     default:
         PaintPortfolioChart(APainter, AArea, APoints, ABaseCurrency, AFormat);
         return;
+    }
+}
+
+QString PerformanceChartReadout(const QRect &AArea, TVTRPerformanceChartMode AMode,
+                                const TVTRPerformancePoints &APoints,
+                                const TVTRDailyBars &AGoldBars, const TVTRDailyBars &ASilverBars,
+                                const QString &ABaseCurrency, const TVTRRegionalFormat &AFormat,
+                                QPoint AMouse)
+{
+    if (!AArea.contains(AMouse))
+        return {};
+    const QPoint mouse = AMouse - AArea.topLeft();
+    switch (AMode) {
+    case TVTRPerformanceChartMode::pcmGoldCandles:
+        return CandleReadout(AArea.size(), AGoldBars, ABaseCurrency, AFormat, mouse);
+    case TVTRPerformanceChartMode::pcmSilverCandles:
+        return CandleReadout(AArea.size(), ASilverBars, ABaseCurrency, AFormat, mouse);
+    default:
+        return PortfolioReadout(AArea.size(), APoints, ABaseCurrency, AFormat, mouse);
     }
 }
 
