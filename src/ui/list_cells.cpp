@@ -70,8 +70,9 @@ public:
     explicit TVTRColumnFitter(QTreeView *AList)
         : QObject(AList)
         , FList(AList)
+        , FViewport(AList->viewport())
     {
-        AList->viewport()->installEventFilter(this);
+        FViewport->installEventFilter(this);
         connect(AList->model(), &QAbstractItemModel::modelReset, this, [this] { Fit(); });
         Fit();
     }
@@ -79,8 +80,10 @@ public:
 protected:
     bool eventFilter(QObject *AWatched, QEvent *AEvent) override
     {
-        if (AWatched == FList->viewport() && AEvent->type() == QEvent::Resize
-            && FList->viewport()->width() != FFittedWidth)
+        // Only the viewport is asked: the list may be on its way out when its children's
+        // events arrive.
+        if (AEvent->type() == QEvent::Resize && AWatched == FViewport
+            && FViewport->width() != FFittedWidth)
             Fit();
         return false;
     }
@@ -116,6 +119,7 @@ private:
     }
 
     QTreeView *FList;
+    QWidget *FViewport;
     int FFittedWidth = -1;
 };
 

@@ -8,10 +8,12 @@
 #include "history/step_receiver.h"
 #include "ledger/ledger_fixture.h"
 #include "main_window_fixture.h"
+#include "support/model_texts.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_app_data.h"
 #include "support/widget_pixels.h"
 #include "ui/flat_button.h"
+#include "ui/list_cells.h"
 #include "ui/pages/portfolio_history_frame.h"
 #include "ui/theme.h"
 
@@ -322,6 +324,89 @@ TEST_F(PerformancePageTest, WhileALoadWaitsTheRangesAreRefusedAndTheChartModesSt
         << FPage->PerformanceStatusText().toStdString();
 }
 
+TEST_F(PerformancePageTest, ANewRangeShowsItIsLoadingInsteadOfTheOldChart)
+{
+    AddLedger();
+    Start();
+    PassContext();
+    ASSERT_TRUE(WaitUntilIdle());
+    const QImage oneMonth = Painted(TVTRPerformanceChartMode::pcmPortfolio);
+    ASSERT_EQ(Shown(), oneMonth);
+
+    const auto loadingChart = [&] {
+        QImage image(Chart()->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        PaintChartMessage(painter, image.rect(), FPage->Series().LoadingText());
+        return image;
+    };
+    FService.HoldDaily();
+    QTest::mouseClick(Button("RangeAllButton"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !FService.DailyRequests().empty(); }, 10000));
+    EXPECT_TRUE(FPage->Series().LoadingText().startsWith(
+        QStringLiteral("Loading all history of daily closes...")));
+    EXPECT_EQ(Shown(), loadingChart());
+    // The candle charts belong to the old range as well.
+    QTest::mouseClick(Button("GoldChartButton"), Qt::LeftButton);
+    EXPECT_EQ(Shown(), loadingChart());
+    QTest::mouseClick(Button("PortfolioChartButton"), Qt::LeftButton);
+
+    FService.ReleaseDaily();
+    ASSERT_TRUE(WaitUntilIdle());
+    EXPECT_EQ(Shown(), Painted(TVTRPerformanceChartMode::pcmPortfolio));
+
+    // Loading the shown range again keeps its chart up meanwhile.
+    FService.HoldDaily();
+    FService.ClearRequests();
+    QTest::mouseClick(Button("PerformanceRefreshButton"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !FService.DailyRequests().empty(); }, 10000));
+    EXPECT_EQ(Shown(), Painted(TVTRPerformanceChartMode::pcmPortfolio));
+    FService.ReleaseDaily();
+    ASSERT_TRUE(WaitUntilIdle());
+}
+
+// Amounts of up to CA$9,999,999.99 in every money column.
+TEST_F(PerformancePageTest, AtTheDefaultSizeTheListsShowWholeAmounts)
+{
+    FTransactions->AddTransaction(Row(Day(2024, 1, 2), "CONTRIBUTION", "CASH", 0, 9999999.99));
+    FTransactions->AddTransaction(Row(Day(2024, 1, 3), "BUY", "GOLD", 1400, 4480000));
+    FTransactions->AddTransaction(Row(Day(2024, 1, 4), "BUY", "SILVER", 100000, 4100000));
+    Start();
+    // The page's size in the window at its default 1280 x 820.
+    FHost->resize(QSize(1058, 750) + QSize(12, 12));
+    FHost->layout()->activate();
+    FPage->SetPortfolioContext(FTransactions->CalculateSummary(3200, 41, 1.35, "CAD"), 3200, 41,
+                               1.35, QStringLiteral("CAD"), QStringLiteral("SERVER"),
+                               FClock.TodayValue());
+    ASSERT_TRUE(WaitUntilIdle());
+    QCoreApplication::processEvents();
+
+    for (const char *name : {"PerformanceList", "WeeklyHistoryList"}) {
+        SCOPED_TRACE(name);
+        const QTreeView *list = Find<QTreeView>(name);
+        const auto *cells = qobject_cast<const TVTRWholeTextDelegate *>(list->itemDelegate());
+        ASSERT_NE(cells, nullptr);
+        const QAbstractItemModel *model = list->model();
+        ASSERT_GT(model->rowCount(), 0);
+        for (int column = 0; column < model->columnCount(); ++column)
+            for (int row = 0; row < model->rowCount(); ++row) {
+                const QModelIndex cell = model->index(row, column);
+                EXPECT_FALSE(cells->IsTextCut(*list, cell))
+                    << cell.data().toString().toStdString() << " in "
+                    << model->headerData(column, Qt::Horizontal).toString().toStdString();
+            }
+        if (list->objectName() == QLatin1String("PerformanceList")) {
+            EXPECT_TRUE(test::RowTexts(*model, 0).contains(QStringLiteral("CA$9,999,999.99")))
+                << test::RowTexts(*model, 0).join(u'|').toStdString();
+        }
+        // Every column fits across the list: nothing is out of sight to the right.
+        int total = 0;
+        for (int column = 0; column < model->columnCount(); ++column)
+            total += list->columnWidth(column);
+        EXPECT_LE(total, list->viewport()->width());
+    }
+}
+
 TEST_F(PerformancePageTest, ABaseCurrencyChangeReloadsInTheNewCurrencyAndTheWeeklyListFollows)
 {
     AddLedger();
@@ -398,7 +483,10 @@ TEST_F(PerformancePageTest, TheChartAndWeeklyPanelFollowTheClientHeightWithinThe
         int Chart;
         int Weekly;
     };
-    const TCase cases[] = {{1000, 360, 185}, {500, 270, 145}, {800, 336, 168}};
+    // Below about 560 pixels the chart gives way (to 150 at least), and below that the weekly
+    // list, so the weekly panel's title line stays on the page.
+    const TCase cases[] = {{1000, 360, 185}, {800, 336, 168}, {562, 270, 145},
+                           {500, 208, 145},  {400, 150, 103}, {330, 150, 70}};
     for (const TCase &c : cases) {
         SCOPED_TRACE(c.ClientHeight);
         // The host keeps a 6-pixel margin around the page.
@@ -406,7 +494,11 @@ TEST_F(PerformancePageTest, TheChartAndWeeklyPanelFollowTheClientHeightWithinThe
         FHost->layout()->activate();
         ASSERT_EQ(FPage->height(), c.ClientHeight);
         EXPECT_EQ(Chart()->height(), c.Chart);
-        EXPECT_EQ(Find<QWidget>("WeeklyPanel")->height(), c.Weekly);
+        const QWidget *weekly = Find<QWidget>("WeeklyPanel");
+        EXPECT_EQ(weekly->height(), c.Weekly);
+        const QWidget *title = Find<QWidget>("WeeklyTitleLabel");
+        EXPECT_LE(title->mapTo(FPage, QPoint(0, title->height())).y(), c.ClientHeight);
+        EXPECT_GE(weekly->y(), Chart()->geometry().bottom() + 1);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "core/errors.h"
 #include "core/keyboard_shortcuts.h"
 #include "ui/flat_button.h"
+#include "ui/list_cells.h"
 #include "ui/page_builders.h"
 #include "ui/theme.h"
 
@@ -11,7 +12,9 @@
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QToolTip>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -31,6 +34,10 @@ constexpr int RangeButtonLeft = 142;
 constexpr int RangeButtonWidth = 42;
 constexpr int RefreshButtonWidth = 92;
 constexpr int DatePickerLeftMinimum = 390;
+// How far the chart and then the saved weekly closes give way on a short page, so that the
+// weekly title line with its sync state stays in sight.
+constexpr int ChartHeightMinimum = 150;
+constexpr int WeeklyPanelHeightMinimum = 26 + 44;
 
 const TVTRPerformanceRange Ranges[]
     = {TVTRPerformanceRange::prOneMonth, TVTRPerformanceRange::prThreeMonths,
@@ -40,17 +47,22 @@ const TVTRPerformanceChartMode ChartModes[]
     = {TVTRPerformanceChartMode::pcmPortfolio, TVTRPerformanceChartMode::pcmGoldCandles,
        TVTRPerformanceChartMode::pcmSilverCandles};
 
-// A surface painted from scratch by its owner on every repaint.
+// A surface painted from scratch by its owner on every repaint, which tells what lies under
+// the mouse as a tooltip that follows it.
 class TVTRPaintSurface final : public QWidget
 {
 public:
     using TPaint = std::function<void(QPainter &, const QRect &)>;
+    // The text about the point of the surface under the mouse; empty for none.
+    using TReadout = std::function<QString(const QRect &, QPoint)>;
 
-    TVTRPaintSurface(TPaint APaint, QWidget *AParent)
+    TVTRPaintSurface(TPaint APaint, TReadout AReadout, QWidget *AParent)
         : QWidget(AParent)
         , FPaint(std::move(APaint))
+        , FReadout(std::move(AReadout))
     {
         setAttribute(Qt::WA_OpaquePaintEvent);
+        setMouseTracking(true);
     }
 
 protected:
@@ -60,8 +72,26 @@ protected:
         FPaint(painter, rect());
     }
 
+    void mouseMoveEvent(QMouseEvent *AEvent) override
+    {
+        const QPoint at = AEvent->position().toPoint();
+        const QString text = FReadout(rect(), at);
+        if (text.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(mapToGlobal(at), text, this);
+        QWidget::mouseMoveEvent(AEvent);
+    }
+
+    void leaveEvent(QEvent *AEvent) override
+    {
+        QToolTip::hideText();
+        QWidget::leaveEvent(AEvent);
+    }
+
 private:
     TPaint FPaint;
+    TReadout FReadout;
 };
 
 QWidget *CreateStrip(QWidget *AParent, const QString &AName, const QColor &AColor)
@@ -117,6 +147,8 @@ QTreeView *CreateReportList(QWidget *AParent, const QString &AName, TVTRRecordTa
                        "QTreeView::item:selected { background: %3; color: %4; }")
             .arg(card, border, ThemeSelectedColor().name(), ThemeTextColor().name()));
     list->header()->setSectionsMovable(false);
+    // Whole amounts wherever the page is wide enough, the documented widths at least.
+    KeepColumnsFitted(list);
     return list;
 }
 
@@ -187,7 +219,8 @@ void TVTRPortfolioHistoryFrame::BuildLayout()
     BuildPerformanceToolbar();
     BuildChartModeToolbar();
     FChart = new TVTRPaintSurface(
-        [this](QPainter &APainter, const QRect &AArea) { PaintChart(APainter, AArea); }, this);
+        [this](QPainter &APainter, const QRect &AArea) { PaintChart(APainter, AArea); },
+        [this](const QRect &AArea, QPoint AMouse) { return ChartReadout(AArea, AMouse); }, this);
     FChart->setObjectName(QStringLiteral("Chart"));
     FChart->resize(width(), 300);
     BuildPerformanceHost();
@@ -352,10 +385,17 @@ void TVTRPortfolioHistoryFrame::resizeEvent(QResizeEvent *AEvent)
 void TVTRPortfolioHistoryFrame::FrameResize()
 {
     const int clientHeight = height();
-    FChart->resize(width(),
-                   std::clamp(static_cast<int>(std::lround(clientHeight * 0.42)), 270, 360));
-    FWeeklyPanel->resize(width(),
-                         std::clamp(static_cast<int>(std::lround(clientHeight * 0.21)), 145, 185));
+    int chartHeight = std::clamp(static_cast<int>(std::lround(clientHeight * 0.42)), 270, 360);
+    int weeklyHeight = std::clamp(static_cast<int>(std::lround(clientHeight * 0.21)), 145, 185);
+    // On a page too short for both, the chart gives way first and then the weekly list, so
+    // the weekly panel is never pushed below the page.
+    const int room = clientHeight - HeaderHeight - PerformanceToolbarHeight - ChartModeToolbarHeight;
+    if (chartHeight + weeklyHeight > room)
+        chartHeight = std::max(ChartHeightMinimum, room - weeklyHeight);
+    if (chartHeight + weeklyHeight > room)
+        weeklyHeight = std::max(WeeklyPanelHeightMinimum, room - chartHeight);
+    FChart->resize(width(), chartHeight);
+    FWeeklyPanel->resize(width(), weeklyHeight);
     DockPanels();
     LayoutHeader();
     LayoutPerformanceToolbar();
@@ -469,8 +509,22 @@ void TVTRPortfolioHistoryFrame::PopulatePerformanceList()
 
 void TVTRPortfolioHistoryFrame::PaintChart(QPainter &APainter, const QRect &AArea) const
 {
+    // The chart of the range before would stand under the new range's highlight.
+    if (FSeries->PerformanceLoading() && !FSeries->ShowsSelectedRange()) {
+        PaintChartMessage(APainter, AArea, FSeries->LoadingText());
+        return;
+    }
     PaintPerformanceChart(APainter, AArea, FChartMode, FSeries->Points(), FSeries->GoldDailyBars(),
                           FSeries->SilverDailyBars(), FSeries->BaseCurrency(), FServices.Format);
+}
+
+QString TVTRPortfolioHistoryFrame::ChartReadout(const QRect &AArea, QPoint AMouse) const
+{
+    if (FSeries->PerformanceLoading() && !FSeries->ShowsSelectedRange())
+        return QString();
+    return PerformanceChartReadout(AArea, FChartMode, FSeries->Points(), FSeries->GoldDailyBars(),
+                                   FSeries->SilverDailyBars(), FSeries->BaseCurrency(),
+                                   FServices.Format, AMouse);
 }
 
 // ---- Entry points
@@ -654,6 +708,8 @@ void TVTRPortfolioHistoryFrame::SetRefreshButtonCaption(const QString &ACaption,
 {
     FPerformanceRefreshButton->setText(ACaption);
     SetControlCursor(FPerformanceRefreshButton, ABusy ? Qt::ArrowCursor : Qt::PointingHandCursor);
+    // A load began or ended: the chart shows its loading line or the series again.
+    FChart->update();
 }
 
 void TVTRPortfolioHistoryFrame::SetPerformanceStatus(const QString &AText)
@@ -662,6 +718,9 @@ void TVTRPortfolioHistoryFrame::SetPerformanceStatus(const QString &AText)
     FPerformanceStatusLabel->setText(FPerformanceStatusLabel->fontMetrics().elidedText(
         AText, Qt::ElideRight, FPerformanceStatusLabel->width()));
     FPerformanceStatusLabel->setToolTip(AText);
+    // The chart repeats the loading line with its progress.
+    if (FSeries->PerformanceLoading())
+        FChart->update();
 }
 
 void TVTRPortfolioHistoryFrame::ShowPerformanceSeries()

@@ -131,6 +131,9 @@ private:
     void ChartModeButtonClick(TVTRPerformanceChartMode AMode);
     void PerformanceListSelectItem();
     void PaintChart(QPainter &APainter, const QRect &AArea) const;
+    // The date and amounts under the mouse at AMouse in the chart area AArea; empty where
+    // nothing is drawn there.
+    QString ChartReadout(const QRect &AArea, QPoint AMouse) const;
 
     TVTRPageServices FServices;
     TVTRDatabase &FDatabase;
