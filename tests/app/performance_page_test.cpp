@@ -25,6 +25,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QTest>
+#include <QToolTip>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
@@ -363,6 +364,28 @@ TEST_F(PerformancePageTest, ANewRangeShowsItIsLoadingInsteadOfTheOldChart)
     EXPECT_EQ(Shown(), Painted(TVTRPerformanceChartMode::pcmPortfolio));
     FService.ReleaseDaily();
     ASSERT_TRUE(WaitUntilIdle());
+}
+
+TEST_F(PerformancePageTest, TheChartTellsTheDateAndAmountsUnderTheMouse)
+{
+    AddLedger();
+    Start();
+    PassContext();
+    ASSERT_TRUE(WaitUntilIdle());
+    const QPoint middle(Chart()->width() / 2, Chart()->height() / 2);
+    const QString expected = PerformanceChartReadout(
+        Chart()->rect(), TVTRPerformanceChartMode::pcmPortfolio, FPage->Series().Points(),
+        FPage->Series().GoldDailyBars(), FPage->Series().SilverDailyBars(),
+        QStringLiteral("CAD"), FFormat, middle);
+    ASSERT_TRUE(expected.contains(QStringLiteral("Portfolio value CA$"))) << expected.toStdString();
+
+    QTest::mouseMove(Chart(), middle);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return QToolTip::isVisible() && QToolTip::text() == expected; }, 5000))
+        << QToolTip::text().toStdString();
+    // Over the legend nothing is read out.
+    QTest::mouseMove(Chart(), QPoint(middle.x(), 4));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !QToolTip::isVisible(); }, 5000));
 }
 
 // Amounts of up to CA$9,999,999.99 in every money column.

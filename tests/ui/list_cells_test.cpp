@@ -61,7 +61,9 @@ protected:
     // The tooltip shown after the mouse rests over the cell.
     QString ToolTipOver(const QModelIndex &AIndex)
     {
+        // A tooltip goes on a timer; the one shown before must be gone first.
         QToolTip::hideText();
+        EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 5000));
         const QPoint at = FList.visualRect(AIndex).center();
         QHelpEvent event(QEvent::ToolTip, at, FList.viewport()->mapToGlobal(at));
         QCoreApplication::sendEvent(FList.viewport(), &event);
