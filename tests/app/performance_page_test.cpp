@@ -521,6 +521,8 @@ TEST_F(PerformancePageTest, TheChartAndWeeklyPanelFollowTheClientHeightWithinThe
         EXPECT_EQ(weekly->height(), c.Weekly);
         const QWidget *title = Find<QWidget>("WeeklyTitleLabel");
         EXPECT_LE(title->mapTo(FPage, QPoint(0, title->height())).y(), c.ClientHeight);
+        // The weekly list starts under its title line, not over it.
+        EXPECT_EQ(Find<QWidget>("WeeklyHistoryList")->y(), title->y() + title->height());
         EXPECT_GE(weekly->y(), Chart()->geometry().bottom() + 1);
     }
 }

@@ -368,6 +368,9 @@ void TVTRPortfolioHistoryFrame::BuildWeeklyPanel()
     FWeeklyTitleLabel = CreateLabel(FWeeklyPanel, QStringLiteral("WeeklyTitleLabel"),
                                     QStringLiteral("  SAVED WEEKLY CLOSES"), 8, TVTRFontStyle::Bold,
                                     ThemeTextColor());
+    // A shell label ignores its size hint, and the weekly list (stretched) would then be
+    // laid over the title line from the panel's top: the title keeps its own row.
+    FWeeklyTitleLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     FWeeklyTitleLabel->setFixedHeight(26);
     FWeeklyTitleLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     FWeeklyHistoryList
