@@ -5,6 +5,7 @@
 #include "fake_market_service.h"
 #include "history/history_services.h"
 #include "history/snapshot_repository.h"
+#include "history/weekly_close.h"
 #include "ledger/ledger_fixture.h"
 #include "market/market_client.h"
 #include "storage/database.h"
@@ -111,6 +112,14 @@ protected:
     }
 
     qint64 Add(const TVTRTransaction &ARow) { return FTransactions->AddTransaction(ARow); }
+    // Hands AWeekly the ledger valued at gold 3,000, silver 40 and USD/CAD 1.35 in CAD, on
+    // server prices, as the page does after a refresh.
+    void PassContext(TVTRWeeklyCloseController &AWeekly)
+    {
+        AWeekly.SetPortfolioContext(
+            FTransactions->CalculateSummary(3000, 40, 1.35, QStringLiteral("CAD")), 3000, 40, 1.35,
+            QStringLiteral("CAD"), QStringLiteral("SERVER"), 0);
+    }
 
     void Exec(const char *ASql) { ExecSql(Connection(), ASql); }
 

@@ -64,9 +64,7 @@ protected:
             = std::make_unique<TVTRWeeklyCloseController>(HeldServices(), QStringLiteral("CAD"));
         Add(Row(Day(2024, 4, 1), "CONTRIBUTION", "CASH", 0, 10000));
         Add(Row(Day(2024, 4, 2), "BUY", "GOLD", 1, 3000));
-        FWeekly->SetPortfolioContext(
-            FTransactions->CalculateSummary(3000, 40, 1.35, QStringLiteral("CAD")), 3000, 40, 1.35,
-            QStringLiteral("CAD"), QStringLiteral("SERVER"), 0);
+        PassContext(*FWeekly);
         for (const char *symbol : {"XAU", "XAG"})
             FService.SetBars(QString::fromLatin1(symbol),
                              WeekdayBars(QDate(2024, 4, 1), QDate(2024, 5, 9), 3000));
@@ -389,9 +387,7 @@ TEST_F(BackgroundRunnerTest, LongRequestsShowHowFarTheyGot)
     services.Requests = &background;
     TVTRPerformanceSeries series(services, QStringLiteral("CAD"));
     TVTRWeeklyCloseController weekly(services, QStringLiteral("CAD"));
-    weekly.SetPortfolioContext(
-        FTransactions->CalculateSummary(3000, 40, 1.35, QStringLiteral("CAD")), 3000, 40, 1.35,
-        QStringLiteral("CAD"), QStringLiteral("SERVER"), 0);
+    PassContext(weekly);
     series.SetSelectedRange(TVTRPerformanceRange::prAll);
 
     struct TCase
@@ -514,9 +510,7 @@ TEST_F(BackgroundRunnerTest, AFetchThatThrowsStillEndsEachActionAndRestoresThePa
     services.Requests = &throwing;
     TVTRPerformanceSeries series(services, QStringLiteral("CAD"));
     TVTRWeeklyCloseController weekly(services, QStringLiteral("CAD"));
-    weekly.SetPortfolioContext(
-        FTransactions->CalculateSummary(3000, 40, 1.35, QStringLiteral("CAD")), 3000, 40, 1.35,
-        QStringLiteral("CAD"), QStringLiteral("SERVER"), 0);
+    PassContext(weekly);
     const QString failure = QString::fromUtf8(std::bad_alloc().what());
 
     for (const TActionEnd &row : ActionEnds(series, weekly, FView, failure)) {
@@ -551,9 +545,7 @@ TEST_F(HeldRequestsTest, AnActionWhoseRequestsCannotStartEndsAtOnceWithTheReason
     services.Requests = &unstartable;
     TVTRPerformanceSeries series(services, QStringLiteral("CAD"));
     TVTRWeeklyCloseController weekly(services, QStringLiteral("CAD"));
-    weekly.SetPortfolioContext(
-        FTransactions->CalculateSummary(3000, 40, 1.35, QStringLiteral("CAD")), 3000, 40, 1.35,
-        QStringLiteral("CAD"), QStringLiteral("SERVER"), 0);
+    PassContext(weekly);
     const QString reason = QString::fromUtf8(
         std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again)).what());
 

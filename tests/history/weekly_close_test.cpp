@@ -522,9 +522,7 @@ TEST_F(WeeklyCloseTest, TheTitleReportsWhatThePassMet)
         TVTRPortfolioHistoryServices services
             = {*FSnapshots, *FTransactions, client, FClock, FFormat, FDialogs, FView};
         TVTRWeeklyCloseController controller(services, QStringLiteral("CAD"));
-        controller.SetPortfolioContext(
-            FTransactions->CalculateSummary(3000, 40, 1.35, QStringLiteral("CAD")), 3000, 40, 1.35,
-            QStringLiteral("CAD"), QStringLiteral("SERVER"), 0);
+        PassContext(controller);
         controller.SyncWeeklyCloses(false);
         EXPECT_EQ(FView.WeeklyTitle, c.Title);
     }
