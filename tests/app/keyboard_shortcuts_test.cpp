@@ -20,11 +20,7 @@ using test::TabTo;
 using test::TTestMainForm;
 using test::TVTRScriptedMarketService;
 
-const QStringList PageNames = {
-    QStringLiteral("Dashboard"),    QStringLiteral("Weekly Plan"),
-    QStringLiteral("Transactions"), QStringLiteral("Performance"),
-    QStringLiteral("Policy"),       QStringLiteral("Portfolio Settings"),
-};
+using test::PageNames;
 
 // The window with the service quoting gold 4000, silver 50 and USD/CAD 1.37 in CAD, active so
 // that its shortcuts take keys.

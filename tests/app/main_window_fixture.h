@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QScreen>
+#include <QStringList>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -28,6 +29,13 @@ inline const std::string HealthPath = "/health";
 inline const std::string PricesPath = "/current-prices";
 // Nothing listens there: every request is refused at once.
 inline const QString UnreachableOrigin = QStringLiteral("http://127.0.0.1:1");
+
+// The rail's page captions, top to bottom; Ctrl+1 to Ctrl+6 show them in this order.
+inline const QStringList PageNames = {
+    QStringLiteral("Dashboard"),    QStringLiteral("Weekly Plan"),
+    QStringLiteral("Transactions"), QStringLiteral("Performance"),
+    QStringLiteral("Policy"),       QStringLiteral("Portfolio Settings"),
+};
 
 // A main window whose About dialog is recorded instead of shown.
 class TTestMainForm : public TMainForm

@@ -25,11 +25,7 @@
 namespace vtr {
 namespace {
 
-const QStringList PageNames = {
-    QStringLiteral("Dashboard"),    QStringLiteral("Weekly Plan"),
-    QStringLiteral("Transactions"), QStringLiteral("Performance"),
-    QStringLiteral("Policy"),       QStringLiteral("Portfolio Settings"),
-};
+using test::PageNames;
 
 class ShellTest : public test::MainWindowTest
 {
