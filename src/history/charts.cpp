@@ -155,17 +155,20 @@ struct TYearStart
     int Year = 0;
 };
 
-// Collects where each new calendar year starts, fed the drawn dates in order with their x.
+// Collects where each new calendar year starts, fed the drawn dates in the order drawn with
+// their x. The service does not promise sorted bars: only a year later than every one before
+// counts, so a stray earlier day never names its year again, backwards.
 class TYearStarts
 {
 public:
     void Add(TDateTime ADate, int AX)
     {
         const int year = DateTimeToDate(ADate).year();
-        if (FSeen && year != FYear)
+        if (FSeen && year > FYear)
             FStarts.push_back({AX, year});
+        if (!FSeen || year > FYear)
+            FYear = year;
         FSeen = true;
-        FYear = year;
     }
     const std::vector<TYearStart> &Starts() const { return FStarts; }
 
@@ -317,7 +320,8 @@ TVTRChartAxis RoundChartAxis(double ALow, double AHigh, bool AFloorAtZero)
         return {ALow, AHigh, 0, 0};
 
     // The candidates span the powers of ten either side of the range's own quarter, which
-    // always holds one step giving three to five intervals.
+    // always holds one step giving three to five intervals of the range itself; rounding the
+    // bounds out to whole steps may add a sixth.
     const int power = static_cast<int>(std::floor(std::log10(range / TargetIntervals)));
     TVTRChartAxis best;
     int bestMiss = 0;
@@ -378,8 +382,9 @@ void PaintPortfolioChart(QPainter &APainter, const QRect &AArea,
         years.Add(point.PerformanceDate, Round(PointX(plot, i, count)));
     }
     // Net invested capital below zero must stay visible; otherwise an axis below zero would
-    // show amounts nobody has.
-    const bool floorAtZero = low >= 0;
+    // show amounts nobody has. Less than half a cent below zero is the noise of adding
+    // amounts in binary, not a withdrawal beyond the contributions.
+    const bool floorAtZero = low > -SmallestSpread;
     const auto [headLow, headHigh] = WithHeadroom(low, high, 0.05, 1.0);
     const TVTRChartAxis axis = RoundChartAxis(headLow, headHigh, floorAtZero);
 

@@ -196,6 +196,7 @@ void TVTRPerformanceSeries::LoadDailyPerformance(bool AShowErrors)
     const QString loading = QStringLiteral("Loading ") + RangeCaption(FSelectedRange)
         + QStringLiteral(" of daily closes...");
     FLoadingText = loading;
+    FLoadFailure.clear();
     view.SetPerformanceStatus(loading);
     view.SetBusyCursor(true);
     // Runs once the load has ended, whichever way.
@@ -209,6 +210,7 @@ void TVTRPerformanceSeries::LoadDailyPerformance(bool AShowErrors)
         FLastPerformanceCheck = FServices.Clock.NowLocal();
     };
     auto fail = [this, AShowErrors](const QString &AFailure) {
+        FLoadFailure = AFailure;
         FServices.View.SetPerformanceStatus(AFailure);
         if (AShowErrors)
             FServices.Dialogs.ShowError(AFailure);
@@ -391,10 +393,20 @@ bool TVTRPerformanceSeries::ShowsSelectedRange() const
     return FPerformanceLoaded && FShownRange == FSelectedRange;
 }
 
+QString TVTRPerformanceSeries::ChartMessage() const
+{
+    if (FPerformanceLoading)
+        return ShowsSelectedRange() ? QString() : FLoadingText;
+    if (!FPerformanceLoaded || ShowsSelectedRange())
+        return QString();
+    return FLoadFailure.isEmpty() ? QStringLiteral("Daily closes have not been loaded.")
+                                  : FLoadFailure;
+}
+
 bool TVTRPerformanceSeries::ReloadDue() const
 {
-    if (!FPerformanceLoaded || FPerformanceNeedsRefresh || FLastPerformanceBackfillPending
-        || !(FLastPerformanceCheck > 0))
+    if (!FPerformanceLoaded || !ShowsSelectedRange() || FPerformanceNeedsRefresh
+        || FLastPerformanceBackfillPending || !(FLastPerformanceCheck > 0))
         return true;
     const qint64 milliseconds = std::llround(
         std::fabs(FServices.Clock.NowLocal() - FLastPerformanceCheck) * MillisecondsPerDay);

@@ -133,17 +133,22 @@ public:
     // Writes the details of the point at AIndex to the status line; an index outside the
     // series, or a load running, changes nothing.
     void SelectPerformancePoint(qsizetype AIndex);
-    // Whether showing the page again should reload: nothing loaded yet, marked stale, the
-    // last load met the backfill still running, or it finished 15 minutes ago or more.
+    // Whether showing the page again should reload: nothing loaded yet, the points held are
+    // not the selected range's (its load failed), marked stale, the last load met the
+    // backfill still running, or it finished 15 minutes ago or more.
     bool ReloadDue() const;
-    // While a load runs in the background, its status line ("Loading 1 year of daily
-    // closes..."), followed by how many of its requests are answered (" 8 of 24") once the
-    // first progress was seen; empty while no load runs.
+    // While a load runs, its status line ("Loading 1 year of daily closes..."), followed, once
+    // the requests have been running in the background for a moment, by how many of them are
+    // answered (" 8 of 24"); empty while no load runs.
     const QString &LoadingText() const { return FLoadingText; }
-    // Whether the points shown are those of the selected range: false while nothing is
-    // loaded, and while a load of another range runs (the chart then says so instead of
-    // showing the old range under the new highlight).
+    // Whether the points held are those of the selected range: false while nothing is loaded
+    // and after another range was selected, until its load has succeeded.
     bool ShowsSelectedRange() const;
+    // What the chart says instead of drawing points that are not the selected range's: the
+    // loading line while a load of the range runs, then the message of its failed load (or
+    // "Daily closes have not been loaded."); empty while the points held are the selected
+    // range's, or there are none and no load runs (the chart then shows its own empty text).
+    QString ChartMessage() const;
 
     const TVTRPerformancePoints &Points() const { return FPerformancePoints; }
     const TVTRDailyBars &GoldDailyBars() const { return FGoldDailyBars; }
@@ -179,6 +184,8 @@ private:
     // The range of the points held.
     TVTRPerformanceRange FShownRange = TVTRPerformanceRange::prOneMonth;
     QString FLoadingText;
+    // The message of the last load when it failed; empty after a load that did not.
+    QString FLoadFailure;
     TVTRProgressWatch FProgressWatch;
 
     TVTRPerformancePoints FPerformancePoints;

@@ -19,7 +19,7 @@ public:
         : FTotal(ATotal)
     { }
 
-    // One more request answered (or failed). Any thread.
+    // One more request answered. Any thread.
     void Advance() noexcept { FDone.fetch_add(1, std::memory_order_relaxed); }
     int Done() const noexcept { return FDone.load(std::memory_order_relaxed); }
     int Total() const noexcept { return FTotal; }

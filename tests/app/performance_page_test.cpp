@@ -334,13 +334,15 @@ TEST_F(PerformancePageTest, ANewRangeShowsItIsLoadingInsteadOfTheOldChart)
     const QImage oneMonth = Painted(TVTRPerformanceChartMode::pcmPortfolio);
     ASSERT_EQ(Shown(), oneMonth);
 
-    const auto loadingChart = [&] {
+    // The chart area saying AText instead of drawing a chart.
+    const auto messageChart = [&](const QString &AText) {
         QImage image(Chart()->size(), QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
         QPainter painter(&image);
-        PaintChartMessage(painter, image.rect(), FPage->Series().LoadingText());
+        PaintChartMessage(painter, image.rect(), AText);
         return image;
     };
+    const auto loadingChart = [&] { return messageChart(FPage->Series().LoadingText()); };
     FService.HoldDaily();
     QTest::mouseClick(Button("RangeAllButton"), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !FService.DailyRequests().empty(); }, 10000));
@@ -364,6 +366,19 @@ TEST_F(PerformancePageTest, ANewRangeShowsItIsLoadingInsteadOfTheOldChart)
     EXPECT_EQ(Shown(), Painted(TVTRPerformanceChartMode::pcmPortfolio));
     FService.ReleaseDaily();
     ASSERT_TRUE(WaitUntilIdle());
+
+    // A range whose load fails does not show the range before under its highlight: the chart
+    // says why, and showing the page again tries the range once more.
+    test::TVTRFakeMarketService::TDailyStatus failing;
+    failing.Failing = true;
+    FService.SetDailyStatus(QStringLiteral("XAU"), failing);
+    QTest::mouseClick(Button("RangeThreeMonthButton"), Qt::LeftButton);
+    ASSERT_TRUE(WaitUntilIdle());
+    const QString failure = FPage->Series().ChartMessage();
+    EXPECT_FALSE(failure.isEmpty());
+    EXPECT_EQ(failure, FPage->PerformanceStatusText());
+    EXPECT_EQ(Shown(), messageChart(failure));
+    EXPECT_TRUE(FPage->Series().ReloadDue());
 }
 
 TEST_F(PerformancePageTest, TheChartTellsTheDateAndAmountsUnderTheMouse)
@@ -388,11 +403,12 @@ TEST_F(PerformancePageTest, TheChartTellsTheDateAndAmountsUnderTheMouse)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !QToolTip::isVisible(); }, 5000));
 }
 
-// Amounts of up to CA$9,999,999.99 in every money column.
+// Amounts of CA$9,999,999.99 either way: a portfolio worth that much after a loss as large,
+// on nearly twice that invested.
 TEST_F(PerformancePageTest, AtTheDefaultSizeTheListsShowWholeAmounts)
 {
-    FTransactions->AddTransaction(Row(Day(2024, 1, 2), "CONTRIBUTION", "CASH", 0, 9999999.99));
-    FTransactions->AddTransaction(Row(Day(2024, 1, 3), "BUY", "GOLD", 1400, 4480000));
+    FTransactions->AddTransaction(Row(Day(2024, 1, 2), "CONTRIBUTION", "CASH", 0, 19999999.98));
+    FTransactions->AddTransaction(Row(Day(2024, 1, 3), "BUY", "GOLD", 1000, 13199999.99));
     FTransactions->AddTransaction(Row(Day(2024, 1, 4), "BUY", "SILVER", 100000, 4100000));
     Start();
     // The page's size in the window at its default 1280 x 820.
@@ -419,8 +435,11 @@ TEST_F(PerformancePageTest, AtTheDefaultSizeTheListsShowWholeAmounts)
                     << model->headerData(column, Qt::Horizontal).toString().toStdString();
             }
         if (list->objectName() == QLatin1String("PerformanceList")) {
-            EXPECT_TRUE(test::RowTexts(*model, 0).contains(QStringLiteral("CA$9,999,999.99")))
-                << test::RowTexts(*model, 0).join(u'|').toStdString();
+            const QStringList texts = test::RowTexts(*model, 0);
+            EXPECT_TRUE(texts.contains(QStringLiteral("CA$9,999,999.99")))
+                << texts.join(u'|').toStdString();
+            EXPECT_TRUE(texts.contains(QStringLiteral("CA$(9,999,999.99)")))
+                << texts.join(u'|').toStdString();
         }
         // Every column fits across the list: nothing is out of sight to the right.
         int total = 0;

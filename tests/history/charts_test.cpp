@@ -648,6 +648,9 @@ TEST(PortfolioChartTest, TheValueLabelsAreRoundStepsThatNeverGoBelowAPositiveSer
         {"growing from nothing to 9,200",
          {Point(0, 0, 0), Point(1, 4800, 5000), Point(2, 9200, 9000)},
          {"CA$10,000", "CA$7,500", "CA$5,000", "CA$2,500", "CA$0"}},
+        {"net invested a rounding error below zero",
+         {Point(0, 0, -1e-12), Point(1, 4800, 5000), Point(2, 9200, 9000)},
+         {"CA$10,000", "CA$7,500", "CA$5,000", "CA$2,500", "CA$0"}},
         {"headroom that would reach below zero",
          {Point(0, 5, 5), Point(1, 1000, 900)},
          {"CA$1,250", "CA$1,000", "CA$750", "CA$500", "CA$250", "CA$0"}},
@@ -828,6 +831,20 @@ TEST(CandleChartTest, ANewYearIsNamedUnderItsFirstDrawnCandle)
          muted},
     };
     EXPECT_EQ(TextsAt(texts, 275), expected);
+
+    // Bars out of order: Jan 2 sent before Dec 31. The year is named once, under the first
+    // slot of 2026 (the tenth, centred at 72 + 269.2), and 2025 never comes back after it.
+    std::swap(bars[9], bars[11]);
+    const auto unsorted = TextsPainted(size, [&](QPainter &APainter, const QRect &AArea) {
+        PaintCandleChart(APainter, AArea, bars, QStringLiteral("Gold"), QStringLiteral("CAD"),
+                         Format);
+    });
+    const std::vector<TDrawnText> named = {
+        expected[0], expected[1],
+        {QStringLiteral("2026"), QPoint(341 - device.WidthOf(QStringLiteral("2026")) / 2, 275),
+         muted},
+    };
+    EXPECT_EQ(TextsAt(unsorted, 275), named);
 }
 
 TEST(ChartReadoutTest, NamesThePointOrCandleNearestTheMouseAcross)

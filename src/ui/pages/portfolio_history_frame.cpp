@@ -365,9 +365,9 @@ void TVTRPortfolioHistoryFrame::BuildWeeklyPanel()
     auto *layout = new QVBoxLayout(FWeeklyPanel);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    FWeeklyTitleText = QStringLiteral("  SAVED WEEKLY CLOSES");
     FWeeklyTitleLabel = CreateLabel(FWeeklyPanel, QStringLiteral("WeeklyTitleLabel"),
-                                    QStringLiteral("  SAVED WEEKLY CLOSES"), 8, TVTRFontStyle::Bold,
-                                    ThemeTextColor());
+                                    FWeeklyTitleText, 8, TVTRFontStyle::Bold, ThemeTextColor());
     // A shell label ignores its size hint, and the weekly list (stretched) would then be
     // laid over the title line from the panel's top: the title keeps its own row.
     FWeeklyTitleLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
@@ -402,6 +402,7 @@ void TVTRPortfolioHistoryFrame::FrameResize()
     DockPanels();
     LayoutHeader();
     LayoutPerformanceToolbar();
+    ShowWeeklyTitle();
     FChart->update();
 }
 
@@ -513,8 +514,9 @@ void TVTRPortfolioHistoryFrame::PopulatePerformanceList()
 void TVTRPortfolioHistoryFrame::PaintChart(QPainter &APainter, const QRect &AArea) const
 {
     // The chart of the range before would stand under the new range's highlight.
-    if (FSeries->PerformanceLoading() && !FSeries->ShowsSelectedRange()) {
-        PaintChartMessage(APainter, AArea, FSeries->LoadingText());
+    const QString message = FSeries->ChartMessage();
+    if (!message.isEmpty()) {
+        PaintChartMessage(APainter, AArea, message);
         return;
     }
     PaintPerformanceChart(APainter, AArea, FChartMode, FSeries->Points(), FSeries->GoldDailyBars(),
@@ -523,7 +525,7 @@ void TVTRPortfolioHistoryFrame::PaintChart(QPainter &APainter, const QRect &AAre
 
 QString TVTRPortfolioHistoryFrame::ChartReadout(const QRect &AArea, QPoint AMouse) const
 {
-    if (FSeries->PerformanceLoading() && !FSeries->ShowsSelectedRange())
+    if (!FSeries->ChartMessage().isEmpty())
         return QString();
     return PerformanceChartReadout(AArea, FChartMode, FSeries->Points(), FSeries->GoldDailyBars(),
                                    FSeries->SilverDailyBars(), FSeries->BaseCurrency(),
@@ -608,6 +610,7 @@ void TVTRPortfolioHistoryFrame::ChartModeButtonClick(TVTRPerformanceChartMode AM
     FChartMode = AMode;
     UpdateChartModeButtons();
     FChart->update();
+    HideChartReadout();
 }
 
 void TVTRPortfolioHistoryFrame::RefreshButtonClick()
@@ -699,7 +702,22 @@ void TVTRPortfolioHistoryFrame::SetSaveButtonEnabled(bool AEnabled)
 
 void TVTRPortfolioHistoryFrame::SetWeeklyTitle(const QString &ATitle)
 {
-    FWeeklyTitleLabel->setText(ATitle);
+    FWeeklyTitleText = ATitle;
+    ShowWeeklyTitle();
+}
+
+void TVTRPortfolioHistoryFrame::ShowWeeklyTitle()
+{
+    // A long deferral reason is cut to the panel's width; the tooltip holds it whole.
+    FWeeklyTitleLabel->setText(FWeeklyTitleLabel->fontMetrics().elidedText(
+        FWeeklyTitleText, Qt::ElideRight, FWeeklyPanel->width()));
+    FWeeklyTitleLabel->setToolTip(FWeeklyTitleText);
+}
+
+void TVTRPortfolioHistoryFrame::HideChartReadout()
+{
+    if (QToolTip::isVisible() && FChart->underMouse())
+        QToolTip::hideText();
 }
 
 QString TVTRPortfolioHistoryFrame::RefreshButtonCaption() const
@@ -711,8 +729,10 @@ void TVTRPortfolioHistoryFrame::SetRefreshButtonCaption(const QString &ACaption,
 {
     FPerformanceRefreshButton->setText(ACaption);
     SetControlCursor(FPerformanceRefreshButton, ABusy ? Qt::ArrowCursor : Qt::PointingHandCursor);
-    // A load began or ended: the chart shows its loading line or the series again.
+    // A load began or ended: the chart shows its loading line or the series again, and a
+    // readout of what was under the mouse no longer holds.
     FChart->update();
+    HideChartReadout();
 }
 
 void TVTRPortfolioHistoryFrame::SetPerformanceStatus(const QString &AText)

@@ -85,6 +85,8 @@ public:
     const QList<TVTRPortfolioSnapshot> &Snapshots() const { return FSnapshots; }
     // The whole status line; the label shows it cut to its width.
     const QString &PerformanceStatusText() const { return FPerformanceStatusText; }
+    // The whole title line of the saved weekly closes; the label shows it cut to its width.
+    const QString &WeeklyTitleText() const { return FWeeklyTitleText; }
 
 protected:
     void resizeEvent(QResizeEvent *AEvent) override;
@@ -134,6 +136,9 @@ private:
     // The date and amounts under the mouse at AMouse in the chart area AArea; empty where
     // nothing is drawn there.
     QString ChartReadout(const QRect &AArea, QPoint AMouse) const;
+    // The chart's data changed under the mouse: its readout goes until the mouse moves.
+    void HideChartReadout();
+    void ShowWeeklyTitle();
 
     TVTRPageServices FServices;
     TVTRDatabase &FDatabase;
@@ -184,6 +189,7 @@ private:
 
     QWidget *FWeeklyPanel = nullptr;
     QLabel *FWeeklyTitleLabel = nullptr;
+    QString FWeeklyTitleText;
     QTreeView *FWeeklyHistoryList = nullptr;
 };
 
