@@ -114,8 +114,12 @@ QString ImplementedWeeklyPlanStatusText(qint64 APlanID, bool AMetalPurchase)
         + QStringLiteral(" completed. No metal purchase was recommended.");
 }
 
-QString RemovedWeeklyPlanStatusText(qint64 APlanID)
+QString RemovedWeeklyPlanStatusText(qint64 APlanID, bool AContributionRemoved)
 {
+    if (!AContributionRemoved)
+        return QStringLiteral("Awaiting weekly plan #") + QString::number(APlanID)
+            + QStringLiteral(" was removed. Its contribution transaction had already been "
+                             "deleted from the ledger.");
     return QStringLiteral("Awaiting weekly plan #") + QString::number(APlanID)
         + QStringLiteral(" and its contribution transaction were removed.");
 }

@@ -60,7 +60,8 @@ QString ImplementWeeklyPlanConfirmationText(double AContribution, double AGoldBu
 // was recommended, else completed at once.
 QString ImplementedWeeklyPlanStatusText(qint64 APlanID, bool AMetalPurchase);
 
-// The status line after an awaiting plan and its contribution were removed.
-QString RemovedWeeklyPlanStatusText(qint64 APlanID);
+// The status line after an awaiting plan and its contribution were removed; without
+// AContributionRemoved, after a plan whose contribution had been deleted before.
+QString RemovedWeeklyPlanStatusText(qint64 APlanID, bool AContributionRemoved = true);
 
 } // namespace vtr

@@ -36,6 +36,11 @@ bool IsAwaitingWeeklyPlan(const TVTRWeeklyPlanRecord &APlan)
         == 0;
 }
 
+bool HasLostContribution(const TVTRWeeklyPlanRecord &APlan)
+{
+    return APlan.ContributionAmount > 0 && APlan.ContributionTransactionID == 0;
+}
+
 QStringList WeeklyPlanHistoryCells(const TVTRWeeklyPlanRecord &APlan,
                                    const TVTRRegionalFormat &AFormat)
 {
@@ -146,7 +151,9 @@ QString RemoveWeeklyPlanWarningText(const TVTRWeeklyPlanRecord &APlan,
 {
     return QStringLiteral("Remove weekly plan #") + QString::number(APlan.ID) + QLatin1Char('?')
         + Crlf + Crlf + QStringLiteral("The contribution transaction of ")
-        + Money(APlan.ContributionAmount, APlan, AFormat) + QStringLiteral(" will also be deleted.")
+        + Money(APlan.ContributionAmount, APlan, AFormat)
+        + (HasLostContribution(APlan) ? QStringLiteral(" was already deleted from the ledger.")
+                                      : QStringLiteral(" will also be deleted."))
         + Crlf + Crlf
         + QStringLiteral("Use this only when the plan was implemented by mistake and the "
                          "Silver Gold Bull purchases have not been completed.");

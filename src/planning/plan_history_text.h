@@ -17,6 +17,9 @@ namespace vtr {
 bool IsCompletedWeeklyPlan(const TVTRWeeklyPlanRecord &APlan);
 // True when the plan's status is "AWAITING_CSV" (letter case ignored).
 bool IsAwaitingWeeklyPlan(const TVTRWeeklyPlanRecord &APlan);
+// True when the plan was implemented with a contribution whose ledger row is gone (deleted
+// before such deletes were refused): removing the plan then deletes no transaction.
+bool HasLostContribution(const TVTRWeeklyPlanRecord &APlan);
 
 // The nine cells of a history row: plan date "yyyy-mm-dd", contribution, planned gold,
 // actual gold, gold variance, planned silver, actual silver, silver variance, status
@@ -41,7 +44,8 @@ QStringList WeeklyPlanDetailLines(const TVTRWeeklyPlanRecord &APlan,
                                   const TVTRRegionalFormat &AFormat);
 
 // The warning that asks before an awaiting plan and its contribution are removed; lines
-// joined by CR LF.
+// joined by CR LF. A plan whose contribution is already gone (HasLostContribution) says so
+// instead of announcing its deletion.
 QString RemoveWeeklyPlanWarningText(const TVTRWeeklyPlanRecord &APlan,
                                     const TVTRRegionalFormat &AFormat);
 

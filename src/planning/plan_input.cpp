@@ -15,14 +15,19 @@ TVTRAssembledWeeklyPlanInput AssembleWeeklyPlanInput(const TVTRDatabase &ADataba
 {
     const QString baseCurrency = ADatabase.GetBaseCurrency();
 
-    if (AEntries.UseServerPrices
-        && (AEntries.GoldPriceText.trimmed().isEmpty()
-            || AEntries.SilverPriceText.trimmed().isEmpty()))
-        throw EVTRError(NoServerPricesMessage());
-    const double goldPrice
-        = AFormat.ReadNumber(AEntries.GoldPriceText, QStringLiteral("Gold price"));
-    const double silverPrice
-        = AFormat.ReadNumber(AEntries.SilverPriceText, QStringLiteral("Silver price"));
+    // A spot box the service has not filled yet cannot be typed into either: the reading
+    // error says how to go on.
+    const auto readSpot = [&](const QString &AText, const QString &AFieldName) {
+        try {
+            return AFormat.ReadNumber(AText, AFieldName);
+        } catch (const EVTRConvertError &error) {
+            if (AEntries.UseServerPrices && AText.trimmed().isEmpty())
+                throw EVTRError(error.Message() + QLatin1Char(' ') + NoServerPricesMessage());
+            throw;
+        }
+    };
+    const double goldPrice = readSpot(AEntries.GoldPriceText, QStringLiteral("Gold price"));
+    const double silverPrice = readSpot(AEntries.SilverPriceText, QStringLiteral("Silver price"));
     const double goldPremium
         = AFormat.ReadNumber(AEntries.GoldPremiumText, QStringLiteral("Gold SGB premium"));
     const double silverPremium

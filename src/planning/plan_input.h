@@ -49,11 +49,11 @@ struct TVTRCalculatedWeeklyPlan
 
 // Builds the engine's input from the stored base currency and policy, the ledger valued at
 // the entered prices, the snapshot's USD/CAD rate and the entries, failing at the first
-// problem, in this order: the base currency; with UseServerPrices, an empty spot box
-// (NoServerPricesMessage: the service has not answered yet, and the user cannot type into
-// the box); the four numbers "Gold price", "Silver price",
+// problem, in this order: the base currency; the four numbers "Gold price", "Silver price",
 // "Gold SGB premium", "Silver SGB premium" (EVTRConvertError "<field> must contain a valid
-// number.", read with the decimal separator of AFormat); "A USD/CAD rate is required to
+// number.", read with the decimal separator of AFormat; with UseServerPrices, an empty spot
+// box adds NoServerPricesMessage, as the service has not answered yet and the user cannot
+// type into the box); "A USD/CAD rate is required to
 // calculate a USD weekly plan." for a USD portfolio without a rate; the policy; the
 // summary; the "Contribution"; a picked plan date outside 2000-01-01 to 2099-12-31
 // (RequirePlausibleWeeklyPlanDate). Holdings and cash reach the input in the base currency.

@@ -228,6 +228,38 @@ TEST_F(WeeklyPlanPageTest, ACurrencyChangeRefillsThePremiumsInTheNewCurrency)
     EXPECT_TRUE(Text(QStringLiteral("PlanStatus")).startsWith("Using live spot prices in USD"));
 }
 
+TEST_F(WeeklyPlanPageTest, PremiumsFilledBeforeAnyRateAreConvertedOnceTheRateComes)
+{
+    // The service has no quotes at first, so no USD/CAD rate is known anywhere.
+    FService.SetAnswer(PricesPath, 503, "");
+    StartWindow();
+    ASSERT_TRUE(WaitForMarketRefresh());
+    ClickNav(QStringLiteral("Portfolio Settings"));
+    auto *combo = FWindow->findChild<QComboBox *>(QStringLiteral("ComboBaseCurrency"));
+    QTest::keyClick(combo, Qt::Key_End);
+    ASSERT_EQ(combo->currentText(), QStringLiteral("USD"));
+    const int asked = FService.RequestCount(PricesPath);
+    FDialogs.QueueAnswer(true);
+    QTest::mouseClick(Button(QStringLiteral("SaveSettingsButton")), Qt::LeftButton);
+    ASSERT_TRUE(WaitForRequests(PricesPath, asked + 1));
+    ASSERT_TRUE(WaitForMarketRefresh());
+
+    // No rate yet: the boxes hold what the dealer's premiums are without one.
+    OpenPage();
+    ASSERT_EQ(EditText(QStringLiteral("GoldPremiumEdit")), "0.00");
+    ASSERT_EQ(EditText(QStringLiteral("SilverPremiumEdit")), "0.00");
+
+    FService.SetAnswer(
+        PricesPath + "?currency=USD", 200,
+        TVTRScriptedMarketService::PricesBody("USD", "2026-07-17T12:05:00Z", 2940, 36.75, 1.36));
+    QTest::mouseClick(Button(QStringLiteral("RefreshMarketButton")), Qt::LeftButton);
+    // 71.04 and 1.42 Canadian dollars at 1.36 CAD per US dollar.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return EditText(QStringLiteral("GoldPremiumEdit")) == QLatin1String("52.24"); },
+        30000));
+    EXPECT_EQ(EditText(QStringLiteral("SilverPremiumEdit")), "1.04");
+}
+
 TEST_F(WeeklyPlanPageTest, WithoutServerPricesThePageSaysHowToTypeThem)
 {
     FService.SetAnswer(PricesPath, 503, "");
@@ -235,8 +267,9 @@ TEST_F(WeeklyPlanPageTest, WithoutServerPricesThePageSaysHowToTypeThem)
     ASSERT_TRUE(WaitForMarketRefresh());
     OpenPage();
     const QString noPrices = QStringLiteral(
-        "No server market prices are available yet. Untick \"Use server market prices\" to "
-        "type the gold and silver spot prices yourself, or wait for the next market refresh.");
+        "Gold price must contain a valid number. No server market prices are available yet. "
+        "Untick \"Use server market prices\" to type the gold and silver spot prices "
+        "yourself, or wait for the next market refresh.");
     EXPECT_EQ(Text(QStringLiteral("PlanStatus")), noPrices);
     EXPECT_EQ(Memo(QStringLiteral("PlanExplanation"))->toPlainText(), noPrices);
     EXPECT_TRUE(Edit(QStringLiteral("GoldPriceEdit"))->isReadOnly());
@@ -632,6 +665,9 @@ TEST_F(WeeklyPlanPageTest, RemovingAWaitingPlanRemovesItsContributionToo)
     Start(4000, 50);
     OpenPage();
     ImplementWithYes();
+    // The contribution, now in the ledger, is the plan's cash.
+    const QString fundedCash = Text(QStringLiteral("CurrentCashValue"));
+    ASSERT_EQ(fundedCash, QStringLiteral("CA$200.00  (100.0%)"));
     ASSERT_EQ(StoredTransactions().size(), 1);
     FDialogs.Clear();
 
@@ -645,12 +681,42 @@ TEST_F(WeeklyPlanPageTest, RemovingAWaitingPlanRemovesItsContributionToo)
               "Remove weekly plan #1?\r\n\r\nThe contribution transaction of CA$200.00 will also "
               "be deleted.\r\n\r\nUse this only when the plan was implemented by mistake and the "
               "Silver Gold Bull purchases have not been completed.");
+    EXPECT_EQ(FDialogs.Shown()[0].Default, TVTRDefaultAnswer::No);
     EXPECT_EQ(FDialogs.Shown()[1].Text, removed);
     EXPECT_EQ(Text(QStringLiteral("PlanStatus")), removed);
+    // The cards no longer count the removed contribution.
+    EXPECT_NE(Text(QStringLiteral("CurrentCashValue")), fundedCash);
     EXPECT_TRUE(StoredPlans().isEmpty());
     EXPECT_TRUE(StoredTransactions().isEmpty());
     EXPECT_EQ(ButtonStates(), std::vector<bool>({true, false, false}));
     EXPECT_EQ(Text(QStringLiteral("PlanHistorySummary")), "No implemented weekly plans yet.");
+}
+
+// A database from before such deletes were refused may hold a plan whose contribution is
+// gone: removing it does not claim to delete the contribution again.
+TEST_F(WeeklyPlanPageTest, RemovingAPlanWhoseContributionWasDeletedBeforeSaysSo)
+{
+    Start(4000, 50);
+    OpenPage();
+    ImplementWithYes();
+    ASSERT_EQ(StoredTransactions().size(), 1);
+    FWindow->Database()->Connection().exec("DELETE FROM transactions");
+    ClickNav(QStringLiteral("Dashboard"));
+    OpenPage();
+    FDialogs.Clear();
+
+    FDialogs.QueueAnswer(true);
+    Click(QStringLiteral("RemoveAwaitingButton"));
+    ASSERT_EQ(FDialogs.Shown().size(), 2u);
+    EXPECT_TRUE(FDialogs.Shown()[0].Text.contains(
+        QStringLiteral("The contribution transaction of CA$200.00 was already deleted from the "
+                       "ledger.")))
+        << FDialogs.Shown()[0].Text.toStdString();
+    const QString removed = QStringLiteral("Awaiting weekly plan #1 was removed. Its contribution "
+                                           "transaction had already been deleted from the ledger.");
+    EXPECT_EQ(FDialogs.Shown()[1].Text, removed);
+    EXPECT_EQ(Text(QStringLiteral("PlanStatus")), removed);
+    EXPECT_TRUE(StoredPlans().isEmpty());
 }
 
 TEST_F(WeeklyPlanPageTest, NoAtAnyConfirmationStoresNothing)

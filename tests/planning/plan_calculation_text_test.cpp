@@ -111,6 +111,9 @@ TEST(WeeklyPlanCalculationText, ImplementAndRemoveTexts)
               "Plan #5 completed. No metal purchase was recommended.");
     EXPECT_EQ(RemovedWeeklyPlanStatusText(6),
               "Awaiting weekly plan #6 and its contribution transaction were removed.");
+    EXPECT_EQ(RemovedWeeklyPlanStatusText(7, false),
+              "Awaiting weekly plan #7 was removed. Its contribution transaction had already "
+              "been deleted from the ledger.");
 }
 
 } // namespace

@@ -47,6 +47,7 @@ TVTRWeeklyPlanRecord Awaiting(qint64 AID, const QString &ACurrency = QStringLite
     plan.PlanDate = Day(2026, 7, 17);
     plan.BaseCurrency = ACurrency;
     plan.Status = QStringLiteral("awaiting_csv");
+    plan.ContributionTransactionID = 40 + AID;
     return plan;
 }
 
@@ -171,6 +172,18 @@ TEST(WeeklyPlanHistoryText, RemoveWarning)
               "Remove weekly plan #12?\r\n\r\nThe contribution transaction of US$500.00 will also "
               "be deleted.\r\n\r\nUse this only when the plan was implemented by mistake and the "
               "Silver Gold Bull purchases have not been completed.");
+
+    // A contribution deleted before such deletes were refused is not announced again.
+    TVTRWeeklyPlanRecord orphaned = Awaiting(13);
+    orphaned.ContributionTransactionID = 0;
+    EXPECT_TRUE(HasLostContribution(orphaned));
+    EXPECT_EQ(RemoveWeeklyPlanWarningText(orphaned, English),
+              "Remove weekly plan #13?\r\n\r\nThe contribution transaction of CA$500.00 was "
+              "already deleted from the ledger.\r\n\r\nUse this only when the plan was "
+              "implemented by mistake and the Silver Gold Bull purchases have not been completed.");
+    // A plan without a contribution never had one to lose.
+    orphaned.ContributionAmount = 0;
+    EXPECT_FALSE(HasLostContribution(orphaned));
 }
 
 } // namespace

@@ -183,14 +183,14 @@ TEST_F(WeeklyPlanInputTest, StopsAtTheFirstProblemInOrder)
              e.GoldPriceText.clear();
              e.SilverPriceText.clear();
          },
-         noServerPrices},
+         QStringLiteral("Gold price must contain a valid number. ") + noServerPrices},
         {"no server silver price yet, before a bad premium", false,
          [](TEntries &e) {
              e.UseServerPrices = true;
              e.SilverPriceText = QStringLiteral(" ");
              e.GoldPremiumText = QStringLiteral("x");
          },
-         noServerPrices},
+         QStringLiteral("Silver price must contain a valid number. ") + noServerPrices},
         {"the missing rate with valid boxes", true, [](TEntries &) {}, noRate},
         {"the missing rate before the contribution", true,
          [](TEntries &e) { e.ContributionText = QStringLiteral("lots"); }, noRate},

@@ -410,12 +410,20 @@ void TVTRWeeklyPlanFrame::PlaceInputButtons()
 void TVTRWeeklyPlanFrame::SetMarketSnapshot(const TVTRMarketSnapshot &ASnapshot)
 {
     FMarketSnapshot = ASnapshot;
-    // After a currency change the premium boxes wait, empty, for quotes that can convert
-    // the dealer's Canadian-dollar premiums; the first such quotes fill them.
-    if (IsPlaced() && (FGoldPremiumEdit->text().isEmpty() || FSilverPremiumEdit->text().isEmpty())
-        && (FDatabase.GetBaseCurrency() == QLatin1String("CAD")
-            || (FMarketSnapshot.HasUSDCADRate && FMarketSnapshot.USDCADRate > 0)))
-        FillEmptyPremiums();
+    // After a currency change the premium boxes wait for quotes that can convert the
+    // dealer's Canadian-dollar premiums: empty, or holding the 0.00 filled in for want of a
+    // rate. The first such quotes fill them.
+    if (IsPlaced() && PremiumsConvertible()) {
+        if (FUnconvertedPremiums) {
+            if (FGoldPremiumEdit->text() == FUnconvertedPremiums->Gold)
+                FGoldPremiumEdit->clear();
+            if (FSilverPremiumEdit->text() == FUnconvertedPremiums->Silver)
+                FSilverPremiumEdit->clear();
+            FUnconvertedPremiums.reset();
+        }
+        if (FGoldPremiumEdit->text().isEmpty() || FSilverPremiumEdit->text().isEmpty())
+            FillEmptyPremiums();
+    }
     if (!FUseLivePricesCheck->isChecked())
         return;
     ApplyMarketPrices();
@@ -451,16 +459,30 @@ void TVTRWeeklyPlanFrame::FillEmptyPremiums()
     const TVTRWeeklyPlanPremiumTexts premiums = DefaultWeeklyPlanPremiumTexts(
         FDatabase.GetBaseCurrency(), FMarketSnapshot, FServices.Format);
     // Unlike the contribution, a premium box holding only blanks counts as filled in.
-    if (FGoldPremiumEdit->text().isEmpty())
+    bool filled = false;
+    if (FGoldPremiumEdit->text().isEmpty()) {
         FGoldPremiumEdit->setText(premiums.Gold);
-    if (FSilverPremiumEdit->text().isEmpty())
+        filled = true;
+    }
+    if (FSilverPremiumEdit->text().isEmpty()) {
         FSilverPremiumEdit->setText(premiums.Silver);
+        filled = true;
+    }
+    if (filled && !PremiumsConvertible())
+        FUnconvertedPremiums = premiums;
+}
+
+bool TVTRWeeklyPlanFrame::PremiumsConvertible() const
+{
+    return FDatabase.GetBaseCurrency() == QLatin1String("CAD")
+        || (FMarketSnapshot.HasUSDCADRate && FMarketSnapshot.USDCADRate > 0);
 }
 
 void TVTRWeeklyPlanFrame::BaseCurrencyChanged()
 {
     FGoldPremiumEdit->clear();
     FSilverPremiumEdit->clear();
+    FUnconvertedPremiums.reset();
 }
 
 void TVTRWeeklyPlanFrame::CalculatePlan()
@@ -644,15 +666,20 @@ void TVTRWeeklyPlanFrame::RemoveAwaitingPlan()
         throw EVTRError(QStringLiteral("The selected weekly plan could not be found."));
     if (!IsAwaitingWeeklyPlan(*plan))
         throw EVTRError(QStringLiteral("Only a weekly plan awaiting its SGB CSV can be removed."));
+    // No is the default: the contribution's delete cannot be taken back.
     if (!FServices.Dialogs.Confirm(TVTRMessageKind::Warning,
-                                   RemoveWeeklyPlanWarningText(*plan, FServices.Format)))
+                                   RemoveWeeklyPlanWarningText(*plan, FServices.Format),
+                                   TVTRDefaultAnswer::No))
         return;
+    const bool contributionRemoved = !HasLostContribution(*plan);
     RemoveAwaitingWeeklyPlan(FDatabase.Connection(), *FPlanRepository, *FRepository, planId);
     SetLifecycleButtons(false);
     LoadPlanHistory();
     emit OnPortfolioChanged();
-    const QString status = RemovedWeeklyPlanStatusText(planId);
+    const QString status = RemovedWeeklyPlanStatusText(planId, contributionRemoved);
     FStatusLabel->setText(status);
+    // The removed contribution no longer funds the plan on screen or the Dashboard's.
+    RecalculateKeepingStatus();
     FServices.Dialogs.ShowInformation(status);
 }
 

@@ -3,6 +3,7 @@
 #include "core/date_time.h"
 #include "ledger/transaction_repository.h"
 #include "market/market_records.h"
+#include "planning/plan_calculation_text.h"
 #include "planning/plan_input.h"
 #include "planning/weekly_plan_records.h"
 #include "planning/weekly_plan_repository.h"
@@ -117,12 +118,15 @@ private:
     void UseLivePricesClick();
     void ImplementPlan();
     void ImportUpdatedCsv();
-    // After an import that failed, perhaps with rows kept: reloads the history (a failure
-    // of that is logged, not thrown) and raises OnPortfolioChanged.
     // Recalculates from the ledger as it is now, inline, and leaves the status line as it was.
     void RecalculateKeepingStatus();
     // Fills an empty premium box with the dealer's default premium in the base currency.
     void FillEmptyPremiums();
+    // Whether the dealer's Canadian-dollar premiums can be given in the base currency now: a
+    // CAD portfolio, or quotes with a USD/CAD rate.
+    bool PremiumsConvertible() const;
+    // After an import that failed, perhaps with rows kept: reloads the history (a failure
+    // of that is logged, not thrown) and raises OnPortfolioChanged.
     void ReloadAfterFailedImport();
     void RemoveAwaitingPlan();
     // The plan id of the selected history row; none when no row is selected.
@@ -138,6 +142,9 @@ private:
     std::unique_ptr<TVTRWeeklyPlanRepository> FPlanRepository;
     QList<TVTRWeeklyPlanRecord> FRecentPlans;
     TVTRMarketSnapshot FMarketSnapshot;
+    // What the premium boxes were filled with while no rate could convert the dealer's
+    // premiums; the first quotes with a rate replace a box still holding it.
+    std::optional<TVTRWeeklyPlanPremiumTexts> FUnconvertedPremiums;
 
     // The last successful calculation; what implementing stores after recalculating.
     TVTRWeeklyPlanInput FLastInput;
