@@ -1,8 +1,11 @@
 #include "import/sgb_import_action.h"
 
+#include "core/errors.h"
 #include "import/sgb_importer.h"
 #include "planning/plan_lifecycle.h"
 #include "planning/weekly_plan_repository.h"
+
+#include <SQLiteCpp/Exception.h>
 
 namespace vtr {
 
@@ -14,6 +17,13 @@ QString WithheldCompletionText(qint64 APlanID, int ARejectedRows)
         .arg(APlanID)
         .arg(ARejectedRows == 1 ? QStringLiteral("1 row")
                                 : QStringLiteral("%1 rows").arg(ARejectedRows));
+}
+
+QString FailedCompletionText(const QString &AReason)
+{
+    return QStringLiteral("The awaiting weekly plan could not be completed: %1 Import the CSV "
+                          "again to complete it; the rows already imported are skipped.")
+        .arg(AReason);
 }
 
 TVTRSgbImportOutcome ImportSgbCsvAndCompletePlan(SQLite::Database &AConnection,
@@ -31,14 +41,26 @@ TVTRSgbImportOutcome ImportSgbCsvAndCompletePlan(SQLite::Database &AConnection,
     // plan's purchases: completing now would fix the plan's actuals without it for good.
     // The plan waits until an import of the file gets through without a rejected row.
     qint64 withheldPlanId = 0;
-    if (result.RowsRejected > 0)
-        withheldPlanId = APlans.FindOldestAwaitingPlanPurchases().PlanID;
-    else
-        outcome.CompletedPlanID = CompleteWeeklyPlanAfterImport(AConnection, APlans);
+    QString completionFailure;
+    try {
+        if (result.RowsRejected > 0)
+            withheldPlanId = APlans.FindOldestAwaitingPlanPurchases().PlanID;
+        else
+            outcome.CompletedPlanID = CompleteWeeklyPlanAfterImport(AConnection, APlans);
+    } catch (const EVTRError &error) {
+        // The rows are stored: the summary still goes out, with why the plan waits.
+        completionFailure = error.Message();
+    } catch (const SQLite::Exception &error) {
+        completionFailure = QString::fromUtf8(error.what());
+    }
 
     const QString planId = QString::number(outcome.CompletedPlanID);
     QString planSentence;
-    if (withheldPlanId > 0) {
+    if (!completionFailure.isEmpty()) {
+        planSentence = FailedCompletionText(completionFailure);
+        if (APage == TVTRSgbImportPage::WeeklyPlan)
+            outcome.StatusText = planSentence;
+    } else if (withheldPlanId > 0) {
         planSentence = WithheldCompletionText(withheldPlanId, result.RowsRejected);
         if (APage == TVTRSgbImportPage::WeeklyPlan)
             outcome.StatusText = planSentence;

@@ -33,6 +33,9 @@ struct TVTRSgbImportOutcome
 // The sentence that tells why plan APlanID still waits after an import that rejected
 // ARejectedRows rows (at least 1).
 QString WithheldCompletionText(qint64 APlanID, int ARejectedRows);
+// The sentence that tells why the awaiting plan still waits after an import whose rows were
+// stored but whose completion of the plan failed with AReason.
+QString FailedCompletionText(const QString &AReason);
 
 // The whole "import the dealer CSV" action of a page: imports AFileName into the ledger
 // through ATransactions (rows committed one by one), then, when no row was rejected,
@@ -43,8 +46,9 @@ QString WithheldCompletionText(qint64 APlanID, int ARejectedRows);
 // the user's notation. Both repositories must work on AConnection, with no transaction open
 // on it.
 //
-// Throws the import's file-level errors before anything is stored, and the plan
-// completion's errors after the imported rows were kept.
+// Throws the import's file-level errors before anything is stored. A completion that fails
+// after the rows were kept (a lock, a full disk) leaves the plan waiting and is told after
+// the import's summary (FailedCompletionText), so the rows stored are not reported as lost.
 TVTRSgbImportOutcome ImportSgbCsvAndCompletePlan(SQLite::Database &AConnection,
                                                  TVTRTransactionRepository &ATransactions,
                                                  TVTRWeeklyPlanRepository &APlans,

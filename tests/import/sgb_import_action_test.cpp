@@ -211,12 +211,33 @@ TEST_F(SgbImportActionTest, ARunThatFindsOnlyDuplicatesCompletesThePlanAnEarlier
     EXPECT_DOUBLE_EQ(Plan(planId).ActualSilverAmount, 301 + 1050);
 }
 
-TEST_F(SgbImportActionTest, AFailedCompletionKeepsTheImportedRows)
+// The plan's completion fails after every row was stored: the summary of the stored rows
+// still goes out, with why the plan waits, and a later import completes it.
+TEST_F(SgbImportActionTest, AFailedCompletionKeepsTheImportedRowsAndSaysWhyThePlanWaits)
 {
-    ExecSql(Connection(), "DROP TABLE weekly_plans");
-    EXPECT_NE(ErrorOf([&] { Run(DataFile("sgb_history.csv"), TVTRSgbImportPage::WeeklyPlan); }),
+    const qint64 planId = ImplementAwaitingPlan();
+    ExecSql(Connection(), "CREATE TEMP TRIGGER refuse_completion BEFORE UPDATE ON weekly_plans "
+                          "BEGIN SELECT RAISE(ABORT, 'refused for the test'); END");
+    TVTRSgbImportOutcome failed;
+    EXPECT_EQ(ErrorOf([&] { failed = Run(UpdatedHistory(), TVTRSgbImportPage::WeeklyPlan); }),
               QString());
-    EXPECT_EQ(RowCount(), 6);
+    EXPECT_EQ(failed.Result.RowsRejected, 0);
+    EXPECT_GT(failed.Result.RowsImported, 0);
+    EXPECT_EQ(failed.CompletedPlanID, 0);
+    EXPECT_TRUE(failed.StatusText.startsWith(
+        QStringLiteral("The awaiting weekly plan could not be completed: ")))
+        << failed.StatusText.toStdString();
+    EXPECT_TRUE(failed.StatusText.endsWith(
+        QStringLiteral(" Import the CSV again to complete it; the rows already imported are "
+                       "skipped.")));
+    EXPECT_EQ(failed.MessageText, failed.Result.SummaryText(EnglishCanada())
+                                      + QStringLiteral("\r\n\r\n") + failed.StatusText);
+    EXPECT_EQ(Plan(planId).Status, QStringLiteral("AWAITING_CSV"));
+
+    ExecSql(Connection(), "DROP TRIGGER refuse_completion");
+    const TVTRSgbImportOutcome again = Run(UpdatedHistory(), TVTRSgbImportPage::WeeklyPlan);
+    EXPECT_EQ(again.CompletedPlanID, planId);
+    EXPECT_DOUBLE_EQ(Plan(planId).ActualSilverAmount, 301 + 1050);
 }
 
 TEST_F(SgbImportActionTest, AFileProblemStoresNothingAndCompletesNothing)
