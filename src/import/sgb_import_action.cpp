@@ -21,9 +21,13 @@ QString WithheldCompletionText(qint64 APlanID, int ARejectedRows)
 
 QString FailedCompletionText(const QString &AReason)
 {
+    // The engine's own reasons come without a full stop.
+    QString reason = AReason.trimmed();
+    if (!reason.endsWith(QLatin1Char('.')))
+        reason += QLatin1Char('.');
     return QStringLiteral("The awaiting weekly plan could not be completed: %1 Import the CSV "
                           "again to complete it; the rows already imported are skipped.")
-        .arg(AReason);
+        .arg(reason);
 }
 
 TVTRSgbImportOutcome ImportSgbCsvAndCompletePlan(SQLite::Database &AConnection,

@@ -635,16 +635,24 @@ TEST_F(TransactionsPageTest, AnImportWithNewBuysCompletesTheAwaitingWeeklyPlan)
 TEST_F(TransactionsPageTest, AFailedPlanCompletionStillListsTheImportedRows)
 {
     Start();
+    ImplementAwaitingPlan(250, 150, 90);
     OpenPage(QStringLiteral("Transactions"));
-    // The rows are committed one by one before the plan is looked for.
-    Connection().exec("DROP TABLE weekly_plans");
+    // The rows are committed one by one before the plan is completed, which the database
+    // then refuses.
+    Connection().exec("CREATE TEMP TRIGGER refuse_completion BEFORE UPDATE ON weekly_plans "
+                      "BEGIN SELECT RAISE(ABORT, 'The weekly plan is locked.'); END");
     FDialogs.QueueFile(WriteCsv(SmallHistory));
     Click(QStringLiteral("ImportSgbCsvButton"));
     ASSERT_EQ(FDialogs.Shown().size(), 1u);
-    EXPECT_EQ(FDialogs.Shown()[0].Kind, TVTRMessageKind::Error);
-    EXPECT_EQ(StoredRows(), 3);
-    EXPECT_EQ(ListRows(), 3);
-    EXPECT_EQ(Totals(), QStringList({"1.00000000", "10.00000000", "CA$2,036.50", "3"}));
+    EXPECT_EQ(FDialogs.Shown()[0].Kind, TVTRMessageKind::Information);
+    EXPECT_TRUE(FDialogs.Shown()[0].Text.endsWith(QStringLiteral(
+        "\r\n\r\nThe awaiting weekly plan could not be completed: The weekly plan is locked. "
+        "Import the CSV again to complete it; the rows already imported are skipped.")))
+        << FDialogs.Shown()[0].Text.toStdString();
+    // The plan's contribution and the three dealer rows.
+    EXPECT_EQ(StoredRows(), 4);
+    EXPECT_EQ(ListRows(), 4);
+    EXPECT_TRUE(TVTRWeeklyPlanRepository(&Connection()).HasAwaitingCsvPlan());
 }
 
 TEST_F(TransactionsPageTest, AFailedImportShowsOnlyItsOwnErrorWhenTheRefreshFailsToo)

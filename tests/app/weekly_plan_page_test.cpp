@@ -475,9 +475,16 @@ TEST_F(WeeklyPlanPageTest, AFailedPlanCompletionStillShowsTheImportedRows)
     FDialogs.QueueFile(WriteCsv(QStringLiteral("dealer.csv"), DealerBuys));
     Click(QStringLiteral("ImportCsvButton"));
 
+    // The import's report, with why the plan still waits.
+    const QString waits = QStringLiteral(
+        "The awaiting weekly plan could not be completed: The weekly plan is locked. Import the "
+        "CSV again to complete it; the rows already imported are skipped.");
     ASSERT_EQ(FDialogs.Shown().size(), 1u);
-    EXPECT_EQ(FDialogs.Shown()[0].Kind, TVTRMessageKind::Error);
-    EXPECT_EQ(FDialogs.Shown()[0].Text, "The weekly plan is locked.");
+    EXPECT_EQ(FDialogs.Shown()[0].Kind, TVTRMessageKind::Information);
+    EXPECT_TRUE(FDialogs.Shown()[0].Text.startsWith(QStringLiteral("Rows read: 3")))
+        << FDialogs.Shown()[0].Text.toStdString();
+    EXPECT_TRUE(FDialogs.Shown()[0].Text.endsWith(QStringLiteral("\r\n\r\n") + waits));
+    EXPECT_EQ(Text(QStringLiteral("PlanStatus")), waits);
     EXPECT_EQ(StoredTransactions().size(), 4);
     EXPECT_EQ(StoredPlans().first().Status, "AWAITING_CSV");
     // The history was reloaded and the other pages were told: they show the kept rows.
@@ -489,7 +496,7 @@ TEST_F(WeeklyPlanPageTest, AFailedPlanCompletionStillShowsTheImportedRows)
     EXPECT_EQ(ButtonStates(), std::vector<bool>({false, true, true}));
 }
 
-TEST_F(WeeklyPlanPageTest, AReloadFailingAfterAFailedImportIsLoggedNotShownTwice)
+TEST_F(WeeklyPlanPageTest, AReloadFailingAfterAFailedCompletionIsLoggedNotShownTwice)
 {
     Start(4000, 50);
     OpenPage();
@@ -506,9 +513,14 @@ TEST_F(WeeklyPlanPageTest, AReloadFailingAfterAFailedImportIsLoggedNotShownTwice
     FDialogs.QueueFile(WriteCsv(QStringLiteral("dealer.csv"), DealerBuys));
     Click(QStringLiteral("ImportCsvButton"));
 
+    // One box: the import's report, with the completion's failure; the reload's goes to the
+    // log.
     ASSERT_EQ(FDialogs.Shown().size(), 1u);
-    EXPECT_EQ(FDialogs.Shown()[0].Kind, TVTRMessageKind::Error);
-    EXPECT_EQ(FDialogs.Shown()[0].Text, "integer overflow");
+    EXPECT_EQ(FDialogs.Shown()[0].Kind, TVTRMessageKind::Information);
+    EXPECT_TRUE(FDialogs.Shown()[0].Text.endsWith(QStringLiteral(
+        "The awaiting weekly plan could not be completed: integer overflow. Import the CSV "
+        "again to complete it; the rows already imported are skipped.")))
+        << FDialogs.Shown()[0].Text.toStdString();
     EXPECT_EQ(StoredTransactions().size(), 4);
     EXPECT_EQ(changed.count(), 1);
     EXPECT_EQ(Text(QStringLiteral("TransactionCount")), "4");
@@ -516,7 +528,7 @@ TEST_F(WeeklyPlanPageTest, AReloadFailingAfterAFailedImportIsLoggedNotShownTwice
     for (const QString &line : LogMessages())
         logged = logged
             || line.startsWith(QStringLiteral(
-                "[ERROR] Reloading the weekly plan history after a failed import: "));
+                "[ERROR] Reloading the weekly plan history after an import: "));
     EXPECT_TRUE(logged) << LogMessages().join('\n').toStdString();
 }
 

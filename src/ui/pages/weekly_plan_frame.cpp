@@ -624,7 +624,10 @@ void TVTRWeeklyPlanFrame::ImportUpdatedCsv()
         ReloadAfterFailedImport();
         throw;
     }
-    LoadPlanHistory();
+    // The rows are stored and the report tells the user so: a history that cannot be
+    // reloaded now (the database the plan's completion failed on) only goes to the log.
+    RunLoggingFailure(QStringLiteral("Reloading the weekly plan history after an import"),
+                      [this] { LoadPlanHistory(); });
     emit OnPortfolioChanged();
     RecalculateKeepingStatus();
     if (outcome.CompletedPlanID > 0)
