@@ -546,6 +546,34 @@ TEST_F(PerformancePageTest, TheChartAndWeeklyPanelFollowTheClientHeightWithinThe
     }
 }
 
+TEST_F(PerformancePageTest, ALongWeeklyTitleIsCutToThePanelAndWholeInItsTooltip)
+{
+    AddLedger();
+    test::TVTRFakeMarketService::TWeekly failing;
+    failing.Kind = test::TVTRFakeMarketService::TWeeklyKind::Failing;
+    FService.SetDefaultWeekly(failing);
+    Start();
+    PassContext();
+    ASSERT_TRUE(WaitUntilIdle());
+    const QString whole = FPage->WeeklyTitleText();
+    ASSERT_TRUE(whole.startsWith(QStringLiteral("  SAVED WEEKLY CLOSES  |  sync deferred: ")))
+        << whole.toStdString();
+    const QLabel *title = Find<QLabel>("WeeklyTitleLabel");
+
+    FHost->resize(330, 812);
+    FHost->layout()->activate();
+    ASSERT_GT(title->fontMetrics().horizontalAdvance(whole), title->width());
+    EXPECT_NE(title->text(), whole);
+    EXPECT_TRUE(title->text().endsWith(QChar(0x2026))) << title->text().toStdString();
+    EXPECT_LE(title->fontMetrics().horizontalAdvance(title->text()), title->width());
+    EXPECT_EQ(title->toolTip(), whole);
+
+    // Wide again, the title is whole.
+    FHost->resize(1600, 812);
+    FHost->layout()->activate();
+    EXPECT_EQ(title->text(), whole);
+}
+
 TEST_F(PerformancePageTest, ANarrowPageKeepsTheDatePickerAtItsLeftLimit)
 {
     Start();

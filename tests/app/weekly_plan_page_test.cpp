@@ -620,6 +620,9 @@ TEST_F(WeeklyPlanPageTest, TheActionButtonsAreWholeAndWithinReachAtEveryWindowSi
             TVTRFlatButton *button = Button(names[index]);
             const QRect place = button->geometry();
             EXPECT_EQ(place.size(), QSize(widths[index], 32));
+            // The caption fits between the button's 4-pixel paddings: not cut to "IMPORT U".
+            EXPECT_LE(button->fontMetrics().horizontalAdvance(button->text()), place.width() - 8)
+                << button->text().toStdString();
             EXPECT_TRUE(card->rect().contains(place)) << place.x() << "," << place.y() << " in "
                                                       << card->width() << "x" << card->height();
             // Nothing else of the card covers it, and the page scrolls far enough to show it.
