@@ -18,6 +18,9 @@ struct TVTRImportResult
     qint32 RowsSkipped = 0;
     // Rows that could not be converted or stored.
     qint32 RowsRejected = 0;
+    // Of those, the rows that cannot be a gold or silver purchase: a metal the planner does
+    // not hold, or a sale, contribution or withdrawal that could not be stored.
+    qint32 RowsRejectedNotPurchases = 0;
     qint32 ImportedBuyCount = 0;
     double ImportedGoldAmountCAD = 0;
     double ImportedSilverAmountCAD = 0;

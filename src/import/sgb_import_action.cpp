@@ -43,11 +43,14 @@ TVTRSgbImportOutcome ImportSgbCsvAndCompletePlan(SQLite::Database &AConnection,
     const TVTRImportResult &result = outcome.Result;
     // A row that could not be stored (a lock, a full disk, a refusal) may be one of the
     // plan's purchases: completing now would fix the plan's actuals without it for good.
-    // The plan waits until an import of the file gets through without a rejected row.
+    // The plan waits until an import of the file gets through without such a row. Rows that
+    // cannot be a purchase (a platinum buy, a sale the ledger refuses) would come back with
+    // every import of the dealer's whole history: they hold nothing up.
+    const int purchasesRejected = result.RowsRejected - result.RowsRejectedNotPurchases;
     qint64 withheldPlanId = 0;
     QString completionFailure;
     try {
-        if (result.RowsRejected > 0)
+        if (purchasesRejected > 0)
             withheldPlanId = APlans.FindOldestAwaitingPlanPurchases().PlanID;
         else
             outcome.CompletedPlanID = CompleteWeeklyPlanAfterImport(AConnection, APlans);

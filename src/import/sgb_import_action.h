@@ -38,10 +38,11 @@ QString WithheldCompletionText(qint64 APlanID, int ARejectedRows);
 QString FailedCompletionText(const QString &AReason);
 
 // The whole "import the dealer CSV" action of a page: imports AFileName into the ledger
-// through ATransactions (rows committed one by one), then, when no row was rejected,
-// completes the oldest awaiting weekly plan with the dealer-imported buys the ledger holds
-// for it (CompleteWeeklyPlanAfterImport), in its own database transaction. A run with a
-// rejected row completes nothing and says so (WithheldCompletionText) when a plan waits.
+// through ATransactions (rows committed one by one), then, when no row that could be a gold
+// or silver purchase was rejected, completes the oldest awaiting weekly plan with the
+// dealer-imported buys the ledger holds for it (CompleteWeeklyPlanAfterImport), in its own
+// database transaction. A run with such a rejected row completes nothing and says so
+// (WithheldCompletionText) when a plan waits.
 // ACadPerUsdRate (CAD per 1 USD, 0 when unknown) applies to the file's USD rows; AFormat is
 // the user's notation. Both repositories must work on AConnection, with no transaction open
 // on it.

@@ -72,7 +72,8 @@ TVTRTransaction ParseTradeRow(const QStringList &ACells, const TVTRSgbColumnMap 
         + descriptionCell + QLatin1Char(' ') + typeCell;
     row.AssetCode = RecognizeAssetCode(assetText, row.TransactionType);
     if (row.AssetCode.isEmpty())
-        throw EVTRError(QStringLiteral("Metal is not recognized: %1").arg(assetText.trimmed()));
+        throw EVTRUnrecognizedMetalError(
+            QStringLiteral("Metal is not recognized: %1").arg(assetText.trimmed()));
 
     row.TransactionCurrency = RecognizeCurrency(GetCellValue(ACells, AColumns.CurrencyIndex));
     row.CadPerUsdRate = 0;
@@ -166,6 +167,9 @@ TVTRImportResult TVTRSilverGoldBullImporter::ImportFile(TVTRTransactionRepositor
         try {
             candidates.push_back(
                 ParseTradeRow(SplitCsvLine(line), columns, line, ACadPerUsdRate, FFormat));
+        } catch (const EVTRUnrecognizedMetalError &error) {
+            ++result.RowsRejectedNotPurchases;
+            reject(QStringLiteral("Row %1: %2").arg(QString::number(i + 1), error.Message()));
         } catch (const EVTRError &error) {
             reject(QStringLiteral("Row %1: %2").arg(QString::number(i + 1), error.Message()));
         }
@@ -175,6 +179,8 @@ TVTRImportResult TVTRSilverGoldBullImporter::ImportFile(TVTRTransactionRepositor
 
     const QString shortDate = FFormat.Locale().dateFormat(QLocale::ShortFormat);
     const auto rejectCandidate = [&](const TVTRTransaction &ACandidate, const QString &AReason) {
+        if (ACandidate.TransactionType != QLatin1String("BUY"))
+            ++result.RowsRejectedNotPurchases;
         reject(QStringLiteral("%1 %2: %3")
                    .arg(FFormat.FormatDate(DateTimeToDate(ACandidate.TransactionDate), shortDate),
                         ACandidate.AssetCode, AReason));

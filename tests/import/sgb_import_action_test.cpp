@@ -169,6 +169,50 @@ TEST_F(SgbImportActionTest, AnImportThatRejectsARowCompletesNothingUntilARunGets
     EXPECT_DOUBLE_EQ(plan.ActualSilverFineOunces, 35);
 }
 
+// The dealer's export always holds the whole history: rows that can never be stored come
+// back with every import, so only a rejected row that could be a gold or silver purchase
+// holds the plan.
+TEST_F(SgbImportActionTest, RowsThatCannotBePurchasesDoNotHoldThePlanBack)
+{
+    struct TCase
+    {
+        const char *Name;
+        QByteArray Rows;
+        int Rejected;
+        bool Completed;
+    };
+    const TCase cases[] = {
+        {"a platinum buy", "2024-07-19 09:00:00,Buy,Platinum,1,,,\"1,400.00\",CAD,T-2001,Bar\r\n",
+         1, true},
+        {"a sale of more gold than is held",
+         "2024-07-19 09:30:00,Sell,Gold,50,,,\"175,000.00\",CAD,T-2002,Gold bars\r\n", 1, true},
+        {"both", "2024-07-19 09:00:00,Buy,Platinum,1,,,\"1,400.00\",CAD,T-2001,Bar\r\n"
+                 "2024-07-19 09:30:00,Sell,Gold,50,,,\"175,000.00\",CAD,T-2002,Gold bars\r\n",
+         2, true},
+        {"a gold buy whose total cannot be read",
+         "2024-07-19 09:45:00,Buy,Gold,1,,,lots,CAD,T-2003,Gold coin\r\n", 1, false},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        Connection().exec("DELETE FROM weekly_plans");
+        Connection().exec("DELETE FROM transactions");
+        const qint64 planId = ImplementAwaitingPlan();
+        const QString file
+            = WriteFile("history.csv",
+                        test::ReadFileBytes(DataFile("sgb_history.csv")) + NewPurchases + c.Rows);
+        const TVTRSgbImportOutcome outcome = Run(file, TVTRSgbImportPage::WeeklyPlan);
+        EXPECT_EQ(outcome.Result.RowsRejected, c.Rejected);
+        EXPECT_EQ(outcome.CompletedPlanID, c.Completed ? planId : 0);
+        EXPECT_EQ(Plan(planId).Status,
+                  c.Completed ? QStringLiteral("COMPLETED") : QStringLiteral("AWAITING_CSV"));
+        // The rejected rows are reported either way.
+        EXPECT_TRUE(outcome.MessageText.contains(QStringLiteral("First rejected rows:")));
+        if (c.Completed) {
+            EXPECT_DOUBLE_EQ(Plan(planId).ActualSilverAmount, 301 + 1050);
+        }
+    }
+}
+
 TEST_F(SgbImportActionTest, AnImportThatMeetsALockedDatabaseCompletesNothing)
 {
     const qint64 planId = ImplementAwaitingPlan();
