@@ -2,8 +2,8 @@
 
 #include <QAbstractTableModel>
 #include <QList>
-#include <QStringList>
 #include <QString>
+#include <QStringList>
 
 namespace vtr {
 

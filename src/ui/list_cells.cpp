@@ -29,8 +29,7 @@ bool TVTRWholeTextDelegate::IsTextCut(const QStyleOptionViewItem &AOption,
     const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &option, widget);
     // The delegate keeps a margin on both sides of the text inside that rectangle.
     const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
-    return QFontMetrics(option.font).horizontalAdvance(option.text)
-        > textRect.width() - 2 * margin;
+    return QFontMetrics(option.font).horizontalAdvance(option.text) > textRect.width() - 2 * margin;
 }
 
 bool TVTRWholeTextDelegate::IsTextCut(const QAbstractItemView &AView,

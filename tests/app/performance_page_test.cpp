@@ -390,8 +390,8 @@ TEST_F(PerformancePageTest, TheChartTellsTheDateAndAmountsUnderTheMouse)
     const QPoint middle(Chart()->width() / 2, Chart()->height() / 2);
     const QString expected = PerformanceChartReadout(
         Chart()->rect(), TVTRPerformanceChartMode::pcmPortfolio, FPage->Series().Points(),
-        FPage->Series().GoldDailyBars(), FPage->Series().SilverDailyBars(),
-        QStringLiteral("CAD"), FFormat, middle);
+        FPage->Series().GoldDailyBars(), FPage->Series().SilverDailyBars(), QStringLiteral("CAD"),
+        FFormat, middle);
     ASSERT_TRUE(expected.contains(QStringLiteral("Portfolio value CA$"))) << expected.toStdString();
 
     QTest::mouseMove(Chart(), middle);

@@ -527,8 +527,8 @@ TEST_F(WeeklyPlanPageTest, AReloadFailingAfterAFailedCompletionIsLoggedNotShownT
     bool logged = false;
     for (const QString &line : LogMessages())
         logged = logged
-            || line.startsWith(QStringLiteral(
-                "[ERROR] Reloading the weekly plan history after an import: "));
+            || line.startsWith(
+                QStringLiteral("[ERROR] Reloading the weekly plan history after an import: "));
     EXPECT_TRUE(logged) << LogMessages().join('\n').toStdString();
 }
 

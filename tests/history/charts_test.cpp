@@ -840,7 +840,8 @@ TEST(CandleChartTest, ANewYearIsNamedUnderItsFirstDrawnCandle)
                          Format);
     });
     const std::vector<TDrawnText> named = {
-        expected[0], expected[1],
+        expected[0],
+        expected[1],
         {QStringLiteral("2026"), QPoint(341 - device.WidthOf(QStringLiteral("2026")) / 2, 275),
          muted},
     };

@@ -380,7 +380,8 @@ TEST_F(BackgroundRunnerTest, LongRequestsShowHowFarTheyGot)
 {
     Add(Row(Day(2023, 5, 1), "CONTRIBUTION", "CASH", 0, 10000));
     Add(Row(Day(2023, 5, 2), "BUY", "GOLD", 1, 3000));
-    FService.SetBars(QStringLiteral("XAU"), WeekdayBars(QDate(2023, 5, 1), QDate(2024, 5, 9), 3000));
+    FService.SetBars(QStringLiteral("XAU"),
+                     WeekdayBars(QDate(2023, 5, 1), QDate(2024, 5, 9), 3000));
     FService.SetBars(QStringLiteral("XAG"), WeekdayBars(QDate(2023, 5, 1), QDate(2024, 5, 9), 40));
     TVTRBackgroundRequestRunner background(FMailbox, FSharedClient);
     TVTRPortfolioHistoryServices services = Services();
@@ -404,11 +405,13 @@ TEST_F(BackgroundRunnerTest, LongRequestsShowHowFarTheyGot)
         QString Done;
     };
     const TCase cases[] = {
-        {"daily load", [&] { FService.HoldDaily(); }, [&](int ACount) { FService.AllowDaily(ACount); },
-         [&] { FService.ReleaseDaily(); }, [&] { series.LoadDailyPerformance(true); },
-         [&] { return series.PerformanceLoading(); }, [&] { return FView.Status; },
+        {"daily load", [&] { FService.HoldDaily(); },
+         [&](int ACount) { FService.AllowDaily(ACount); }, [&] { FService.ReleaseDaily(); },
+         [&] { series.LoadDailyPerformance(true); }, [&] { return series.PerformanceLoading(); },
+         [&] { return FView.Status; },
          [&] { return static_cast<int>(FService.DailyRequests().size()); },
-         QStringLiteral("Loading all history of daily closes..."), QStringLiteral("all history | ")},
+         QStringLiteral("Loading all history of daily closes..."),
+         QStringLiteral("all history | ")},
         {"weekly sync", [&] { FService.HoldWeekly(); },
          [&](int ACount) { FService.AllowWeekly(ACount); }, [&] { FService.ReleaseWeekly(); },
          [&] { weekly.SyncWeeklyCloses(true); }, [&] { return weekly.WeeklySyncLoading(); },
@@ -426,7 +429,8 @@ TEST_F(BackgroundRunnerTest, LongRequestsShowHowFarTheyGot)
         QStringList seen;
         for (const int allowed : {3, 7}) {
             c.Allow(allowed);
-            const QString expected = c.Busy + QStringLiteral(" %1 of ").arg(seen.size() == 0 ? 3 : 10);
+            const QString expected
+                = c.Busy + QStringLiteral(" %1 of ").arg(seen.size() == 0 ? 3 : 10);
             EXPECT_TRUE(QTest::qWaitFor([&] { return c.Shown().startsWith(expected); }, 10000))
                 << c.Shown().toStdString();
             seen << c.Shown();
@@ -435,8 +439,9 @@ TEST_F(BackgroundRunnerTest, LongRequestsShowHowFarTheyGot)
         ASSERT_TRUE(QTest::qWaitFor([&] { return !c.Running(); }, 10000));
         const int total = c.Requests();
         EXPECT_GT(total, 10);
-        EXPECT_EQ(seen, (QStringList {c.Busy + QStringLiteral(" 3 of %1").arg(total),
-                                      c.Busy + QStringLiteral(" 10 of %1").arg(total)}));
+        EXPECT_EQ(seen,
+                  (QStringList {c.Busy + QStringLiteral(" 3 of %1").arg(total),
+                                c.Busy + QStringLiteral(" 10 of %1").arg(total)}));
         EXPECT_TRUE(c.Shown().startsWith(c.Done)) << c.Shown().toStdString();
         EXPECT_FALSE(c.Shown().contains(QStringLiteral(" of %1").arg(total)));
     }

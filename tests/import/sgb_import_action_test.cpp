@@ -186,8 +186,9 @@ TEST_F(SgbImportActionTest, RowsThatCannotBePurchasesDoNotHoldThePlanBack)
          1, true},
         {"a sale of more gold than is held",
          "2024-07-19 09:30:00,Sell,Gold,50,,,\"175,000.00\",CAD,T-2002,Gold bars\r\n", 1, true},
-        {"both", "2024-07-19 09:00:00,Buy,Platinum,1,,,\"1,400.00\",CAD,T-2001,Bar\r\n"
-                 "2024-07-19 09:30:00,Sell,Gold,50,,,\"175,000.00\",CAD,T-2002,Gold bars\r\n",
+        {"both",
+         "2024-07-19 09:00:00,Buy,Platinum,1,,,\"1,400.00\",CAD,T-2001,Bar\r\n"
+         "2024-07-19 09:30:00,Sell,Gold,50,,,\"175,000.00\",CAD,T-2002,Gold bars\r\n",
          2, true},
         {"a gold buy whose total cannot be read",
          "2024-07-19 09:45:00,Buy,Gold,1,,,lots,CAD,T-2003,Gold coin\r\n", 1, false},
@@ -260,8 +261,9 @@ TEST_F(SgbImportActionTest, ARunThatFindsOnlyDuplicatesCompletesThePlanAnEarlier
 TEST_F(SgbImportActionTest, AFailedCompletionKeepsTheImportedRowsAndSaysWhyThePlanWaits)
 {
     const qint64 planId = ImplementAwaitingPlan();
-    ExecSql(Connection(), "CREATE TEMP TRIGGER refuse_completion BEFORE UPDATE ON weekly_plans "
-                          "BEGIN SELECT RAISE(ABORT, 'refused for the test'); END");
+    ExecSql(Connection(),
+            "CREATE TEMP TRIGGER refuse_completion BEFORE UPDATE ON weekly_plans "
+            "BEGIN SELECT RAISE(ABORT, 'refused for the test'); END");
     TVTRSgbImportOutcome failed;
     EXPECT_EQ(ErrorOf([&] { failed = Run(UpdatedHistory(), TVTRSgbImportPage::WeeklyPlan); }),
               QString());
@@ -274,8 +276,9 @@ TEST_F(SgbImportActionTest, AFailedCompletionKeepsTheImportedRowsAndSaysWhyThePl
     EXPECT_TRUE(failed.StatusText.endsWith(
         QStringLiteral(" Import the CSV again to complete it; the rows already imported are "
                        "skipped.")));
-    EXPECT_EQ(failed.MessageText, failed.Result.SummaryText(EnglishCanada())
-                                      + QStringLiteral("\r\n\r\n") + failed.StatusText);
+    EXPECT_EQ(failed.MessageText,
+              failed.Result.SummaryText(EnglishCanada()) + QStringLiteral("\r\n\r\n")
+                  + failed.StatusText);
     EXPECT_EQ(Plan(planId).Status, QStringLiteral("AWAITING_CSV"));
 
     ExecSql(Connection(), "DROP TRIGGER refuse_completion");

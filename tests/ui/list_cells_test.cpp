@@ -18,8 +18,8 @@ class TTextModel final : public TVTRRecordTableModel
 {
 public:
     TTextModel()
-        : TVTRRecordTableModel({{QStringLiteral("Date"), 80},
-                                {QStringLiteral("Amount"), 70, NumberColumnAlignment}})
+        : TVTRRecordTableModel(
+            {{QStringLiteral("Date"), 80}, {QStringLiteral("Amount"), 70, NumberColumnAlignment}})
     { }
 
     void SetRows(QList<QStringList> ARows)

@@ -392,7 +392,8 @@ void TVTRPortfolioHistoryFrame::FrameResize()
     int weeklyHeight = std::clamp(static_cast<int>(std::lround(clientHeight * 0.21)), 145, 185);
     // On a page too short for both, the chart gives way first and then the weekly list, so
     // the weekly panel is never pushed below the page.
-    const int room = clientHeight - HeaderHeight - PerformanceToolbarHeight - ChartModeToolbarHeight;
+    const int room
+        = clientHeight - HeaderHeight - PerformanceToolbarHeight - ChartModeToolbarHeight;
     if (chartHeight + weeklyHeight > room)
         chartHeight = std::max(ChartHeightMinimum, room - weeklyHeight);
     if (chartHeight + weeklyHeight > room)
