@@ -22,14 +22,13 @@
 #include "ui/pages/settings_page.h"
 #include "ui/pages/transactions_frame.h"
 #include "ui/pages/weekly_plan_frame.h"
+#include "ui/shortcut_set.h"
 #include "ui/theme.h"
 #include "ui/window_placement.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QHBoxLayout>
-#include <QKeySequence>
-#include <QShortcut>
 #include <QShowEvent>
 #include <QStackedWidget>
 #include <QTimer>
@@ -238,42 +237,30 @@ void TMainForm::BuildShell()
 
 void TMainForm::BuildShortcuts()
 {
+    auto *shortcuts = new TVTRShortcutSet(
+        this, [this](const TVTRShortcutSet::TAction &AAction) { RunAction(AAction); });
+    FShortcuts = shortcuts;
     for (int index = 0; index < PageCount; ++index) {
-        CreateShortcut(PageShortcut(index), [this, index] { ShowPage(index); });
+        shortcuts->Add(PageShortcut(index), [this, index] { ShowPage(index); });
         FNavigationPanel->NavButton(index)->setToolTip(
             ShortcutHint(QLatin1String(PageNames[index]), PageShortcut(index)));
     }
-    CreateShortcut(TVTRShortcut::Refresh, [this] { RefreshKeyPressed(); });
+    shortcuts->Add(TVTRShortcut::Refresh, [this] { RefreshKeyPressed(); });
     FTopMarketPanel->RefreshButton()->setToolTip(
         ShortcutHint(QStringLiteral("Refresh the market data"), TVTRShortcut::Refresh));
     // The pages' own actions show their errors themselves.
-    FAddTransactionShortcut = CreateShortcut(TVTRShortcut::AddTransaction,
-                                             [this] { FTransactionsFrame->AddTransactionClick(); });
-    FDeleteTransactionShortcut = CreateShortcut(
-        TVTRShortcut::DeleteTransaction, [this] { FTransactionsFrame->DeleteSelectedClick(); });
-    FSaveShortcut = CreateShortcut(TVTRShortcut::Save, [this] {
-        if (FPageControl->currentIndex() == PolicyPageIndex)
-            SavePolicyFromControls();
-        else if (FPageControl->currentIndex() == SettingsPageIndex)
-            SaveBaseCurrency();
-    });
-}
-
-QShortcut *TMainForm::CreateShortcut(TVTRShortcut AShortcut, const std::function<void()> &AAction)
-{
-    auto *shortcut = new QShortcut(
-        QKeySequence::fromString(ShortcutKeys(AShortcut), QKeySequence::PortableText), this);
-    connect(shortcut, &QShortcut::activated, this, [this, AAction] { RunAction(AAction); });
-    return shortcut;
-}
-
-void TMainForm::UpdatePageShortcuts(int AIndex)
-{
-    // A disabled shortcut leaves its key to the control with the focus, so Delete still
-    // deletes text in a box of another page.
-    FAddTransactionShortcut->setEnabled(AIndex == TransactionsPageIndex);
-    FDeleteTransactionShortcut->setEnabled(AIndex == TransactionsPageIndex);
-    FSaveShortcut->setEnabled(AIndex == PolicyPageIndex || AIndex == SettingsPageIndex);
+    shortcuts->Add(TVTRShortcut::AddTransaction,
+                   [this] { FTransactionsFrame->AddTransactionClick(); }, {TransactionsPageIndex});
+    shortcuts->Add(TVTRShortcut::DeleteTransaction,
+                   [this] { FTransactionsFrame->DeleteSelectedClick(); }, {TransactionsPageIndex});
+    shortcuts->Add(TVTRShortcut::Save,
+                   [this] {
+                       if (FPageControl->currentIndex() == PolicyPageIndex)
+                           SavePolicyFromControls();
+                       else
+                           SaveBaseCurrency();
+                   },
+                   {PolicyPageIndex, SettingsPageIndex});
 }
 
 void TMainForm::RefreshKeyPressed()
@@ -290,18 +277,8 @@ void TMainForm::ArrangeTabOrder()
     // buttons; Tab is to read like the window instead: the rail, REFRESH in the bar above
     // the page, the page's controls in the order each page builds them (top to bottom,
     // left to right), and the About link at the foot of the rail last.
-    // The chain is a ring through the window: the link is first moved behind the buttons so
-    // that moving it on behind the page's last control changes the ring, which Qt leaves as
-    // it is when the link already follows that control round the window.
-    TVTRFlatButton *refresh = FTopMarketPanel->RefreshButton();
-    TVTRFlatButton *about = FNavigationPanel->AboutLink();
-    setTabOrder(FNavigationPanel->NavButton(PageCount - 1), about);
-    setTabOrder(FNavigationPanel->NavButton(PageCount - 1), refresh);
-    QWidget *last = refresh;
-    for (QWidget *next = refresh->nextInFocusChain(); next != this; next = next->nextInFocusChain())
-        if (next->focusPolicy() & Qt::TabFocus)
-            last = next;
-    setTabOrder(last, about);
+    ArrangeRailTabOrder(this, FNavigationPanel->NavButton(PageCount - 1),
+                        FTopMarketPanel->RefreshButton(), FNavigationPanel->AboutLink());
 }
 
 void TMainForm::BuildTopMarketBar(QWidget *AParent)
@@ -404,7 +381,7 @@ void TMainForm::ShowPage(int AIndex)
     RefreshPageData(AIndex);
     FPageControl->setCurrentIndex(AIndex);
     UpdateNavButtons(AIndex);
-    UpdatePageShortcuts(AIndex);
+    FShortcuts->ShowPage(AIndex);
     if (AIndex == PerformancePageIndex)
         FPortfolioHistoryFrame->ActivatePage();
 }

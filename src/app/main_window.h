@@ -14,7 +14,6 @@
 #include <functional>
 #include <memory>
 
-class QShortcut;
 class QStackedWidget;
 class QTimer;
 
@@ -26,6 +25,7 @@ class TVTRMarketBar;
 class TVTRMarketClient;
 class TVTRMarketMessage;
 class TVTRNavigationRail;
+class TVTRShortcutSet;
 class TVTRPolicyPage;
 class TVTRSettingsPage;
 class TVTRWeeklyPlanFrame;
@@ -153,9 +153,6 @@ private:
     // The window's keyboard shortcuts (KeyboardShortcuts) and the hover hints naming them on
     // the rail and the market bar. Those of one page's actions act only while it is shown.
     void BuildShortcuts();
-    QShortcut *CreateShortcut(TVTRShortcut AShortcut, const std::function<void()> &AAction);
-    // Enables the shortcuts of page AIndex's actions and disables the others.
-    void UpdatePageShortcuts(int AIndex);
     // F5: the market, and on the Performance page its daily series as its REFRESH does.
     void RefreshKeyPressed();
     // Tab runs through the rail, REFRESH of the market bar, the page shown, and the About
@@ -220,9 +217,7 @@ private:
     TVTRTransactionsFrame *FTransactionsFrame = nullptr;
     TVTRPortfolioHistoryFrame *FPortfolioHistoryFrame = nullptr;
     QTimer *FMarketRefreshTimer = nullptr;
-    QShortcut *FAddTransactionShortcut = nullptr;
-    QShortcut *FDeleteTransactionShortcut = nullptr;
-    QShortcut *FSaveShortcut = nullptr;
+    TVTRShortcutSet *FShortcuts = nullptr;
 
     bool FMarketRefreshInProgress = false;
     // Counts the live answers received, so a late cache retry never stores older quotes
