@@ -19,22 +19,31 @@ QString FormatPlausibleBound(double ABound, const TVTRRegionalFormat &AFormat)
     return AFormat.FormatFloat(QStringLiteral("#,##0.########"), ABound);
 }
 
+namespace {
+
+// "<low> and <high>", as the messages name a range.
+QString RangeBounds(TVTRPlausibleRange ARange, const TVTRRegionalFormat &AFormat)
+{
+    return FormatPlausibleBound(ARange.Low, AFormat) + QStringLiteral(" and ")
+        + FormatPlausibleBound(ARange.High, AFormat);
+}
+
+} // namespace
+
 void RequirePlausible(double AValue, const QString &AName, TVTRPlausibleRange ARange,
                       const TVTRRegionalFormat &AFormat)
 {
     if (!IsPlausible(AValue, ARange))
-        throw EVTRError(QStringLiteral("%1 must be between %2 and %3.")
-                            .arg(AName, FormatPlausibleBound(ARange.Low, AFormat),
-                                 FormatPlausibleBound(ARange.High, AFormat)));
+        throw EVTRError(
+            QStringLiteral("%1 must be between %2.").arg(AName, RangeBounds(ARange, AFormat)));
 }
 
 void RequireZeroOrPlausible(double AValue, const QString &AName, TVTRPlausibleRange ARange,
                             const TVTRRegionalFormat &AFormat)
 {
     if (!IsZeroOrPlausible(AValue, ARange))
-        throw EVTRError(QStringLiteral("%1 must be 0 or between %2 and %3.")
-                            .arg(AName, FormatPlausibleBound(ARange.Low, AFormat),
-                                 FormatPlausibleBound(ARange.High, AFormat)));
+        throw EVTRError(
+            QStringLiteral("%1 must be 0 or between %2.").arg(AName, RangeBounds(ARange, AFormat)));
 }
 
 void RequirePlausiblePremium(double APremium, const QString &AName, double ASpotPrice,

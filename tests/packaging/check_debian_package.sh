@@ -218,7 +218,10 @@ planner_logged() {
 check_extracted_run() {
     require_tools dpkg-deb
     extract_package
-    local bin="$scratch/root/usr/bin"
+    # Wherever the package puts its programs (the file list check pins where that is).
+    local bin
+    bin="$(dirname "$(find "$scratch/root" -type f -name vantrell-market-service -print -quit)")"
+    [ -x "$bin/VantrellPlanner" ] || fail "the package holds no planner beside its market service"
     local service_path=/ISAPI/VantrellApi/VantrellApi.dll/api/v1
     "$bin/vantrell-market-service" --port 0 >"$scratch/service.log" 2>&1 &
     local service=$!

@@ -413,7 +413,10 @@ void TVTRWeeklyPlanFrame::SetMarketSnapshot(const TVTRMarketSnapshot &ASnapshot)
     // After a currency change the premium boxes wait for quotes that can convert the
     // dealer's Canadian-dollar premiums: empty, or holding the 0.00 filled in for want of a
     // rate. The first such quotes fill them.
-    if (IsPlaced() && PremiumsConvertible()) {
+    // The base currency is only read when a box waits for quotes like these.
+    const bool waiting = FUnconvertedPremiums || FGoldPremiumEdit->text().isEmpty()
+        || FSilverPremiumEdit->text().isEmpty();
+    if (IsPlaced() && waiting && PremiumsConvertible(FDatabase.GetBaseCurrency())) {
         if (FUnconvertedPremiums) {
             if (FGoldPremiumEdit->text() == FUnconvertedPremiums->Gold)
                 FGoldPremiumEdit->clear();
@@ -456,8 +459,9 @@ void TVTRWeeklyPlanFrame::RefreshData()
 
 void TVTRWeeklyPlanFrame::FillEmptyPremiums()
 {
-    const TVTRWeeklyPlanPremiumTexts premiums = DefaultWeeklyPlanPremiumTexts(
-        FDatabase.GetBaseCurrency(), FMarketSnapshot, FServices.Format);
+    const QString currency = FDatabase.GetBaseCurrency();
+    const TVTRWeeklyPlanPremiumTexts premiums
+        = DefaultWeeklyPlanPremiumTexts(currency, FMarketSnapshot, FServices.Format);
     // Unlike the contribution, a premium box holding only blanks counts as filled in.
     bool filled = false;
     if (FGoldPremiumEdit->text().isEmpty()) {
@@ -468,13 +472,13 @@ void TVTRWeeklyPlanFrame::FillEmptyPremiums()
         FSilverPremiumEdit->setText(premiums.Silver);
         filled = true;
     }
-    if (filled && !PremiumsConvertible())
+    if (filled && !PremiumsConvertible(currency))
         FUnconvertedPremiums = premiums;
 }
 
-bool TVTRWeeklyPlanFrame::PremiumsConvertible() const
+bool TVTRWeeklyPlanFrame::PremiumsConvertible(const QString &ABaseCurrency) const
 {
-    return FDatabase.GetBaseCurrency() == QLatin1String("CAD")
+    return ABaseCurrency == QLatin1String("CAD")
         || (FMarketSnapshot.HasUSDCADRate && FMarketSnapshot.USDCADRate > 0);
 }
 

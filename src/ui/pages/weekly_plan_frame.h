@@ -122,9 +122,9 @@ private:
     void RecalculateKeepingStatus();
     // Fills an empty premium box with the dealer's default premium in the base currency.
     void FillEmptyPremiums();
-    // Whether the dealer's Canadian-dollar premiums can be given in the base currency now: a
-    // CAD portfolio, or quotes with a USD/CAD rate.
-    bool PremiumsConvertible() const;
+    // Whether the dealer's Canadian-dollar premiums can be given in ABaseCurrency now: a CAD
+    // portfolio, or quotes with a USD/CAD rate.
+    bool PremiumsConvertible(const QString &ABaseCurrency) const;
     // After an import that failed, perhaps with rows kept: reloads the history (a failure
     // of that is logged, not thrown) and raises OnPortfolioChanged.
     void ReloadAfterFailedImport();
