@@ -6,6 +6,7 @@
 #include "history/weekly_close.h"
 #include "ledger/transaction_repository.h"
 #include "market/market_client.h"
+#include "session/portfolio_session.h"
 #include "storage/database.h"
 #include "synthetic_ledger.h"
 #include "ui/flat_button.h"
@@ -104,8 +105,8 @@ public:
         FMailbox = std::make_shared<TVTRJobMailbox>(&FReceiver);
         FClient = std::make_shared<const TVTRMarketClient>(FClock, FLocal->Origin());
         FHost.resize(1240, 800);
-        FPage = TVTRPortfolioHistoryFrame::CreateForDatabase(&FHost, FDatabase.get(), FServices,
-                                                             FMailbox, FClient);
+        FSession = std::make_unique<TVTRPortfolioSession>(*FDatabase, FClock, FFormat);
+        FPage = TVTRPortfolioHistoryFrame::Create(&FHost, *FSession, FServices, FMailbox, FClient);
         FHost.show();
         FTransactions
             = std::make_unique<const TVTRTransactionRepository>(&FDatabase->Connection(), FClock);
@@ -142,6 +143,7 @@ private:
     QTemporaryDir FAppData;
     const TVTRFixedClock FClock {QDateTime(TenYearsLastDay.addDays(1), QTime(9, 0))};
     std::unique_ptr<TVTRDatabase> FDatabase;
+    std::unique_ptr<TVTRPortfolioSession> FSession;
     std::unique_ptr<bench::TVTRLocalMarketService> FLocal;
     const TVTRRegionalFormat FFormat {QLocale(QStringLiteral("en_CA"))};
     bench::TVTRSilentDialogs FDialogs;

@@ -2,16 +2,17 @@
 
 #include "app/about_dialog.h"
 #include "app/application.h"
-#include "app/background_messages.h"
 #include "app/diagnostics_report.h"
 #include "core/app_info.h"
-#include "core/errors.h"
+#include "core/keyboard_shortcuts.h"
 #include "core/log.h"
-#include "history/request_runner.h"
-#include "ledger/dashboard_text.h"
 #include "market/market_client.h"
 #include "market/market_text.h"
-#include "market/snapshot_merge.h"
+#include "session/job_inbox.h"
+#include "session/market_feed.h"
+#include "session/portfolio_session.h"
+#include "session/service_diagnostics.h"
+#include "session/service_messages.h"
 #include "ui/flat_button.h"
 #include "ui/market_bar.h"
 #include "ui/navigation_rail.h"
@@ -31,20 +32,11 @@
 #include <QHBoxLayout>
 #include <QShowEvent>
 #include <QStackedWidget>
-#include <QTimer>
 #include <QVBoxLayout>
-
-#include <array>
 
 namespace vtr {
 
 namespace {
-
-// A live cache save that finds the database held by another program is tried again this
-// often, for about five seconds in all, each try waiting only the connection's short busy
-// timeout.
-constexpr int LiveQuotesCacheRetries = 20;
-constexpr int LiveQuotesCacheRetryMilliseconds = 250;
 
 // The window's size and the least it may be narrowed to, where the screen holds them.
 constexpr QSize WindowSize(1280, 820);
@@ -53,16 +45,6 @@ constexpr QSize WindowMinimumSize(1050, 680);
 // Page captions in index order; the navigation buttons show them.
 constexpr std::array<const char *, TMainForm::PageCount> PageNames
     = {"Dashboard", "Weekly Plan", "Transactions", "Performance", "Policy", "Portfolio Settings"};
-
-QString ReleaseStatusText(const char *AState)
-{
-    return QLatin1String(ReleaseStage) + QStringLiteral("  |  ") + QLatin1String(AState);
-}
-
-QString FlagText(bool AValue)
-{
-    return AValue ? QStringLiteral("True") : QStringLiteral("False");
-}
 
 } // namespace
 
@@ -73,20 +55,13 @@ TMainForm::TMainForm(const IVTRClock &AClock, std::shared_ptr<const TVTRMarketCl
     , FMarketClient(std::move(AMarketClient))
     , FFormat(AFormat)
     , FDialogs(ADialogs)
-    , FPageServices {FClock, FFormat, FDialogs,
-                     [this](const std::exception *AError) {
+    , FPageServices {FClock, FFormat, FDialogs, [this](const std::exception *AError) {
                          ReportUncaughtError(&FDialogs, AError);
                      }}
-    , FJobMailbox(std::make_shared<TVTRJobMailbox>(this))
 {
     setWindowTitle(QLatin1String(ProductName));
     StartLog();
-
-    FApiHealth = TVTRApiHealth();
-    FApiHealthError = QStringLiteral("Not checked");
-    FDiagnosticsInProgress = false;
-    FDiagnosticsCompleted = false;
-
+    FJobInbox = new TVTRJobInbox(FPageServices.ReportUncaught, this);
     try {
         // Outside the guarded block: a data folder that cannot be created leaves at once,
         // reported as any error no handler caught.
@@ -102,13 +77,13 @@ TMainForm::TMainForm(const IVTRClock &AClock, std::shared_ptr<const TVTRMarketCl
     }
     try {
         FDatabase->Initialize();
+        BuildSession();
         BuildShell();
-        LoadPolicyIntoControls();
-        LoadBaseCurrencyIntoCombo();
         ResetMarketDisplay();
         UpdateWindowCaption();
         LoadCachedMarketSnapshot();
-        StartMarketRefreshTimer();
+        // Read once per start; the setting is kept within one minute and one day.
+        FMarketFeed->StartTimer(FDatabase->GetMarketRefreshMinutes());
         ShowPage(DashboardPageIndex);
         RefreshMarketData();
         BeginStartupDiagnostics();
@@ -145,13 +120,20 @@ TMainForm::~TMainForm()
     Shutdown();
 }
 
+std::shared_ptr<TVTRJobMailbox> TMainForm::JobMailbox() const
+{
+    return FJobInbox->Mailbox();
+}
+
 void TMainForm::StopBackgroundWork() noexcept
 {
-    FShuttingDown = true;
     // From here on a job's result cannot reach this window; the job destroys it.
-    FJobMailbox->Close();
-    if (FMarketRefreshTimer)
-        FMarketRefreshTimer->stop();
+    if (FJobInbox)
+        FJobInbox->Close();
+    if (FMarketFeed)
+        FMarketFeed->Stop();
+    if (FDiagnostics)
+        FDiagnostics->Stop();
 }
 
 void TMainForm::Shutdown() noexcept
@@ -160,6 +142,10 @@ void TMainForm::Shutdown() noexcept
         return;
     FShutdownDone = true;
     StopBackgroundWork();
+    // The pages and the session work on the database: they go first.
+    delete centralWidget();
+    delete FSession;
+    FSession = nullptr;
     FDatabase.reset();
     LogInfo(QStringLiteral("Vantrell Planner closed."));
 }
@@ -175,24 +161,6 @@ void TMainForm::RunAction(const std::function<void()> &AAction)
     }
 }
 
-void TMainForm::customEvent(QEvent *AEvent)
-{
-    // Qt deletes the message after this returns, whatever the handler did.
-    if (AEvent->type() == WM_MARKET_REFRESH_DONE)
-        RunAction([&] { HandleMarketMessage(static_cast<const TVTRMarketMessage &>(*AEvent)); });
-    else if (AEvent->type() == WM_DIAGNOSTICS_DONE)
-        RunAction([&] {
-            HandleDiagnosticsMessage(static_cast<const TVTRDiagnosticsMessage &>(*AEvent));
-        });
-    else if (AEvent->type() == WM_REQUEST_STEP) {
-        // A Performance result queued before a failed start closed the database must not
-        // reach it while the failure is shown.
-        if (!FShuttingDown)
-            RunAction([&] { RunRequestStepEvent(AEvent); });
-    } else
-        QMainWindow::customEvent(AEvent);
-}
-
 void TMainForm::showEvent(QShowEvent *AEvent)
 {
     // Only now are the screen the window opens on and the frame around it known.
@@ -201,6 +169,28 @@ void TMainForm::showEvent(QShowEvent *AEvent)
         PlaceOnScreen(this, WindowSize, WindowMinimumSize);
     }
     QMainWindow::showEvent(AEvent);
+}
+
+void TMainForm::BuildSession()
+{
+    FSession = new TVTRPortfolioSession(*FDatabase, FClock, FFormat, this);
+    FMarketFeed = new TVTRMarketFeed(*FSession, FMarketClient, FJobInbox->Mailbox(), FFormat, this);
+    FDiagnostics = new TVTRServiceDiagnostics(FMarketClient, FJobInbox->Mailbox(),
+                                              FDatabase->IntegrityStatus(), this);
+    FJobInbox->Handle(WM_MARKET_REFRESH_DONE, [this](QEvent &AEvent) {
+        FMarketFeed->HandleMessage(static_cast<const TVTRMarketMessage &>(AEvent));
+    });
+    FJobInbox->Handle(WM_DIAGNOSTICS_DONE, [this](QEvent &AEvent) {
+        FDiagnostics->HandleMessage(static_cast<const TVTRDiagnosticsMessage &>(AEvent));
+    });
+    // The service answers again: a health check that failed earlier is run once more, so
+    // the rail's status does not keep saying the service is unavailable.
+    connect(FMarketFeed, &TVTRMarketFeed::ServiceAnswered, this,
+            [this] { RunAction([this] { FDiagnostics->RecheckIfFailed(); }); });
+    connect(FSession, &TVTRPortfolioSession::BaseCurrencyChanged, this,
+            [this] { RunAction([this] { UpdateWindowCaption(); }); });
+    connect(FSession, &TVTRPortfolioSession::PolicyChanged, this,
+            [this] { RunAction([this] { UpdateWindowCaption(); }); });
 }
 
 void TMainForm::BuildShell()
@@ -216,8 +206,23 @@ void TMainForm::BuildShell()
     shellLayout->setSpacing(0);
     setCentralWidget(shell);
 
-    BuildTopMarketBar(shell);
+    FTopMarketPanel = new TVTRMarketBar(shell);
     shellLayout->addWidget(FTopMarketPanel);
+    connect(FTopMarketPanel, &TVTRMarketBar::RefreshRequested, this,
+            [this] { RunAction([this] { RefreshMarketData(); }); });
+    connect(FSession, &TVTRPortfolioSession::MarketReset, FTopMarketPanel,
+            [this] { FTopMarketPanel->ResetQuotes(FSession->BaseCurrencyCode()); });
+    connect(FSession, &TVTRPortfolioSession::MarketChanged, FTopMarketPanel, [this] {
+        FTopMarketPanel->ShowQuotes(FormatMarketBarQuotes(FSession->MarketSnapshot(), FFormat));
+    });
+    connect(FMarketFeed, &TVTRMarketFeed::RefreshStarted, FTopMarketPanel,
+            &TVTRMarketBar::ShowRefreshInProgress);
+    connect(FMarketFeed, &TVTRMarketFeed::RefreshEnded, FTopMarketPanel,
+            &TVTRMarketBar::RestoreRefreshButton);
+    connect(FMarketFeed, &TVTRMarketFeed::StatusChanged, FTopMarketPanel,
+            &TVTRMarketBar::SetMarketStatus);
+    connect(FMarketFeed, &TVTRMarketFeed::StatusTextChanged, FTopMarketPanel,
+            &TVTRMarketBar::SetStatusText);
 
     // The bar spans the whole width; the rail and the pages share the space below it.
     auto *body = new QWidget(shell);
@@ -226,13 +231,75 @@ void TMainForm::BuildShell()
     bodyLayout->setSpacing(0);
     shellLayout->addWidget(body, 1);
 
-    BuildNavigationPanel(body);
+    QStringList names;
+    for (const char *name : PageNames)
+        names << QLatin1String(name);
+    FNavigationPanel
+        = new TVTRNavigationRail(names, ReleaseStatusText(QStringLiteral("Database ready")), body);
     bodyLayout->addWidget(FNavigationPanel);
+    connect(FNavigationPanel, &TVTRNavigationRail::PageRequested, this,
+            [this](int AIndex) { RunAction([&] { ShowPage(AIndex); }); });
+    connect(FNavigationPanel, &TVTRNavigationRail::AboutRequested, this,
+            [this] { RunAction([this] { AboutLabelClick(); }); });
+    connect(FDiagnostics, &TVTRServiceDiagnostics::StatusChanged, FNavigationPanel,
+            &TVTRNavigationRail::SetReleaseStatus);
+    connect(FDiagnostics, &TVTRServiceDiagnostics::StatusTextChanged, FNavigationPanel,
+            &TVTRNavigationRail::SetReleaseStatusText);
+
     BuildPages(body);
     bodyLayout->addWidget(FPageControl, 1);
 
     BuildShortcuts();
-    ArrangeTabOrder();
+    // Built in the order bar, rail, pages, and the rail with its About link above its
+    // buttons; Tab is to read like the window instead: the rail, REFRESH in the bar above
+    // the page, the page's controls in the order each page builds them (top to bottom,
+    // left to right), and the About link at the foot of the rail last.
+    ArrangeRailTabOrder(this, FNavigationPanel->NavButton(PageCount - 1),
+                        FTopMarketPanel->RefreshButton(), FNavigationPanel->AboutLink());
+}
+
+void TMainForm::BuildPages(QWidget *AParent)
+{
+    FPageControl = new QStackedWidget(AParent);
+    std::array<QWidget *, PageCount> pages {};
+    for (int index = 0; index < PageCount; ++index) {
+        pages[index] = CreateOpaquePanel(FPageControl, ThemeBackgroundColor());
+        pages[index]->setAccessibleName(QLatin1String(PageNames[index]));
+        FPageControl->addWidget(pages[index]);
+    }
+
+    auto *dashboard = new TVTRDashboardPage(pages[DashboardPageIndex], FPageServices, *FSession);
+    connect(dashboard, &TVTRDashboardPage::OpenPerformanceRequested, this,
+            [this] { RunAction([this] { ShowPage(PerformancePageIndex); }); });
+    FPages[DashboardPageIndex] = dashboard;
+
+    QWidget *weeklyPlanPage = pages[WeeklyPlanPageIndex];
+    CreatePageHeader(weeklyPlanPage, QStringLiteral("Weekly Plan"),
+                     QStringLiteral("Use the current portfolio, policy bands, contribution, and "
+                                    "reference prices to calculate this week's purchase plan."));
+    auto *weeklyPlan = new TVTRWeeklyPlanFrame(weeklyPlanPage, *FSession, FPageServices);
+    FillRemaining(weeklyPlanPage, weeklyPlan);
+    FPages[WeeklyPlanPageIndex] = weeklyPlan;
+
+    QWidget *transactionsPage = pages[TransactionsPageIndex];
+    CreatePageHeader(transactionsPage, QStringLiteral("Transactions"),
+                     QStringLiteral("Enter contributions and trades, or import Silver Gold Bull "
+                                    "trade history."));
+    FTransactionsFrame = new TVTRTransactionsFrame(transactionsPage, *FSession, FPageServices);
+    FillRemaining(transactionsPage, FTransactionsFrame);
+    FPages[TransactionsPageIndex] = FTransactionsFrame;
+
+    FPortfolioHistoryFrame = TVTRPortfolioHistoryFrame::Create(
+        pages[PerformancePageIndex], *FSession, FPageServices, FJobInbox->Mailbox(), FMarketClient);
+    FPages[PerformancePageIndex] = FPortfolioHistoryFrame;
+
+    FPolicyPage = new TVTRPolicyPage(FPageServices, *FSession, pages[PolicyPageIndex]);
+    FillRemaining(pages[PolicyPageIndex], FPolicyPage);
+    FPages[PolicyPageIndex] = FPolicyPage;
+
+    FSettingsPage = new TVTRSettingsPage(FPageServices, *FSession, pages[SettingsPageIndex]);
+    FillRemaining(pages[SettingsPageIndex], FSettingsPage);
+    FPages[SettingsPageIndex] = FSettingsPage;
 }
 
 void TMainForm::BuildShortcuts()
@@ -253,14 +320,10 @@ void TMainForm::BuildShortcuts()
                    [this] { FTransactionsFrame->AddTransactionClick(); }, {TransactionsPageIndex});
     shortcuts->Add(TVTRShortcut::DeleteTransaction,
                    [this] { FTransactionsFrame->DeleteSelectedClick(); }, {TransactionsPageIndex});
-    shortcuts->Add(TVTRShortcut::Save,
-                   [this] {
-                       if (FPageControl->currentIndex() == PolicyPageIndex)
-                           SavePolicyFromControls();
-                       else
-                           SaveBaseCurrency();
-                   },
-                   {PolicyPageIndex, SettingsPageIndex});
+    shortcuts->Add(TVTRShortcut::Save, [this] { FPolicyPage->SavePolicyFromControls(); },
+                   {PolicyPageIndex});
+    shortcuts->Add(TVTRShortcut::Save, [this] { FSettingsPage->SaveBaseCurrency(); },
+                   {SettingsPageIndex});
 }
 
 void TMainForm::RefreshKeyPressed()
@@ -271,428 +334,47 @@ void TMainForm::RefreshKeyPressed()
         RunAction([this] { FPortfolioHistoryFrame->RefreshButtonClick(); });
 }
 
-void TMainForm::ArrangeTabOrder()
-{
-    // Built in the order bar, rail, pages, and the rail with its About link above its
-    // buttons; Tab is to read like the window instead: the rail, REFRESH in the bar above
-    // the page, the page's controls in the order each page builds them (top to bottom,
-    // left to right), and the About link at the foot of the rail last.
-    ArrangeRailTabOrder(this, FNavigationPanel->NavButton(PageCount - 1),
-                        FTopMarketPanel->RefreshButton(), FNavigationPanel->AboutLink());
-}
-
-void TMainForm::BuildTopMarketBar(QWidget *AParent)
-{
-    FTopMarketPanel = new TVTRMarketBar(AParent);
-    connect(FTopMarketPanel, &TVTRMarketBar::RefreshRequested, this,
-            [this] { RunAction([this] { RefreshMarketData(); }); });
-}
-
-void TMainForm::BuildNavigationPanel(QWidget *AParent)
-{
-    QStringList names;
-    for (const char *name : PageNames)
-        names << QLatin1String(name);
-    FNavigationPanel = new TVTRNavigationRail(names, ReleaseStatusText("Database ready"), AParent);
-    connect(FNavigationPanel, &TVTRNavigationRail::PageRequested, this, &TMainForm::NavButtonClick);
-    connect(FNavigationPanel, &TVTRNavigationRail::AboutRequested, this,
-            [this] { RunAction([this] { AboutLabelClick(); }); });
-}
-
-void TMainForm::BuildPages(QWidget *AParent)
-{
-    FPageControl = new QStackedWidget(AParent);
-    std::array<QWidget *, PageCount> pages {};
-    for (int index = 0; index < PageCount; ++index) {
-        pages[index] = CreateOpaquePanel(FPageControl, ThemeBackgroundColor());
-        pages[index]->setAccessibleName(QLatin1String(PageNames[index]));
-        FPageControl->addWidget(pages[index]);
-    }
-    FDashboardPage = pages[DashboardPageIndex];
-    FWeeklyPlanPage = pages[WeeklyPlanPageIndex];
-    FTransactionsPage = pages[TransactionsPageIndex];
-    FPerformancePage = pages[PerformancePageIndex];
-    FPolicyPage = pages[PolicyPageIndex];
-    FSettingsPage = pages[SettingsPageIndex];
-
-    FDashboard = new TVTRDashboardPage(FDashboardPage, FPageServices);
-    connect(FDashboard, &TVTRDashboardPage::OpenPerformanceRequested, this,
-            [this] { RunAction([this] { ShowPage(PerformancePageIndex); }); });
-    CreatePageHeader(FWeeklyPlanPage, QStringLiteral("Weekly Plan"),
-                     QStringLiteral("Use the current portfolio, policy bands, contribution, and "
-                                    "reference prices to calculate this week's purchase plan."));
-    FWeeklyPlanFrame
-        = TVTRWeeklyPlanFrame::CreateForDatabase(FWeeklyPlanPage, FDatabase.get(), FPageServices);
-    FillRemaining(FWeeklyPlanPage, FWeeklyPlanFrame);
-    connect(FWeeklyPlanFrame, &TVTRWeeklyPlanFrame::OnPortfolioChanged, this,
-            [this] { RunAction([this] { WeeklyPlanPortfolioChanged(); }); });
-    connect(
-        FWeeklyPlanFrame, &TVTRWeeklyPlanFrame::OnPlanCalculated, this,
-        [this](auto... AArguments) { RunAction([&] { WeeklyPlanCalculated(AArguments...); }); });
-    PassMarketSnapshotToWeeklyPlan();
-    FWeeklyPlanFrame->RefreshData();
-    CreatePageHeader(FTransactionsPage, QStringLiteral("Transactions"),
-                     QStringLiteral("Enter contributions and trades, or import Silver Gold Bull "
-                                    "trade history."));
-    FTransactionsFrame = TVTRTransactionsFrame::CreateForDatabase(
-        FTransactionsPage, &FDatabase->Connection(), FPageServices);
-    FillRemaining(FTransactionsPage, FTransactionsFrame);
-    connect(FTransactionsFrame, &TVTRTransactionsFrame::OnPortfolioChanged, this,
-            [this] { RunAction([this] { TransactionsPortfolioChanged(); }); });
-    FTransactionsFrame->RefreshData();
-    FPortfolioHistoryFrame = TVTRPortfolioHistoryFrame::CreateForDatabase(
-        FPerformancePage, FDatabase.get(), FPageServices, FJobMailbox, FMarketClient);
-    BuildPolicyPage();
-    BuildSettingsPage();
-}
-
-void TMainForm::BuildPolicyPage()
-{
-    // A saved policy changes the caption and the plan the Weekly Plan page calculates.
-    FPolicyPageContent = new TVTRPolicyPage(
-        FPageServices, *FDatabase,
-        [this] {
-            UpdateWindowCaption();
-            FWeeklyPlanFrame->RefreshData();
-        },
-        FPolicyPage);
-    FillRemaining(FPolicyPage, FPolicyPageContent);
-}
-
-void TMainForm::BuildSettingsPage()
-{
-    FSettingsPageContent = new TVTRSettingsPage(
-        FPageServices, *FDatabase,
-        [this] {
-            FWeeklyPlanFrame->BaseCurrencyChanged();
-            ResetMarketDisplay();
-            UpdateWindowCaption();
-            LoadCachedMarketSnapshot();
-            RefreshMarketData();
-        },
-        FSettingsPage);
-    FillRemaining(FSettingsPage, FSettingsPageContent);
-}
-
 void TMainForm::ShowPage(int AIndex)
 {
     if (AIndex < 0 || AIndex >= PageCount)
         return;
-    RefreshPageData(AIndex);
+    FPages[AIndex]->Activate();
     FPageControl->setCurrentIndex(AIndex);
-    UpdateNavButtons(AIndex);
-    FShortcuts->ShowPage(AIndex);
-    if (AIndex == PerformancePageIndex)
-        FPortfolioHistoryFrame->ActivatePage();
-}
-
-void TMainForm::RefreshPageData(int AIndex)
-{
-    // Each page reloads its data here before it is shown, so it never shows stale data.
-    switch (AIndex) {
-    case DashboardPageIndex:
-    case PerformancePageIndex:
-        RefreshDashboard();
-        break;
-    case WeeklyPlanPageIndex:
-        PassMarketSnapshotToWeeklyPlan();
-        FWeeklyPlanFrame->RefreshData();
-        break;
-    case PolicyPageIndex:
-        LoadPolicyIntoControls();
-        break;
-    case SettingsPageIndex:
-        LoadBaseCurrencyIntoCombo();
-        break;
-    case TransactionsPageIndex:
-        FTransactionsFrame->RefreshData();
-        break;
-    default:
-        break;
-    }
-}
-
-void TMainForm::UpdateNavButtons(int AIndex)
-{
     FNavigationPanel->UpdateNavButtons(AIndex);
-}
-
-void TMainForm::NavButtonClick(int AIndex)
-{
-    RunAction([&] { ShowPage(AIndex); });
-}
-
-void TMainForm::LoadPolicyIntoControls()
-{
-    if (FPolicyPageContent)
-        FPolicyPageContent->LoadPolicyIntoControls();
-}
-
-void TMainForm::LoadBaseCurrencyIntoCombo()
-{
-    if (FSettingsPageContent)
-        FSettingsPageContent->LoadBaseCurrencyIntoCombo();
-}
-
-void TMainForm::SavePolicyFromControls()
-{
-    if (FPolicyPageContent)
-        FPolicyPageContent->SavePolicyFromControls();
-}
-
-void TMainForm::SaveBaseCurrency()
-{
-    if (FSettingsPageContent)
-        FSettingsPageContent->SaveBaseCurrency();
+    FShortcuts->ShowPage(AIndex);
+    FPages[AIndex]->Shown();
 }
 
 void TMainForm::UpdateWindowCaption()
 {
     setWindowTitle(QStringLiteral("%1 - %2 - %3 - Policy v%4")
-                       .arg(AppDisplayName(), FDatabase->GetActivePortfolioName(),
-                            FDatabase->GetBaseCurrency(), FDatabase->GetPolicyVersion()));
+                       .arg(AppDisplayName(), FSession->PortfolioName(),
+                            FSession->BaseCurrencyCode(), FSession->PolicyVersion()));
 }
 
 void TMainForm::ResetMarketDisplay()
 {
-    FUseManualPortfolioPrices = false;
-    FManualPortfolioGoldPrice = 0;
-    FManualPortfolioSilverPrice = 0;
-    FManualPortfolioDate = 0;
-
-    const QString currency = FDatabase->GetBaseCurrency();
-    FCurrentMarketSnapshot = TVTRMarketSnapshot();
-    FCurrentMarketSnapshot.QuoteCurrency = currency;
-
-    FTopMarketPanel->ResetQuotes(currency);
-
-    if (FDashboard)
-        FDashboard->ResetValues(currency);
-    RefreshDashboard();
+    FSession->ResetMarket();
 }
 
 void TMainForm::LoadCachedMarketSnapshot()
 {
-    TVTRMarketSnapshot cached;
-    if (FDatabase->TryLoadMarketSnapshot(FDatabase->GetBaseCurrency(), cached))
-        ApplyMarketSnapshot(cached, true);
-}
-
-void TMainForm::StartMarketRefreshTimer()
-{
-    FMarketRefreshTimer = new QTimer(this);
-    FMarketRefreshTimer->setObjectName(QStringLiteral("MarketRefreshTimer"));
-    // Read once per start; the setting is kept within one minute and one day.
-    FMarketRefreshTimer->setInterval(FDatabase->GetMarketRefreshMinutes() * 60000);
-    connect(FMarketRefreshTimer, &QTimer::timeout, this,
-            [this] { RunAction([this] { RefreshMarketData(); }); });
-    FMarketRefreshTimer->start();
+    FMarketFeed->LoadCachedQuotes();
 }
 
 void TMainForm::RefreshMarketData()
 {
-    if (FShuttingDown || FMarketRefreshInProgress)
-        return;
-    FMarketRefreshInProgress = true;
-    FTopMarketPanel->ShowRefreshInProgress();
-    try {
-        const QString currency = FDatabase->GetBaseCurrency();
-        StartBackgroundJob(FJobMailbox, [client = FMarketClient, currency] {
-            return FetchMarketMessage(*client, currency);
-        });
-    } catch (const std::exception &error) {
-        // No job runs: a refresh stuck "in progress" would block every later one.
-        FMarketRefreshInProgress = false;
-        RestoreRefreshButton();
-        SetMarketStatus(RefreshFailedStatus(FCurrentMarketSnapshot.HasAnyData()),
-                        QString::fromUtf8(error.what()));
-        throw;
-    }
+    FMarketFeed->Refresh();
 }
 
-void TMainForm::HandleMarketMessage(const TVTRMarketMessage &AMessage)
+const TVTRMarketSnapshot &TMainForm::CurrentMarketSnapshot() const
 {
-    FMarketRefreshInProgress = false;
-    RestoreRefreshButton();
-    if (FShuttingDown)
-        return;
-
-    const QString error = AMessage.ErrorMessage.trimmed();
-    if (!error.isEmpty()) {
-        LogWarn(QStringLiteral("Live market refresh failed: ") + error);
-        SetMarketStatus(RefreshFailedStatus(FCurrentMarketSnapshot.HasAnyData()), error);
-        return;
-    }
-    if (AMessage.Snapshot.QuoteCurrency.compare(FDatabase->GetBaseCurrency(), Qt::CaseInsensitive)
-        != 0) {
-        // The base currency changed while the request ran: these quotes are for the old
-        // one, so they are neither stored nor shown.
-        RefreshMarketData();
-        return;
-    }
-    StoreLiveQuotes(AMessage.Snapshot, ++FLiveQuotesGeneration, LiveQuotesCacheRetries);
-    // The service answers again: a health check that failed earlier is run once more, so
-    // the rail's status does not keep saying the service is unavailable.
-    if (!FApiHealthError.isEmpty() && !FDiagnosticsInProgress)
-        BeginStartupDiagnostics();
-}
-
-void TMainForm::StoreLiveQuotes(const TVTRMarketSnapshot &ASnapshot, quint64 AGeneration,
-                                int ARetriesLeft)
-{
-    if (FShuttingDown || AGeneration != FLiveQuotesGeneration)
-        return;
-    try {
-        FDatabase->SaveMarketSnapshot(ASnapshot);
-        ApplyMarketSnapshot(ASnapshot, false);
-        return;
-    } catch (const EVTRDatabaseBusyError &busy) {
-        if (ARetriesLeft > 0) {
-            QTimer::singleShot(LiveQuotesCacheRetryMilliseconds, this,
-                               [this, ASnapshot, AGeneration, ARetriesLeft] {
-                                   StoreLiveQuotes(ASnapshot, AGeneration, ARetriesLeft - 1);
-                               });
-            return;
-        }
-        LogException(QStringLiteral("Saving live market cache"), busy);
-    } catch (const std::exception &saveError) {
-        LogException(QStringLiteral("Saving live market cache"), saveError);
-    }
-    FTopMarketPanel->SetStatusText(QStringLiteral("Market data received but cache failed"));
-}
-
-void TMainForm::ApplyMarketSnapshot(const TVTRMarketSnapshot &ASnapshot, bool AFromCache)
-{
-    MergeMarketSnapshot(FCurrentMarketSnapshot, ASnapshot);
-    FTopMarketPanel->ShowQuotes(FormatMarketBarQuotes(FCurrentMarketSnapshot, FFormat));
-    const QString warning = ASnapshot.WarningMessage.trimmed();
-    SetMarketStatus(
-        FormatMarketStatus(FCurrentMarketSnapshot.RetrievedUTC, AFromCache, warning, FFormat),
-        warning);
-
-    RefreshDashboard();
-    PassMarketSnapshotToWeeklyPlan();
-}
-
-void TMainForm::RestoreRefreshButton()
-{
-    FTopMarketPanel->RestoreRefreshButton();
-}
-
-void TMainForm::SetMarketStatus(const QString &AText, const QString &AHint)
-{
-    FTopMarketPanel->SetMarketStatus(AText, AHint);
-}
-
-void TMainForm::RefreshDashboard()
-{
-    if (!FTransactionsFrame || !FPortfolioHistoryFrame)
-        return;
-    const TVTRDashboardPrices prices
-        = DashboardPrices(FUseManualPortfolioPrices, FManualPortfolioGoldPrice,
-                          FManualPortfolioSilverPrice, FCurrentMarketSnapshot);
-    const QString currency = FDatabase->GetBaseCurrency();
-    FTransactionsFrame->SetMarketContext(prices.GoldPrice, prices.SilverPrice, prices.UsdCadRate,
-                                         currency);
-    const TVTRPortfolioSummary &summary = FTransactionsFrame->CurrentSummary();
-    FPortfolioHistoryFrame->SetPortfolioContext(
-        summary, prices.GoldPrice, prices.SilverPrice, prices.UsdCadRate, currency,
-        FUseManualPortfolioPrices ? QStringLiteral("MANUAL") : QStringLiteral("SERVER"),
-        FUseManualPortfolioPrices ? FManualPortfolioDate : FClock.TodayValue());
-    FDashboard->ShowPortfolio(summary, prices, FUseManualPortfolioPrices, currency);
-}
-
-void TMainForm::WeeklyPlanCalculated(QObject *, TDateTime APlanDate, const QString &ACurrencyCode,
-                                     double AGoldPrice, double ASilverPrice,
-                                     double AGoldPremiumPerOunce, double ASilverPremiumPerOunce,
-                                     double AContributionAmount, double AGoldBuyAmount,
-                                     double ASilverBuyAmount, double ACashRetainedAmount,
-                                     bool AUseLivePrices)
-{
-    FUseManualPortfolioPrices = !AUseLivePrices;
-    FManualPortfolioGoldPrice = AUseLivePrices ? 0 : AGoldPrice;
-    FManualPortfolioSilverPrice = AUseLivePrices ? 0 : ASilverPrice;
-    FManualPortfolioDate = AUseLivePrices ? 0 : DateOf(APlanDate);
-    FDashboard->ShowWeeklyPlan(FormatDashboardPlanText(
-        {APlanDate, ACurrencyCode, AGoldPrice, ASilverPrice, AGoldPremiumPerOunce,
-         ASilverPremiumPerOunce, AContributionAmount, AGoldBuyAmount, ASilverBuyAmount,
-         ACashRetainedAmount, AUseLivePrices},
-        FFormat));
-    RefreshDashboard();
-}
-
-void TMainForm::TransactionsPortfolioChanged()
-{
-    // The Dashboard first: a plan that no longer refreshes must not keep it stale.
-    RefreshDashboard();
-    FWeeklyPlanFrame->RefreshData();
-}
-
-void TMainForm::PassMarketSnapshotToWeeklyPlan()
-{
-    if (FWeeklyPlanFrame)
-        FWeeklyPlanFrame->SetMarketSnapshot(FCurrentMarketSnapshot);
-}
-
-void TMainForm::WeeklyPlanPortfolioChanged()
-{
-    FTransactionsFrame->RefreshData();
-    RefreshDashboard();
+    return FSession->MarketSnapshot();
 }
 
 void TMainForm::BeginStartupDiagnostics()
 {
-    if (FShuttingDown || FDiagnosticsInProgress)
-        return;
-    FDiagnosticsInProgress = true;
-    FDiagnosticsCompleted = false;
-    FApiHealthError.clear();
-    FNavigationPanel->SetReleaseStatusText(ReleaseStatusText("Checking API..."));
-    try {
-        StartBackgroundJob(FJobMailbox,
-                           [client = FMarketClient] { return FetchDiagnosticsMessage(*client); });
-    } catch (const std::exception &error) {
-        // No job runs; the About link may try again. Until then the line tells why.
-        FDiagnosticsInProgress = false;
-        FApiHealthError = QString::fromUtf8(error.what());
-        SetReleaseStatus(ReleaseStatusText("API unavailable"), FApiHealthError);
-        throw;
-    }
-}
-
-void TMainForm::HandleDiagnosticsMessage(const TVTRDiagnosticsMessage &AMessage)
-{
-    FDiagnosticsInProgress = false;
-    FDiagnosticsCompleted = true;
-    if (FShuttingDown)
-        return;
-
-    FApiHealth = AMessage.Health;
-    FApiHealthError = AMessage.ErrorMessage.trimmed();
-    const QString minimum = QLatin1String(MinimumApiVersion);
-    if (!FApiHealthError.isEmpty()) {
-        SetReleaseStatus(ReleaseStatusText("API unavailable"), FApiHealthError);
-        LogWarn(QStringLiteral("Startup API health check failed: ") + FApiHealthError);
-    } else if (IsApiVersionSupported(FApiHealth.Version)) {
-        SetReleaseStatus(ReleaseStatusText("System ready"),
-                         QStringLiteral("SQLite integrity: %1 | API %2 | Backfill %3")
-                             .arg(FDatabase->IntegrityStatus(), FApiHealth.Version,
-                                  FlagText(FApiHealth.DailyBackfillEnabled)));
-        LogInfo(QStringLiteral("Startup checks passed. API=%1 Database=%2 Backfill=%3")
-                    .arg(FApiHealth.Version, FApiHealth.DatabaseStatus,
-                         FlagText(FApiHealth.DailyBackfillEnabled)));
-    } else {
-        SetReleaseStatus(ReleaseStatusText("API update required"),
-                         QStringLiteral("Server API %1; minimum supported version is %2.")
-                             .arg(FApiHealth.Version, minimum));
-        LogWarn(QStringLiteral("API compatibility warning. Server=%1 Minimum=%2")
-                    .arg(FApiHealth.Version, minimum));
-    }
-}
-
-void TMainForm::SetReleaseStatus(const QString &AText, const QString &AHint)
-{
-    FNavigationPanel->SetReleaseStatus(AText, AHint);
+    FDiagnostics->Begin();
 }
 
 QString TMainForm::BuildDiagnosticsReport() const
@@ -707,10 +389,11 @@ QString TMainForm::BuildDiagnosticsReport() const
     facts.BackupStatus = FDatabase->BackupStatus();
     facts.LastBackupPath = FDatabase->LastBackupPath();
     facts.BackupDirectory = FDatabase->BackupDirectory();
-    facts.ApiHealth = FApiHealth;
-    facts.ApiHealthError = FApiHealthError;
+    facts.ApiHealth = FDiagnostics->Health();
+    facts.ApiHealthError = FDiagnostics->HealthError();
+    // As stored now: the report is also there for a database in trouble.
     facts.PortfolioName = FDatabase->GetActivePortfolioName();
-    facts.BaseCurrency = FDatabase->GetBaseCurrency();
+    facts.BaseCurrency = FSession->BaseCurrencyCode();
     facts.PolicyVersion = FDatabase->GetPolicyVersion();
     facts.LogFilePath = LogFilePath();
     return FormatDiagnosticsReport(facts);
@@ -720,8 +403,7 @@ void TMainForm::AboutLabelClick()
 {
     // A check that never finished is tried again, so the report may say "Not checked"
     // while it runs.
-    if (!FDiagnosticsCompleted && !FDiagnosticsInProgress)
-        BeginStartupDiagnostics();
+    FDiagnostics->BeginIfNeverFinished();
     QDir().mkpath(FDatabase->BackupDirectory());
     const QString report = BuildDiagnosticsReport();
     OpenAboutDialog(report, LogDirectory(), FDatabase->BackupDirectory());

@@ -3,7 +3,6 @@
 #include "core/clock.h"
 #include "core/dialogs.h"
 #include "core/job_mailbox.h"
-#include "core/keyboard_shortcuts.h"
 #include "core/regional_format.h"
 #include "market/market_records.h"
 #include "storage/database.h"
@@ -11,41 +10,42 @@
 
 #include <QMainWindow>
 
+#include <array>
 #include <functional>
 #include <memory>
 
 class QStackedWidget;
-class QTimer;
 
 namespace vtr {
 
-class TVTRDashboardPage;
-class TVTRDiagnosticsMessage;
+class IVTRPage;
+class TVTRJobInbox;
 class TVTRMarketBar;
 class TVTRMarketClient;
-class TVTRMarketMessage;
+class TVTRMarketFeed;
 class TVTRNavigationRail;
-class TVTRShortcutSet;
 class TVTRPolicyPage;
-class TVTRSettingsPage;
-class TVTRWeeklyPlanFrame;
-class TVTRTransactionsFrame;
 class TVTRPortfolioHistoryFrame;
+class TVTRPortfolioSession;
+class TVTRServiceDiagnostics;
+class TVTRSettingsPage;
+class TVTRShortcutSet;
+class TVTRTransactionsFrame;
 
 // The main window. Construction starts the log, opens and checks the database, builds
-// the window, shows the cached quotes and starts the live market refresh and the service
-// health check in the background; a failure inside the guarded part is logged, shown
-// through the dialog interface and thrown again, so the caller ends the process.
+// the window around a portfolio session, shows the cached quotes and starts the live market
+// refresh and the service health check in the background; a failure inside the guarded part
+// is logged, shown through the dialog interface and thrown again, so the caller ends the
+// process.
 //
 // The window is a market bar across the top (TVTRMarketBar), a navigation rail on the left
 // (TVTRNavigationRail) and a stack of six pages without tabs; the rail is the only way to
-// switch pages. The window is the shell around them: it builds them, runs the market
-// refresh and the diagnostics that feed the bar and the rail, and wires the pages to each
-// other; the bar and the rail only show what it hands them and report clicks.
+// switch pages. The window builds them and navigates; the pages follow the session, the bar
+// follows the session's quotes and its market feed, and the rail the service diagnostics.
 //
-// Background jobs only call the market client. They hand their results back through a
-// TVTRJobMailbox that the window closes first thing in its shutdown, so a job that
-// outlives the window destroys its own result. UI thread only.
+// Background jobs only call the market client. They hand their results back through a job
+// inbox that the window closes first thing in its shutdown, so a job that outlives the
+// window destroys its own result. UI thread only.
 class TMainForm : public QMainWindow
 {
     Q_OBJECT
@@ -68,30 +68,30 @@ public:
     ~TMainForm() override;
 
     TVTRDatabase *Database() const { return FDatabase.get(); }
+    // Everything the pages show and change; null only after a failed start.
+    TVTRPortfolioSession &Session() const { return *FSession; }
     // Shared with the running jobs; it tells how many still run.
-    std::shared_ptr<TVTRJobMailbox> JobMailbox() const { return FJobMailbox; }
+    std::shared_ptr<TVTRJobMailbox> JobMailbox() const;
 
-    // Refreshes the page, makes it the visible one and highlights its navigation button.
-    // An index outside 0..5 does nothing. Errors of the refresh come out unchanged, and
-    // the previous page then stays visible with its highlight.
+    // Brings the page up to date, makes it the visible one and highlights its navigation
+    // button. An index outside 0..5 does nothing. Errors of the refresh come out unchanged,
+    // and the previous page then stays visible with its highlight.
     void ShowPage(int AIndex);
 
     // "<AppDisplayName> - <portfolio> - <base currency> - Policy v<version>".
     void UpdateWindowCaption();
 
-    // The live market. After a change of base currency the settings page runs
-    // ResetMarketDisplay, UpdateWindowCaption, LoadCachedMarketSnapshot and
-    // RefreshMarketData, in that order.
+    // The live market (TVTRMarketFeed); a new base currency runs them by itself.
 
-    // Empties the current snapshot for the base currency and puts the market bar back to
-    // its texts without data.
+    // Empties the quotes for the base currency and puts the market bar back to its texts
+    // without data.
     void ResetMarketDisplay();
     // Shows the cached quotes of the base currency, if any. Database errors come out.
     void LoadCachedMarketSnapshot();
     // Starts one background refresh unless one runs or the window is shutting down.
     void RefreshMarketData();
     // The merged quotes on display; QuoteCurrency is the base currency.
-    const TVTRMarketSnapshot &CurrentMarketSnapshot() const { return FCurrentMarketSnapshot; }
+    const TVTRMarketSnapshot &CurrentMarketSnapshot() const;
 
     // Start-up diagnostics. Starts the background health check unless one runs or the
     // window is shutting down.
@@ -100,29 +100,7 @@ public:
     // out.
     QString BuildDiagnosticsReport() const;
 
-    // The Policy and Portfolio Settings pages; each does nothing before its page is built.
-    // Loading errors of the store come out unchanged; the two saves report their own.
-
-    // Fills the policy controls from the stored policy, discarding unsaved edits.
-    void LoadPolicyIntoControls();
-    // Selects the stored base currency in the Portfolio Settings page's combo.
-    void LoadBaseCurrencyIntoCombo();
-    // SAVE POLICY: stores the policy the controls describe.
-    void SavePolicyFromControls();
-    // SAVE SETTINGS: changes the base currency after the user confirms.
-    void SaveBaseCurrency();
-    // The Weekly Plan page calculated a plan (its OnPlanCalculated): prices and premiums per
-    // troy ounce and amounts in ACurrencyCode. A plan priced by hand (AUseLivePrices false)
-    // switches the Dashboard to its prices until the next live plan or market reset; the
-    // plan's text goes on the Dashboard, which is then brought up to date.
-    void WeeklyPlanCalculated(QObject *Sender, TDateTime APlanDate, const QString &ACurrencyCode,
-                              double AGoldPrice, double ASilverPrice, double AGoldPremiumPerOunce,
-                              double ASilverPremiumPerOunce, double AContributionAmount,
-                              double AGoldBuyAmount, double ASilverBuyAmount,
-                              double ACashRetainedAmount, bool AUseLivePrices);
-
 protected:
-    void customEvent(QEvent *AEvent) override;
     // The first show places the window on its screen for good (PlaceOnScreen).
     void showEvent(QShowEvent *AEvent) override;
 
@@ -142,51 +120,16 @@ private:
     // never unwinds through Qt.
     void RunAction(const std::function<void()> &AAction);
 
+    // The session, the job inbox, the market feed and the diagnostics, and what the bar
+    // and the rail show of them.
+    void BuildSession();
     void BuildShell();
-    // The market bar; its REFRESH runs RefreshMarketData.
-    void BuildTopMarketBar(QWidget *AParent);
-    // The rail; its buttons run NavButtonClick and its About link AboutLabelClick.
-    void BuildNavigationPanel(QWidget *AParent);
     void BuildPages(QWidget *AParent);
-    void BuildPolicyPage();
-    void BuildSettingsPage();
     // The window's keyboard shortcuts (KeyboardShortcuts) and the hover hints naming them on
     // the rail and the market bar. Those of one page's actions act only while it is shown.
     void BuildShortcuts();
     // F5: the market, and on the Performance page its daily series as its REFRESH does.
     void RefreshKeyPressed();
-    // Tab runs through the rail, REFRESH of the market bar, the page shown, and the About
-    // link last.
-    void ArrangeTabOrder();
-
-    void RefreshPageData(int AIndex);
-    // Highlights the navigation button of page AIndex and no other.
-    void UpdateNavButtons(int AIndex);
-    // A navigation button asked for page AIndex; ShowPage's errors are reported here.
-    void NavButtonClick(int AIndex);
-
-    void StartMarketRefreshTimer();
-    void HandleMarketMessage(const TVTRMarketMessage &AMessage);
-    // Caches live quotes, then shows them. While another program holds the database the
-    // save is tried again a little later, ARetriesLeft more times, instead of making the
-    // window wait for the lock; quotes of a newer answer (AGeneration behind
-    // FLiveQuotesGeneration) end the retries.
-    void StoreLiveQuotes(const TVTRMarketSnapshot &ASnapshot, quint64 AGeneration,
-                         int ARetriesLeft);
-    void ApplyMarketSnapshot(const TVTRMarketSnapshot &ASnapshot, bool AFromCache);
-    void RestoreRefreshButton();
-    void SetMarketStatus(const QString &AText, const QString &AHint);
-    // Values the portfolio at the Dashboard's prices through the Transactions page and shows
-    // the result; nothing happens before that page and the Performance page it feeds
-    // exist.
-    void RefreshDashboard();
-    void TransactionsPortfolioChanged();
-    void PassMarketSnapshotToWeeklyPlan();
-    // After the Weekly Plan page stored or removed a plan or imported a dealer CSV.
-    void WeeklyPlanPortfolioChanged();
-
-    void HandleDiagnosticsMessage(const TVTRDiagnosticsMessage &AMessage);
-    void SetReleaseStatus(const QString &AText, const QString &AHint);
     void AboutLabelClick();
 
     const IVTRClock &FClock;
@@ -194,52 +137,28 @@ private:
     const TVTRRegionalFormat FFormat;
     IVTRDialogs &FDialogs;
     TVTRPageServices FPageServices;
-    std::shared_ptr<TVTRJobMailbox> FJobMailbox;
     std::unique_ptr<TVTRDatabase> FDatabase;
+    // Children of the window, built once the database is open.
+    TVTRPortfolioSession *FSession = nullptr;
+    TVTRJobInbox *FJobInbox = nullptr;
+    TVTRMarketFeed *FMarketFeed = nullptr;
+    TVTRServiceDiagnostics *FDiagnostics = nullptr;
 
-    // Widgets belong to the window; these are views of them. BuildShell creates them before
-    // anything that uses them can run: no refresh or health check starts without the bar
-    // and the rail.
+    // Widgets belong to the window; these are views of them.
     TVTRMarketBar *FTopMarketPanel = nullptr;
     TVTRNavigationRail *FNavigationPanel = nullptr;
     QStackedWidget *FPageControl = nullptr;
-    QWidget *FDashboardPage = nullptr;
-    QWidget *FWeeklyPlanPage = nullptr;
-    QWidget *FTransactionsPage = nullptr;
-    QWidget *FPerformancePage = nullptr;
-    QWidget *FPolicyPage = nullptr;
-    QWidget *FSettingsPage = nullptr;
-    TVTRPolicyPage *FPolicyPageContent = nullptr;
-    TVTRSettingsPage *FSettingsPageContent = nullptr;
-    TVTRWeeklyPlanFrame *FWeeklyPlanFrame = nullptr;
-    // The page objects inside the page widgets.
-    TVTRDashboardPage *FDashboard = nullptr;
+    std::array<IVTRPage *, PageCount> FPages {};
+    // The pages whose actions have keyboard shortcuts.
     TVTRTransactionsFrame *FTransactionsFrame = nullptr;
     TVTRPortfolioHistoryFrame *FPortfolioHistoryFrame = nullptr;
-    QTimer *FMarketRefreshTimer = nullptr;
+    TVTRPolicyPage *FPolicyPage = nullptr;
+    TVTRSettingsPage *FSettingsPage = nullptr;
     TVTRShortcutSet *FShortcuts = nullptr;
 
-    bool FMarketRefreshInProgress = false;
-    // Counts the live answers received, so a late cache retry never stores older quotes
-    // over newer ones.
-    quint64 FLiveQuotesGeneration = 0;
-    bool FShuttingDown = false;
     bool FShutdownDone = false;
     // The first show has placed the window; later shows keep where the user put it.
     bool FPlacedOnScreen = false;
-    TVTRMarketSnapshot FCurrentMarketSnapshot;
-
-    // The Dashboard's valuation source: the live quotes unless the user priced the
-    // portfolio by hand (prices in the base currency, date a local date).
-    bool FUseManualPortfolioPrices = false;
-    double FManualPortfolioGoldPrice = 0;
-    double FManualPortfolioSilverPrice = 0;
-    TDateTime FManualPortfolioDate = 0;
-
-    TVTRApiHealth FApiHealth;
-    QString FApiHealthError;
-    bool FDiagnosticsInProgress = false;
-    bool FDiagnosticsCompleted = false;
 };
 
 } // namespace vtr

@@ -56,12 +56,12 @@ void WriteLogLine(const QString &ALevel, const QString &AMessage) noexcept
         QDir().mkpath(AppLogDirectory());
         RotateLogIfNeeded();
 
-        const QString stamp = QDateTime::currentDateTime().toString(
-            QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+        const QString stamp
+            = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
         QString message = AMessage.trimmed();
         message.replace(QStringLiteral("\r\n"), QStringLiteral(" | "));
         const QString line = stamp + QStringLiteral(" [") + ALevel.trimmed().toUpper()
-                             + QStringLiteral("] ") + message + QStringLiteral("\r\n");
+            + QStringLiteral("] ") + message + QStringLiteral("\r\n");
 
         QFile file(AppLogFilePath());
         if (file.open(QIODevice::WriteOnly | QIODevice::Append))
@@ -107,10 +107,9 @@ void LogException(const QString &AContext, const std::exception *AException) noe
         }
         const auto *own = dynamic_cast<const EVTRError *>(AException);
         const QString message = own ? own->Message() : QString::fromUtf8(AException->what());
-        LogError(QStringLiteral("%1: %2 - %3")
-                     .arg(context, ExceptionTypeName(*AException), message));
-    } catch (...) {
-    }
+        LogError(
+            QStringLiteral("%1: %2 - %3").arg(context, ExceptionTypeName(*AException), message));
+    } catch (...) { }
 }
 
 void StartLog() noexcept
@@ -119,7 +118,17 @@ void StartLog() noexcept
         QDir().mkpath(AppLogDirectory());
         RotateLogIfNeeded();
         LogInfo(AppDisplayName() + QStringLiteral(" starting."));
+    } catch (...) { }
+}
+
+void RunLoggingFailure(const QString &ALogContext, const std::function<void()> &AAction) noexcept
+{
+    try {
+        AAction();
+    } catch (const std::exception &error) {
+        LogException(ALogContext, error);
     } catch (...) {
+        LogException(ALogContext, nullptr);
     }
 }
 

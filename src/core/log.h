@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 #include <exception>
 
 // The application's only diagnostic output: one append-only UTF-8 file of lines
@@ -35,5 +37,9 @@ void WriteLogLine(const QString &ALevel, const QString &AMessage) noexcept;
 // The type name a log line shows for an exception: TypeName() for EVTRError, the
 // demangled C++ type for anything else.
 QString ExceptionTypeName(const std::exception &AException);
+
+// Runs a step whose failure the user is not shown, because another error is about to be:
+// an error it raises only goes to the log under ALogContext.
+void RunLoggingFailure(const QString &ALogContext, const std::function<void()> &AAction) noexcept;
 
 } // namespace vtr

@@ -137,25 +137,4 @@ TVTRDashboardTexts BuildDashboardTexts(const TVTRPortfolioSummary &ASummary,
     return texts;
 }
 
-QString FormatDashboardPlanText(const TVTRCalculatedPlan &APlan, const TVTRRegionalFormat &AFormat)
-{
-    const auto price
-        = [&](double AValue) { return FormatQuotePrice(AValue, APlan.CurrencyCode, AFormat); };
-    const QString source = APlan.UseLivePrices ? QStringLiteral("Server market prices")
-                                               : QStringLiteral("Manual weekly-close prices");
-    const QStringList lines = {
-        QStringLiteral("Plan date: ")
-            + AFormat.FormatDate(DateTimeToDate(APlan.PlanDate), QStringLiteral("MMM d, yyyy")),
-        QStringLiteral("Weekly contribution: ") + price(APlan.ContributionAmount),
-        QStringLiteral("Buy gold: ") + price(APlan.GoldBuyAmount),
-        QStringLiteral("Buy silver: ") + price(APlan.SilverBuyAmount),
-        QStringLiteral("Retain cash: ") + price(APlan.CashRetainedAmount),
-        QStringLiteral("SGB premium / oz: Gold ") + price(APlan.GoldPremiumPerOunce)
-            + QStringLiteral(" | Silver ") + price(APlan.SilverPremiumPerOunce),
-        source + QStringLiteral(": Gold ") + price(APlan.GoldPrice) + QStringLiteral(" | Silver ")
-            + price(APlan.SilverPrice),
-    };
-    return lines.join(LineBreak);
-}
-
 } // namespace vtr

@@ -7,10 +7,9 @@
 
 #include <QString>
 
-// What the Dashboard writes: its three card values, the position report and the text of
-// the last weekly plan calculated. Money in the card values and the report is
-// FormatBaseAmount of the base currency (negative amounts in parentheses); money in the
-// plan text is FormatQuotePrice of the plan's currency. Lines are separated by CR LF.
+// What the Dashboard writes: its three card values and the position report. Money is
+// FormatBaseAmount of the base currency (negative amounts in parentheses). Lines are
+// separated by CR LF.
 namespace vtr {
 
 // The prices the portfolio is valued at, per troy ounce in the base currency, and the
@@ -53,27 +52,5 @@ TVTRDashboardTexts BuildDashboardTexts(const TVTRPortfolioSummary &ASummary,
                                        const TVTRDashboardPrices &APrices, bool AManualMode,
                                        const QString &ABaseCurrency, int ACurrentYear,
                                        const TVTRRegionalFormat &AFormat);
-
-// A weekly plan as the Weekly Plan page reports it after calculating it. Amounts and
-// prices are in CurrencyCode; prices and premiums per troy ounce.
-struct TVTRCalculatedPlan
-{
-    TDateTime PlanDate = 0;
-    QString CurrencyCode;
-    double GoldPrice = 0;
-    double SilverPrice = 0;
-    double GoldPremiumPerOunce = 0;
-    double SilverPremiumPerOunce = 0;
-    double ContributionAmount = 0;
-    double GoldBuyAmount = 0;
-    double SilverBuyAmount = 0;
-    double CashRetainedAmount = 0;
-    // False when the user entered the prices by hand.
-    bool UseLivePrices = true;
-};
-
-// The seven lines of the Dashboard's Weekly Purchase Plan card; the date as "mmm d, yyyy"
-// in the format's language.
-QString FormatDashboardPlanText(const TVTRCalculatedPlan &APlan, const TVTRRegionalFormat &AFormat);
 
 } // namespace vtr

@@ -1,5 +1,7 @@
 #include "planning/plan_calculation_text.h"
 
+#include "core/money_format.h"
+
 namespace vtr {
 
 namespace {
@@ -122,6 +124,31 @@ QString RemovedWeeklyPlanStatusText(qint64 APlanID, bool AContributionRemoved)
                              "deleted from the ledger.");
     return QStringLiteral("Awaiting weekly plan #") + QString::number(APlanID)
         + QStringLiteral(" and its contribution transaction were removed.");
+}
+
+QString FormatDashboardPlanText(const TVTRCalculatedWeeklyPlan &APlan, bool AUseLivePrices,
+                                const TVTRRegionalFormat &AFormat)
+{
+    const auto price = [&](double AValue) {
+        return FormatMoneyText(AValue, APlan.Input.BaseCurrency, AFormat,
+                               TVTRNegativeStyle::MinusSign);
+    };
+    const QString source = AUseLivePrices ? QStringLiteral("Server market prices")
+                                          : QStringLiteral("Manual weekly-close prices");
+    const QStringList lines = {
+        QStringLiteral("Plan date: ")
+            + AFormat.FormatDate(DateTimeToDate(APlan.Input.PlanDate),
+                                 QStringLiteral("MMM d, yyyy")),
+        QStringLiteral("Weekly contribution: ") + price(APlan.Input.PlannedContribution),
+        QStringLiteral("Buy gold: ") + price(APlan.Result.GoldBuyAmount),
+        QStringLiteral("Buy silver: ") + price(APlan.Result.SilverBuyAmount),
+        QStringLiteral("Retain cash: ") + price(APlan.Result.CashRetainedAmount),
+        QStringLiteral("SGB premium / oz: Gold ") + price(APlan.Input.GoldPremiumPerOunce)
+            + QStringLiteral(" | Silver ") + price(APlan.Input.SilverPremiumPerOunce),
+        source + QStringLiteral(": Gold ") + price(APlan.Input.GoldPrice)
+            + QStringLiteral(" | Silver ") + price(APlan.Input.SilverPrice),
+    };
+    return lines.join(Crlf);
 }
 
 } // namespace vtr

@@ -64,4 +64,10 @@ QString ImplementedWeeklyPlanStatusText(qint64 APlanID, bool AMetalPurchase);
 // AContributionRemoved, after a plan whose contribution had been deleted before.
 QString RemovedWeeklyPlanStatusText(qint64 APlanID, bool AContributionRemoved = true);
 
+// The seven lines of the Dashboard's Weekly Purchase Plan card for APlan, calculated on the
+// service's prices or (AUseLivePrices false) on prices typed in; money by FormatQuotePrice of
+// the plan's currency, the date as "mmm d, yyyy" in the format's language.
+QString FormatDashboardPlanText(const TVTRCalculatedWeeklyPlan &APlan, bool AUseLivePrices,
+                                const TVTRRegionalFormat &AFormat);
+
 } // namespace vtr

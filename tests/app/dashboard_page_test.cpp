@@ -2,6 +2,7 @@
 #include "page_driving.h"
 
 #include "ledger/transaction_repository.h"
+#include "session/portfolio_session.h"
 #include "support/test_values.h"
 #include "ui/pages/dashboard_page.h"
 
@@ -21,6 +22,26 @@ using test::TVTRScriptedMarketService;
 class DashboardPageTest : public test::MainWindowTest
 {
 protected:
+    // What the Weekly Plan page hands the session after calculating a plan in CAD.
+    void PlanCalculated(TDateTime APlanDate, double AGoldPrice, double ASilverPrice,
+                        double AGoldPremium, double ASilverPremium, double AContribution,
+                        double AGoldBuy, double ASilverBuy, double ACashRetained,
+                        bool AUseLivePrices)
+    {
+        TVTRCalculatedWeeklyPlan plan;
+        plan.Input.PlanDate = APlanDate;
+        plan.Input.BaseCurrency = QStringLiteral("CAD");
+        plan.Input.GoldPrice = AGoldPrice;
+        plan.Input.SilverPrice = ASilverPrice;
+        plan.Input.GoldPremiumPerOunce = AGoldPremium;
+        plan.Input.SilverPremiumPerOunce = ASilverPremium;
+        plan.Input.PlannedContribution = AContribution;
+        plan.Result.GoldBuyAmount = AGoldBuy;
+        plan.Result.SilverBuyAmount = ASilverBuy;
+        plan.Result.CashRetainedAmount = ACashRetained;
+        FWindow->Session().RecordCalculatedPlan(plan, AUseLivePrices);
+    }
+
     QStringList Cards() const
     {
         return {Text(QStringLiteral("GoldValue")), Text(QStringLiteral("SilverValue")),
@@ -142,8 +163,7 @@ TEST_F(DashboardPageTest, AManualPlanRevaluesAtItsPricesUntilALivePlanOrAMarketR
 {
     StartWindow();
     AddGoldLedger();
-    FWindow->WeeklyPlanCalculated(nullptr, Day(2026, 7, 17) + 0.4, QStringLiteral("CAD"), 2400,
-                                  38.5, 95, 4.25, 250, 150, 90, 10, false);
+    PlanCalculated(Day(2026, 7, 17) + 0.4, 2400, 38.5, 95, 4.25, 250, 150, 90, 10, false);
     EXPECT_EQ(PlanText(),
               QStringLiteral("Plan date: Jul 17, 2026\r\n"
                              "Weekly contribution: CA$250.00\r\n"
@@ -166,15 +186,13 @@ TEST_F(DashboardPageTest, AManualPlanRevaluesAtItsPricesUntilALivePlanOrAMarketR
     EXPECT_EQ(Cards()[0], QStringLiteral("CA$2,400.00  (82.8%)"));
 
     // A plan on live prices switches back; without quotes the gold card shows its cost.
-    FWindow->WeeklyPlanCalculated(nullptr, Day(2026, 7, 17), QStringLiteral("CAD"), 2600, 40, 95,
-                                  4.25, 250, 150, 90, 10, true);
+    PlanCalculated(Day(2026, 7, 17), 2600, 40, 95, 4.25, 250, 150, 90, 10, true);
     EXPECT_TRUE(PlanText().endsWith(
         QStringLiteral("\r\nServer market prices: Gold CA$2,600.00 | Silver CA$40.00")));
     EXPECT_EQ(Cards(), QStringList({"CA$2,000.00 cost", "CA$0.00 cost", "CA$500.00  (100.0%)"}));
     EXPECT_FALSE(Report().contains(QStringLiteral("Valuation source")));
 
-    FWindow->WeeklyPlanCalculated(nullptr, Day(2026, 7, 17), QStringLiteral("CAD"), 2400, 38.5, 95,
-                                  4.25, 250, 150, 90, 10, false);
+    PlanCalculated(Day(2026, 7, 17), 2400, 38.5, 95, 4.25, 250, 150, 90, 10, false);
     EXPECT_TRUE(Report().contains(QStringLiteral("Valuation source")));
     FWindow->ResetMarketDisplay();
     EXPECT_EQ(Cards(), QStringList({"CA$2,000.00 cost", "CA$0.00 cost", "CA$500.00  (100.0%)"}));
@@ -203,8 +221,8 @@ TEST_F(DashboardPageTest, ALongReportAndThePlanTextStayReadableAtTheDefaultAndTh
     StartWindow();
     AddTradedLedger();
     // A plan on manual prices values both metals and adds the manual-valuation line.
-    FWindow->WeeklyPlanCalculated(nullptr, Day(2026, 7, 17), QStringLiteral("CAD"), 4321.5, 48.75,
-                                  123.45, 6.78, 12345.67, 6789.01, 4567.89, 988.77, false);
+    PlanCalculated(Day(2026, 7, 17), 4321.5, 48.75, 123.45, 6.78, 12345.67, 6789.01, 4567.89,
+                   988.77, false);
     const QStringList lines = Report().split(QStringLiteral("\r\n"));
     ASSERT_EQ(lines.size(), 6) << Report().toStdString();
     EXPECT_EQ(lines[4], QStringLiteral("2026 disposals: 2  |  Realized gain/loss CA$1,288.17"));

@@ -1,5 +1,7 @@
 #include "main_window_fixture.h"
+
 #include "page_driving.h"
+#include "session/portfolio_session.h"
 
 #include "ledger/ledger_fixture.h"
 #include "ledger/transaction_repository.h"
@@ -114,7 +116,7 @@ TEST_F(KeyboardShortcutsTest, EnterInEveryWeeklyPlanInputCalculatesAsTheButtonDo
         QWidget *input = Widget(QLatin1String(name));
         ASSERT_NE(input, nullptr);
         ASSERT_TRUE(TabTo(input));
-        QSignalSpy calculated(frame, &TVTRWeeklyPlanFrame::OnPlanCalculated);
+        QSignalSpy calculated(&FWindow->Session(), &TVTRPortfolioSession::PlanCalculated);
         Press(Qt::Key_Enter, Qt::KeypadModifier);
         Press(Qt::Key_Return);
         EXPECT_EQ(calculated.count(), 2);

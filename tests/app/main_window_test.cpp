@@ -1,5 +1,7 @@
 #include "main_window_fixture.h"
 
+#include "session/portfolio_session.h"
+
 #include "app/application.h"
 #include "core/errors.h"
 #include "storage/schema.h"
@@ -81,9 +83,10 @@ TEST_F(MainWindowStartTest, StartsOnTheDashboardWithTheCaptionAndLogsTheClose)
 TEST_F(MainWindowStartTest, CaptionFollowsTheStoredPolicyVersionAndCurrency)
 {
     StartWindow();
-    FWindow->Database()->SetBaseCurrency(QStringLiteral("usd"));
-    FWindow->Database()->Connection().exec("UPDATE portfolio_policy SET policy_version = '2.1'");
-    FWindow->UpdateWindowCaption();
+    FWindow->Session().ChangeBaseCurrency(TVTRBaseCurrency::USD);
+    TVTRPolicySettings policy = FWindow->Database()->LoadPolicy();
+    policy.PolicyVersion = QStringLiteral("2.1");
+    FWindow->Session().SavePolicy(policy);
     EXPECT_EQ(FWindow->windowTitle(),
               QStringLiteral("Vantrell Planner 1.0.0-rc.1 - Main Portfolio - USD - Policy v2.1"));
 }

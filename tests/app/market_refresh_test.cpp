@@ -1,5 +1,7 @@
 #include "main_window_fixture.h"
 
+#include "session/portfolio_session.h"
+
 #include "support/scoped_time_zone.h"
 
 #include <SQLiteCpp/Database.h>
@@ -196,12 +198,8 @@ TEST_F(MarketRefreshTest, CurrencyChangeDuringARequestDiscardsTheOldAnswerAndAsk
     StartWindow();
     ASSERT_TRUE(WaitForRequests(PricesPath, 1));
 
-    // What the Portfolio Settings page does after storing another base currency.
-    FWindow->Database()->SetBaseCurrency(QStringLiteral("USD"));
-    FWindow->ResetMarketDisplay();
-    FWindow->UpdateWindowCaption();
-    FWindow->LoadCachedMarketSnapshot();
-    FWindow->RefreshMarketData();
+    // What the Portfolio Settings page does after the user confirmed.
+    FWindow->Session().ChangeBaseCurrency(TVTRBaseCurrency::USD);
 
     FService.ReleaseOne(PricesPath);
     ASSERT_TRUE(WaitForRequests(PricesPath, 2));

@@ -8,6 +8,7 @@
 #include "history/step_receiver.h"
 #include "ledger/ledger_fixture.h"
 #include "main_window_fixture.h"
+#include "session/portfolio_session.h"
 #include "support/model_texts.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_app_data.h"
@@ -65,6 +66,7 @@ protected:
     void SetUp() override
     {
         FDatabase.Initialize();
+        FSession = std::make_unique<TVTRPortfolioSession>(FDatabase, FClock, FFormat);
         FTransactions
             = std::make_unique<TVTRTransactionRepository>(&FDatabase.Connection(), FClock);
         FService.SetBars(QStringLiteral("XAU"),
@@ -86,8 +88,8 @@ protected:
     {
         FHost = std::make_unique<QWidget>();
         FHost->resize(1200, 812);
-        FPage = TVTRPortfolioHistoryFrame::CreateForDatabase(FHost.get(), &FDatabase, FServices,
-                                                             FMailbox, FClient);
+        FPage = TVTRPortfolioHistoryFrame::Create(FHost.get(), *FSession, FServices, FMailbox,
+                                                  FClient);
         FHost->show();
         FHost->layout()->activate();
     }
@@ -154,6 +156,7 @@ protected:
 
     TVTRFixedClock FClock {QDateTime(QDate(2024, 5, 10), QTime(10, 0))};
     TVTRDatabase FDatabase {FClock};
+    std::unique_ptr<TVTRPortfolioSession> FSession;
     std::unique_ptr<TVTRTransactionRepository> FTransactions;
     test::TVTRFakeMarketService FService;
     std::shared_ptr<const TVTRMarketClient> FClient
@@ -170,18 +173,6 @@ protected:
     std::unique_ptr<QWidget> FHost;
     TVTRPortfolioHistoryFrame *FPage = nullptr;
 };
-
-TEST_F(PerformancePageTest, WithoutADatabaseNoPageIsMade)
-{
-    try {
-        TVTRPortfolioHistoryFrame::CreateForDatabase(nullptr, nullptr, FServices, FMailbox,
-                                                     FClient);
-        FAIL() << "no error";
-    } catch (const EVTRError &error) {
-        EXPECT_EQ(error.Message(),
-                  QStringLiteral("A database connection is required for portfolio history."));
-    }
-}
 
 TEST_F(PerformancePageTest, ANewDatabaseShowsAnIdlePageThatCannotSave)
 {
@@ -469,9 +460,9 @@ TEST_F(PerformancePageTest, ABaseCurrencyChangeReloadsInTheNewCurrencyAndTheWeek
     usd.GoldSourceDate = usd.SilverSourceDate = usd.FxSourceDate = usd.SnapshotDate;
     usd.TotalMarketValue = 8000;
     TVTRPortfolioSnapshotRepository(&FDatabase.Connection()).SaveSnapshot(usd);
-    FDatabase.SetBaseCurrency(QStringLiteral("USD"));
     FService.ClearRequests();
     FService.HoldDaily();
+    FSession->ChangeBaseCurrency(TVTRBaseCurrency::USD);
     PassContext(QStringLiteral("usd"));
     // Emptied at once, and the weekly list switched to the (still empty) USD closes.
     EXPECT_TRUE(FPage->Series().Points().isEmpty());

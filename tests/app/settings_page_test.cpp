@@ -1,5 +1,7 @@
 #include "main_window_fixture.h"
 
+#include "session/portfolio_session.h"
+
 #include "storage/sql.h"
 #include "support/test_values.h"
 #include "ui/flat_button.h"
@@ -152,7 +154,7 @@ TEST_F(SettingsPageTest, OpeningThePageShowsTheStoredCurrency)
     ClickNav(QStringLiteral("Portfolio Settings"));
     EXPECT_EQ(CurrencyCombo()->currentText(), QStringLiteral("CAD"));
 
-    FWindow->Database()->SetBaseCurrency(QStringLiteral("USD"));
+    FWindow->Session().ChangeBaseCurrency(TVTRBaseCurrency::USD);
     ClickNav(QStringLiteral("Dashboard"));
     ClickNav(QStringLiteral("Portfolio Settings"));
     EXPECT_EQ(CurrencyCombo()->currentText(), QStringLiteral("USD"));

@@ -6,6 +6,7 @@
 #include "ledger/transaction_repository.h"
 #include "planning/plan_lifecycle.h"
 #include "planning/weekly_plan_repository.h"
+#include "session/portfolio_session.h"
 #include "support/test_values.h"
 #include "ui/pages/transaction_edit_form.h"
 #include "ui/pages/transactions_frame.h"
@@ -672,49 +673,48 @@ TEST_F(TransactionsPageTest, AFailedImportShowsOnlyItsOwnErrorWhenTheRefreshFail
     })) << log.join(QLatin1Char('\n')).toStdString();
 }
 
-TEST_F(TransactionsPageTest, MarketContextSetsTheCashCurrencyOfTheTotals)
+TEST_F(TransactionsPageTest, TheTotalsFollowTheSessionsCurrencyAndRateWithoutReloadingTheList)
 {
     Start();
     Repository().AddTransaction(Row(Day(2026, 7, 1), "CONTRIBUTION", "CASH", 0, 2500));
     OpenPage(QStringLiteral("Transactions"));
-    auto *frame = FWindow->findChild<TVTRTransactionsFrame *>();
+    TVTRPortfolioSession &session = FWindow->Session();
+    const auto quote = [&](double ARate) {
+        TVTRMarketSnapshot quotes;
+        quotes.QuoteCurrency = session.BaseCurrencyCode();
+        quotes.HasUSDCADRate = ARate > 0;
+        quotes.USDCADRate = ARate;
+        session.ResetMarket();
+        session.ApplyMarketSnapshot(quotes);
+    };
     struct TCase
     {
         const char *Name;
-        const char *Currency;
+        TVTRBaseCurrency Currency;
         double Rate;
-        const char *Shown;
         const char *Cash;
     };
     const TCase cases[] = {
-        {"US dollars, trimmed and upper-cased", " usd ", 1.25, "USD", "US$2,000.00"},
-        {"US dollars without a rate", "USD", 0, "USD", "US$0.00"},
-        {"any other currency is CAD", "EUR", 1.25, "CAD", "CA$2,500.00"},
-        {"CAD", "CAD", 0, "CAD", "CA$2,500.00"},
+        {"US dollars at the rate", TVTRBaseCurrency::USD, 1.25, "US$2,000.00"},
+        {"US dollars without a rate", TVTRBaseCurrency::USD, 0, "US$0.00"},
+        {"Canadian dollars", TVTRBaseCurrency::CAD, 1.25, "CA$2,500.00"},
     };
     for (const TCase &row : cases) {
         SCOPED_TRACE(row.Name);
-        frame->SetMarketContext(0, 0, row.Rate, QLatin1String(row.Currency));
-        EXPECT_EQ(frame->DisplayCurrency(), QLatin1String(row.Shown));
+        session.ChangeBaseCurrency(row.Currency);
+        quote(row.Rate);
         EXPECT_EQ(Text(QStringLiteral("OpportunityCash")), QLatin1String(row.Cash));
-        EXPECT_EQ(frame->CurrentSummary().CashBalanceCAD, 2500);
+        EXPECT_EQ(session.Summary().CashBalanceCAD, 2500);
     }
-    // The list is not reloaded by a new context.
+    // New quotes value the ledger again but leave the list as it is.
     Repository().AddTransaction(Row(Day(2026, 7, 2), "CONTRIBUTION", "CASH", 0, 100));
-    frame->SetMarketContext(0, 0, 0, QStringLiteral("CAD"));
+    quote(1.3);
     EXPECT_EQ(ListRows(), 1);
     EXPECT_EQ(Text(QStringLiteral("TransactionCount")), QStringLiteral("1"));
-    frame->RefreshData();
+    EXPECT_EQ(Text(QStringLiteral("OpportunityCash")), QStringLiteral("CA$2,600.00"));
+    FWindow->ShowPage(TMainForm::TransactionsPageIndex);
     EXPECT_EQ(ListRows(), 2);
-}
-
-TEST_F(TransactionsPageTest, ThePageNeedsADatabase)
-{
-    const TVTRPageServices services {FClock, FFormat, FDialogs, nullptr};
-    QWidget owner;
-    EXPECT_EQ(
-        test::ErrorOf([&] { TVTRTransactionsFrame::CreateForDatabase(&owner, nullptr, services); }),
-        QStringLiteral("A database connection is required."));
+    EXPECT_EQ(Text(QStringLiteral("TransactionCount")), QStringLiteral("2"));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "ledger/transaction_repository.h"
 #include "planning/plan_lifecycle.h"
 #include "planning/weekly_plan_repository.h"
+#include "session/portfolio_session.h"
 #include "support/model_texts.h"
 #include "support/test_values.h"
 #include "ui/pages/weekly_plan_frame.h"
@@ -183,22 +184,22 @@ TEST_F(WeeklyPlanPageTest, FreshDatabaseCalculatesWithThePolicyContributionAndDe
     EXPECT_EQ(ButtonStates(), std::vector<bool>({true, false, false}));
 
     // The button recalculates and tells the Dashboard, in the documented order.
-    QSignalSpy calculated(Frame(), &TVTRWeeklyPlanFrame::OnPlanCalculated);
+    QSignalSpy calculated(&FWindow->Session(), &TVTRPortfolioSession::PlanCalculated);
     Edit(QStringLiteral("GoldPremiumEdit"))->setText(QStringLiteral("80"));
     Click(QStringLiteral("CalculatePlanButton"));
     ASSERT_EQ(calculated.count(), 1);
-    const QList<QVariant> arguments = calculated.first();
-    EXPECT_EQ(arguments[0].value<QObject *>(), Frame());
-    EXPECT_EQ(arguments[1].toDouble(), test::Day(2026, 7, 17));
-    EXPECT_EQ(arguments[2].toString(), "CAD");
-    const std::vector<double> numbers {arguments[3].toDouble(), arguments[4].toDouble(),
-                                       arguments[5].toDouble(), arguments[6].toDouble(),
-                                       arguments[7].toDouble()};
+    ASSERT_TRUE(FWindow->Session().LastPlan());
+    const TVTRCalculatedWeeklyPlan &plan = *FWindow->Session().LastPlan();
+    EXPECT_TRUE(FWindow->Session().LastPlanUsedLivePrices());
+    EXPECT_EQ(plan.Input.PlanDate, test::Day(2026, 7, 17));
+    EXPECT_EQ(plan.Input.BaseCurrency, "CAD");
+    const std::vector<double> numbers {
+        plan.Input.GoldPrice, plan.Input.SilverPrice, plan.Input.GoldPremiumPerOunce,
+        plan.Input.SilverPremiumPerOunce, plan.Input.PlannedContribution};
     EXPECT_EQ(numbers, std::vector<double>({4000, 50, 80, 1.42, 200}));
-    EXPECT_EQ(Money(arguments[8].toDouble()), Text(QStringLiteral("BuyGoldValue")));
-    EXPECT_EQ(Money(arguments[9].toDouble()), Text(QStringLiteral("BuySilverValue")));
-    EXPECT_EQ(Money(arguments[10].toDouble()), Text(QStringLiteral("RetainCashValue")));
-    EXPECT_TRUE(arguments[11].toBool());
+    EXPECT_EQ(Money(plan.Result.GoldBuyAmount), Text(QStringLiteral("BuyGoldValue")));
+    EXPECT_EQ(Money(plan.Result.SilverBuyAmount), Text(QStringLiteral("BuySilverValue")));
+    EXPECT_EQ(Money(plan.Result.CashRetainedAmount), Text(QStringLiteral("RetainCashValue")));
     EXPECT_TRUE(FDialogs.Shown().empty());
 }
 
@@ -290,19 +291,13 @@ TEST_F(WeeklyPlanPageTest, WithoutServerPricesThePageSaysHowToTypeThem)
 TEST_F(WeeklyPlanPageTest, UsdWithoutARateShowsTheFailureInline)
 {
     Start(4000, 50, 0, "USD");
-    FWindow->Database()->SetBaseCurrency(QStringLiteral("USD"));
-    FWindow->ResetMarketDisplay();
-    FWindow->UpdateWindowCaption();
-    FWindow->LoadCachedMarketSnapshot();
-    FWindow->RefreshMarketData();
+    FWindow->Session().ChangeBaseCurrency(TVTRBaseCurrency::USD);
     ASSERT_TRUE(WaitForMarketRefresh());
     ASSERT_TRUE(FWindow->CurrentMarketSnapshot().HasGoldPrice);
     ASSERT_FALSE(FWindow->CurrentMarketSnapshot().HasUSDCADRate);
-    // The start filled the premiums in CAD; boxes holding text keep it after a change of
-    // currency, so the user empties them to get the USD defaults.
-    EXPECT_EQ(EditText(QStringLiteral("GoldPremiumEdit")), "71.04");
-    for (const char *name : {"GoldPremiumEdit", "SilverPremiumEdit"})
-        FWindow->findChild<QLineEdit *>(QLatin1String(name))->clear();
+    // The change emptied the premiums filled in CAD at the start; without a rate the page
+    // can only fill them with 0.00.
+    EXPECT_EQ(EditText(QStringLiteral("GoldPremiumEdit")), "");
     OpenPage();
 
     EXPECT_EQ(EditText(QStringLiteral("GoldPriceEdit")), "4000.00");
@@ -343,7 +338,7 @@ TEST_F(WeeklyPlanPageTest, TheWholeRoutineCompletesThePlanFromTheDealerCsv)
     OpenPage();
     const QString goldBuy = Text(QStringLiteral("BuyGoldValue"));
     const QString silverBuy = Text(QStringLiteral("BuySilverValue"));
-    QSignalSpy changed(Frame(), &TVTRWeeklyPlanFrame::OnPortfolioChanged);
+    QSignalSpy changed(&FWindow->Session(), &TVTRPortfolioSession::LedgerChanged);
 
     ImplementWithYes();
     ASSERT_EQ(FDialogs.Shown().size(), 2u);
@@ -465,7 +460,7 @@ TEST_F(WeeklyPlanPageTest, AFailedPlanCompletionStillShowsTheImportedRows)
     Start(4000, 50);
     OpenPage();
     ImplementWithYes();
-    QSignalSpy changed(Frame(), &TVTRWeeklyPlanFrame::OnPortfolioChanged);
+    QSignalSpy changed(&FWindow->Session(), &TVTRPortfolioSession::LedgerChanged);
     FDialogs.Clear();
     // The dealer's rows are committed one by one before the plan is completed, which the
     // database then refuses.
@@ -501,7 +496,7 @@ TEST_F(WeeklyPlanPageTest, AReloadFailingAfterAFailedCompletionIsLoggedNotShownT
     Start(4000, 50);
     OpenPage();
     ImplementWithYes();
-    QSignalSpy changed(Frame(), &TVTRWeeklyPlanFrame::OnPortfolioChanged);
+    QSignalSpy changed(&FWindow->Session(), &TVTRPortfolioSession::LedgerChanged);
     FDialogs.Clear();
     // The plans can be read until the ledger holds more than the plan's contribution;
     // then every read of them fails, both the plan's completion and the history reload.
@@ -955,17 +950,13 @@ TEST_F(WeeklyPlanPageTest, SelectingAPlanShowsItsDetailsAndAllowsRemovingOnlyAWa
     EXPECT_EQ(StoredPlans().size(), 2);
 }
 
-TEST_F(WeeklyPlanPageTest, APageNeedsADatabaseAndWaitsToBePlaced)
+TEST_F(WeeklyPlanPageTest, APageWaitsToBePlaced)
 {
     Start(4000, 50);
     const TVTRPageServices services {FClock, FFormat, FDialogs, nullptr};
-    EXPECT_EQ(
-        test::ErrorOf([&] { TVTRWeeklyPlanFrame::CreateForDatabase(nullptr, nullptr, services); }),
-        "A database is required for the weekly plan.");
-
-    std::unique_ptr<TVTRWeeklyPlanFrame> loose(
-        TVTRWeeklyPlanFrame::CreateForDatabase(nullptr, FWindow->Database(), services));
-    loose->SetMarketSnapshot(FWindow->CurrentMarketSnapshot());
+    auto loose = std::make_unique<TVTRWeeklyPlanFrame>(nullptr, FWindow->Session(), services);
+    // The quotes it follows reach it, but it calculates nothing before it is placed.
+    FWindow->Session().ApplyMarketSnapshot(FWindow->CurrentMarketSnapshot());
     loose->RefreshData();
     const auto box = [&](const char *AName) {
         return loose->findChild<QLineEdit *>(QLatin1String(AName))->text();
@@ -1009,12 +1000,12 @@ TEST_F(WeeklyPlanPageTest, ThePageRunsByKeyboardAlone)
     contribution->setFocus();
     contribution->selectAll();
     QTest::keyClicks(contribution, QStringLiteral("300"));
-    QSignalSpy calculated(Frame(), &TVTRWeeklyPlanFrame::OnPlanCalculated);
+    QSignalSpy calculated(&FWindow->Session(), &TVTRPortfolioSession::PlanCalculated);
     Button(QStringLiteral("CalculatePlanButton"))->setFocus();
     QTest::keyClick(Button(QStringLiteral("CalculatePlanButton")), Qt::Key_Space);
     ASSERT_EQ(calculated.count(), 1);
-    EXPECT_EQ(calculated.first()[7].toDouble(), 300);
-    EXPECT_FALSE(calculated.first()[11].toBool());
+    EXPECT_EQ(FWindow->Session().LastPlan()->Input.PlannedContribution, 300);
+    EXPECT_FALSE(FWindow->Session().LastPlanUsedLivePrices());
 
     FDialogs.QueueAnswer(true);
     Button(QStringLiteral("ImplementPlanButton"))->setFocus();

@@ -310,52 +310,5 @@ TEST(DashboardPricesTest, ManualModeTakesThePlanPricesAndTheLiveRate)
     }
 }
 
-TEST(DashboardPlanTextTest, SevenLinesInThePlanCurrencyNamingThePriceSource)
-{
-    TVTRCalculatedPlan live;
-    live.PlanDate = Day(2025, 3, 7) + 0.75; // the time of day is not shown
-    live.CurrencyCode = QStringLiteral("CAD");
-    live.GoldPrice = 3900.5;
-    live.SilverPrice = 45.25;
-    live.GoldPremiumPerOunce = 120;
-    live.SilverPremiumPerOunce = 4.5;
-    live.ContributionAmount = 1250;
-    live.GoldBuyAmount = 1150;
-    live.SilverBuyAmount = 90;
-    live.CashRetainedAmount = 10;
-    live.UseLivePrices = true;
-
-    TVTRCalculatedPlan manual = live;
-    manual.PlanDate = Day(2025, 12, 19);
-    manual.CurrencyCode = QStringLiteral("usd");
-    manual.UseLivePrices = false;
-
-    struct TCase
-    {
-        const char *Name;
-        TVTRCalculatedPlan Plan;
-        QStringList Lines;
-    };
-    const TCase cases[] = {
-        {"live prices",
-         live,
-         {"Plan date: Mar 7, 2025", "Weekly contribution: CA$1,250.00", "Buy gold: CA$1,150.00",
-          "Buy silver: CA$90.00", "Retain cash: CA$10.00",
-          "SGB premium / oz: Gold CA$120.00 | Silver CA$4.50",
-          "Server market prices: Gold CA$3,900.50 | Silver CA$45.25"}},
-        {"manual prices in US dollars",
-         manual,
-         {"Plan date: Dec 19, 2025", "Weekly contribution: US$1,250.00", "Buy gold: US$1,150.00",
-          "Buy silver: US$90.00", "Retain cash: US$10.00",
-          "SGB premium / oz: Gold US$120.00 | Silver US$4.50",
-          "Manual weekly-close prices: Gold US$3,900.50 | Silver US$45.25"}},
-    };
-    for (const TCase &row : cases) {
-        SCOPED_TRACE(row.Name);
-        EXPECT_EQ(FormatDashboardPlanText(row.Plan, English),
-                  row.Lines.join(QStringLiteral("\r\n")));
-    }
-}
-
 } // namespace
 } // namespace vtr

@@ -1,11 +1,14 @@
 #include "planning/plan_calculation_text.h"
 
 #include "support/qt_printers.h"
+#include "support/test_values.h"
 
 #include <gtest/gtest.h>
 
 namespace vtr {
 namespace {
+
+using test::Day;
 
 const TVTRRegionalFormat English(QLocale(QStringLiteral("en_US")));
 const TVTRRegionalFormat German(QLocale(QStringLiteral("de_DE")));
@@ -114,6 +117,54 @@ TEST(WeeklyPlanCalculationText, ImplementAndRemoveTexts)
     EXPECT_EQ(RemovedWeeklyPlanStatusText(7, false),
               "Awaiting weekly plan #7 was removed. Its contribution transaction had already "
               "been deleted from the ledger.");
+}
+
+TEST(DashboardPlanTextTest, SevenLinesInThePlanCurrencyNamingThePriceSource)
+{
+    TVTRCalculatedWeeklyPlan cad;
+    cad.Input.PlanDate = Day(2025, 3, 7) + 0.75; // the time of day is not shown
+    cad.Input.BaseCurrency = QStringLiteral("CAD");
+    cad.Input.GoldPrice = 3900.5;
+    cad.Input.SilverPrice = 45.25;
+    cad.Input.GoldPremiumPerOunce = 120;
+    cad.Input.SilverPremiumPerOunce = 4.5;
+    cad.Input.PlannedContribution = 1250;
+    cad.Result.GoldBuyAmount = 1150;
+    cad.Result.SilverBuyAmount = 90;
+    cad.Result.CashRetainedAmount = 10;
+
+    TVTRCalculatedWeeklyPlan usd = cad;
+    usd.Input.PlanDate = Day(2025, 12, 19);
+    usd.Input.BaseCurrency = QStringLiteral("usd");
+
+    struct TCase
+    {
+        const char *Name;
+        TVTRCalculatedWeeklyPlan Plan;
+        bool UseLivePrices;
+        QStringList Lines;
+    };
+    const TCase cases[] = {
+        {"live prices",
+         cad,
+         true,
+         {"Plan date: Mar 7, 2025", "Weekly contribution: CA$1,250.00", "Buy gold: CA$1,150.00",
+          "Buy silver: CA$90.00", "Retain cash: CA$10.00",
+          "SGB premium / oz: Gold CA$120.00 | Silver CA$4.50",
+          "Server market prices: Gold CA$3,900.50 | Silver CA$45.25"}},
+        {"manual prices in US dollars",
+         usd,
+         false,
+         {"Plan date: Dec 19, 2025", "Weekly contribution: US$1,250.00", "Buy gold: US$1,150.00",
+          "Buy silver: US$90.00", "Retain cash: US$10.00",
+          "SGB premium / oz: Gold US$120.00 | Silver US$4.50",
+          "Manual weekly-close prices: Gold US$3,900.50 | Silver US$45.25"}},
+    };
+    for (const TCase &row : cases) {
+        SCOPED_TRACE(row.Name);
+        EXPECT_EQ(FormatDashboardPlanText(row.Plan, row.UseLivePrices, English),
+                  row.Lines.join(QStringLiteral("\r\n")));
+    }
 }
 
 } // namespace

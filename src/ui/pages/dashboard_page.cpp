@@ -1,5 +1,7 @@
 #include "ui/pages/dashboard_page.h"
 
+#include "planning/plan_calculation_text.h"
+#include "session/portfolio_session.h"
 #include "ui/flat_button.h"
 #include "ui/page_builders.h"
 #include "ui/percent_grid_layout.h"
@@ -68,9 +70,11 @@ private:
 
 } // namespace
 
-TVTRDashboardPage::TVTRDashboardPage(QWidget *APage, const TVTRPageServices &AServices)
+TVTRDashboardPage::TVTRDashboardPage(QWidget *APage, const TVTRPageServices &AServices,
+                                     TVTRPortfolioSession &ASession)
     : QWidget(APage)
     , FServices(AServices)
+    , FSession(ASession)
 {
     setObjectName(QStringLiteral("DashboardPage"));
     FillRemaining(APage, this);
@@ -81,6 +85,20 @@ TVTRDashboardPage::TVTRDashboardPage(QWidget *APage, const TVTRPageServices &ASe
     BuildCards(FContent);
     BuildReport(FContent);
     FitReport();
+    const auto follow = [this](void (TVTRDashboardPage::*AShow)()) {
+        return [this, AShow] { FollowSession(FServices, FSession, [&] { (this->*AShow)(); }); };
+    };
+    connect(&FSession, &TVTRPortfolioSession::MarketReset, this,
+            follow(&TVTRDashboardPage::ResetValues));
+    connect(&FSession, &TVTRPortfolioSession::SummaryChanged, this,
+            follow(&TVTRDashboardPage::ShowPortfolio));
+    connect(&FSession, &TVTRPortfolioSession::PlanCalculated, this,
+            follow(&TVTRDashboardPage::ShowWeeklyPlan));
+}
+
+void TVTRDashboardPage::Activate()
+{
+    FSession.RecalculateSummary();
 }
 
 void TVTRDashboardPage::BuildCards(QWidget *AContent)
@@ -178,13 +196,11 @@ void TVTRDashboardPage::FitReport()
     FFitting = false;
 }
 
-void TVTRDashboardPage::ShowPortfolio(const TVTRPortfolioSummary &ASummary,
-                                      const TVTRDashboardPrices &APrices, bool AManualMode,
-                                      const QString &ABaseCurrency)
+void TVTRDashboardPage::ShowPortfolio()
 {
-    const TVTRDashboardTexts texts
-        = BuildDashboardTexts(ASummary, APrices, AManualMode, ABaseCurrency,
-                              FServices.Clock.Today().year(), FServices.Format);
+    const TVTRDashboardTexts texts = BuildDashboardTexts(
+        FSession.Summary(), FSession.Prices(), FSession.UsesManualPrices(),
+        FSession.BaseCurrencyCode(), FServices.Clock.Today().year(), FServices.Format);
     FGoldValueLabel->setText(texts.GoldValue);
     FSilverValueLabel->setText(texts.SilverValue);
     FCashValueLabel->setText(texts.CashValue);
@@ -192,15 +208,18 @@ void TVTRDashboardPage::ShowPortfolio(const TVTRPortfolioSummary &ASummary,
     FitReport();
 }
 
-void TVTRDashboardPage::ResetValues(const QString &ABaseCurrency)
+void TVTRDashboardPage::ResetValues()
 {
     for (QLabel *value : {FGoldValueLabel, FSilverValueLabel, FCashValueLabel})
-        value->setText(DashboardResetValueText(ABaseCurrency));
+        value->setText(DashboardResetValueText(FSession.BaseCurrencyCode()));
 }
 
-void TVTRDashboardPage::ShowWeeklyPlan(const QString &APlanText)
+void TVTRDashboardPage::ShowWeeklyPlan()
 {
-    FWeeklyPlanDashboardLabel->setText(APlanText);
+    if (!FSession.LastPlan())
+        return;
+    FWeeklyPlanDashboardLabel->setText(FormatDashboardPlanText(
+        *FSession.LastPlan(), FSession.LastPlanUsedLivePrices(), FServices.Format));
     FitReport();
 }
 

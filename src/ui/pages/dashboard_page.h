@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ledger/dashboard_text.h"
+#include "ui/pages/page.h"
 #include "ui/pages/page_services.h"
 
 #include <QWidget>
@@ -10,26 +11,23 @@ class QLabel;
 namespace vtr {
 
 class TVTRFlatButton;
+class TVTRPortfolioSession;
 
 // The Dashboard: the page header, the Gold, Silver and Opportunity Cash cards, the
 // position report with OPEN PERFORMANCE, and the Weekly Purchase Plan card, in a vertically
-// scrolling host. It owns no data: the main window hands it the texts to show.
-class TVTRDashboardPage : public QWidget
+// scrolling host. It owns no data: it shows the session's summary at the session's prices and
+// the session's last plan, and follows them as they change.
+class TVTRDashboardPage : public QWidget, public IVTRPage
 {
     Q_OBJECT
 
 public:
-    // Fills APage (which owns it) and keeps AServices, which must outlive the page.
-    TVTRDashboardPage(QWidget *APage, const TVTRPageServices &AServices);
+    // Fills APage (which owns it); AServices and ASession must outlive the page.
+    TVTRDashboardPage(QWidget *APage, const TVTRPageServices &AServices,
+                      TVTRPortfolioSession &ASession);
 
-    // The cards and the report of ASummary, valued at APrices in ABaseCurrency; the
-    // disposals line names the clock's current year.
-    void ShowPortfolio(const TVTRPortfolioSummary &ASummary, const TVTRDashboardPrices &APrices,
-                       bool AManualMode, const QString &ABaseCurrency);
-    // The three card values read "— <base currency>" until the next ShowPortfolio.
-    void ResetValues(const QString &ABaseCurrency);
-    // The Weekly Purchase Plan card's text.
-    void ShowWeeklyPlan(const QString &APlanText);
+    // Values the ledger again before the page shows. Database errors come out.
+    void Activate() override;
 
     QLabel *GoldValueLabel() const { return FGoldValueLabel; }
     QLabel *SilverValueLabel() const { return FSilverValueLabel; }
@@ -44,6 +42,13 @@ protected:
     bool eventFilter(QObject *AWatched, QEvent *AEvent) override;
 
 private:
+    // The cards and the report of the session's summary; the disposals line names the
+    // clock's current year.
+    void ShowPortfolio();
+    // The three card values read "— <base currency>" until the next ShowPortfolio.
+    void ResetValues();
+    // The Weekly Purchase Plan card: the session's last plan.
+    void ShowWeeklyPlan();
     void BuildCards(QWidget *AContent);
     void BuildReport(QWidget *AContent);
     // Gives the position report and the plan text the height their wrapped lines need at
@@ -53,6 +58,7 @@ private:
     void FitReport();
 
     TVTRPageServices FServices;
+    TVTRPortfolioSession &FSession;
     QWidget *FContent = nullptr;
     QWidget *FReportSection = nullptr;
     bool FFitting = false;

@@ -1,6 +1,7 @@
 #include "ui/pages/page_services.h"
 
 #include "core/log.h"
+#include "session/portfolio_session.h"
 
 namespace vtr {
 
@@ -57,15 +58,13 @@ void RunUnguarded(const TVTRPageServices &AServices, const std::function<void()>
     }
 }
 
-void RunLoggingFailure(const QString &ALogContext, const std::function<void()> &AAction) noexcept
+void FollowSession(const TVTRPageServices &AServices, const TVTRPortfolioSession &ASession,
+                   const std::function<void()> &AAction)
 {
-    try {
-        AAction();
-    } catch (const std::exception &error) {
-        LogException(ALogContext, error);
-    } catch (...) {
-        LogException(ALogContext, nullptr);
-    }
+    if (ASession.RefreshesAreQuiet())
+        RunLoggingFailure(ASession.RefreshFailureContext(), AAction);
+    else
+        RunUnguarded(AServices, AAction);
 }
 
 } // namespace vtr

@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/dialogs.h"
+#include "core/log.h"
 #include "core/regional_format.h"
 
 #include <QString>
@@ -10,6 +11,8 @@
 #include <functional>
 
 namespace vtr {
+
+class TVTRPortfolioSession;
 
 // What every page works with besides its data, handed in by the main window (tests hand
 // in their own). Nothing here is owned: every object must outlive the pages given it.
@@ -36,12 +39,14 @@ void RunUserAction(const TVTRPageServices &AServices, const std::function<void()
 void RunUserAction(const TVTRPageServices &AServices, const QString &ALogContext,
                    const std::function<void()> &AAction);
 
-// Runs a step whose failure the user is not shown, because another error is about to be:
-// an error it raises only goes to the log under ALogContext.
-void RunLoggingFailure(const QString &ALogContext, const std::function<void()> &AAction) noexcept;
-
 // Runs a handler whose errors the page does not catch: an error it raises is handed to
 // AServices.ReportUncaught, so it never unwinds through Qt.
 void RunUnguarded(const TVTRPageServices &AServices, const std::function<void()> &AAction);
+
+// Runs a page's answer to a change the session announced: an error it raises goes to
+// AServices.ReportUncaught, or only to the log while the session's action has failed and is
+// about to show its own error (TVTRPortfolioSession::RefreshesAreQuiet).
+void FollowSession(const TVTRPageServices &AServices, const TVTRPortfolioSession &ASession,
+                   const std::function<void()> &AAction);
 
 } // namespace vtr

@@ -1,7 +1,7 @@
 #include "ui/pages/policy_page.h"
 
 #include "core/keyboard_shortcuts.h"
-#include "core/log.h"
+#include "session/portfolio_session.h"
 #include "storage/database.h"
 #include "ui/flat_button.h"
 #include "ui/page_builders.h"
@@ -70,12 +70,11 @@ void CreateNoFloorMark(QWidget *ACard, int ATop)
 
 } // namespace
 
-TVTRPolicyPage::TVTRPolicyPage(const TVTRPageServices &AServices, TVTRDatabase &ADatabase,
-                               std::function<void()> APolicyStored, QWidget *AParent)
+TVTRPolicyPage::TVTRPolicyPage(const TVTRPageServices &AServices, TVTRPortfolioSession &ASession,
+                               QWidget *AParent)
     : QWidget(AParent)
     , FServices(AServices)
-    , FDatabase(ADatabase)
-    , FPolicyStored(std::move(APolicyStored))
+    , FSession(ASession)
 {
     setObjectName(QStringLiteral("PolicyPage"));
     QWidget *content = CreatePageScrollHost(this, ContentHeight);
@@ -145,21 +144,19 @@ TVTRPolicyPage::TVTRPolicyPage(const TVTRPageServices &AServices, TVTRDatabase &
         ShortcutHint(QStringLiteral("Save the policy"), TVTRShortcut::Save));
     connect(FSavePolicyButton, &TVTRFlatButton::clicked, this,
             [this] { SavePolicyFromControls(); });
+    LoadPolicyIntoControls();
 }
 
 void TVTRPolicyPage::LoadPolicyIntoControls()
 {
-    ShowForm(PolicyToForm(FDatabase.LoadPolicy(), FServices.Format));
+    ShowForm(PolicyToForm(FSession.Database().LoadPolicy(), FServices.Format));
 }
 
 void TVTRPolicyPage::SavePolicyFromControls()
 {
     RunUserAction(FServices, QStringLiteral("Saving investment policy"), [this] {
         const TVTRPolicySettings policy = PolicyFromForm(ReadForm(), FServices.Format);
-        FDatabase.SavePolicy(policy, FServices.Format);
-        LogInfo(PolicySavedLogLine(policy.PolicyVersion));
-        if (FPolicyStored)
-            FPolicyStored();
+        FSession.SavePolicy(policy);
         FServices.Dialogs.ShowInformation(PolicySavedMessage());
     });
 }

@@ -1,11 +1,10 @@
 #pragma once
 
 #include "storage/policy_form.h"
+#include "ui/pages/page.h"
 #include "ui/pages/page_services.h"
 
 #include <QWidget>
-
-#include <functional>
 
 class QCheckBox;
 class QComboBox;
@@ -13,25 +12,26 @@ class QLineEdit;
 
 namespace vtr {
 
-class TVTRDatabase;
 class TVTRFlatButton;
+class TVTRPortfolioSession;
 
 // The Investment Policy page: the policy's details (version, weekly contribution,
 // rebalance method, routine-sales preference), the allocation bands of gold, silver and
 // opportunity cash with the cash floor, and SAVE POLICY. The page only turns texts into
 // numbers; the rules and their messages are the policy store's.
 //
-// ADatabase must outlive the page. APolicyStored runs right after a policy is stored and
-// logged, before the page confirms: it is where the window refreshes what shows the
-// policy (its caption, the Weekly Plan page); an error it throws fails the save like any
-// other. The page fills nothing until LoadPolicyIntoControls. UI thread only.
-class TVTRPolicyPage : public QWidget
+// The controls show the stored policy from the start. The policy is stored through the
+// session, so whatever shows it follows before the page confirms. ASession must outlive the
+// page; database errors of the start come out of the constructor. UI thread only.
+class TVTRPolicyPage : public QWidget, public IVTRPage
 {
     Q_OBJECT
 
 public:
-    TVTRPolicyPage(const TVTRPageServices &AServices, TVTRDatabase &ADatabase,
-                   std::function<void()> APolicyStored, QWidget *AParent = nullptr);
+    TVTRPolicyPage(const TVTRPageServices &AServices, TVTRPortfolioSession &ASession,
+                   QWidget *AParent = nullptr);
+
+    void Activate() override { LoadPolicyIntoControls(); }
 
     // Fills the controls from the stored policy, discarding unsaved edits. Errors of the
     // store come out unchanged.
@@ -39,7 +39,7 @@ public:
 
     // The click of SAVE POLICY: reads the boxes (the first that does not read stops the
     // save with "<field> must contain a valid number."), stores the policy, logs
-    // "Investment policy saved as version <v>.", runs APolicyStored and confirms with
+    // "Investment policy saved as version <v>." and confirms with
     // "The investment policy was saved.". A failure is logged with the context "Saving
     // investment policy" and shown in an error box; the controls stay as the user left
     // them.
@@ -50,8 +50,7 @@ private:
     TVTRPolicyForm ReadForm() const;
 
     TVTRPageServices FServices;
-    TVTRDatabase &FDatabase;
-    std::function<void()> FPolicyStored;
+    TVTRPortfolioSession &FSession;
 
     // Widgets belong to the page; these are views of them.
     QLineEdit *FEdtPolicyVersion = nullptr;

@@ -3,6 +3,8 @@
 #include "core/date_time.h"
 #include "core/errors.h"
 #include "core/keyboard_shortcuts.h"
+#include "session/portfolio_session.h"
+#include "storage/database.h"
 #include "ui/flat_button.h"
 #include "ui/list_cells.h"
 #include "ui/page_builders.h"
@@ -155,33 +157,45 @@ QTreeView *CreateReportList(QWidget *AParent, const QString &AName, TVTRRecordTa
 } // namespace
 
 TVTRPortfolioHistoryFrame::TVTRPortfolioHistoryFrame(
-    const TVTRPageServices &AServices, TVTRDatabase &ADatabase,
+    const TVTRPageServices &AServices, TVTRPortfolioSession &ASession,
     std::shared_ptr<TVTRJobMailbox> AMailbox, std::shared_ptr<const TVTRMarketClient> AClient,
     QWidget *AParent)
     : QWidget(AParent)
     , FServices(AServices)
-    , FDatabase(ADatabase)
+    , FSession(ASession)
 {
     if (!AMailbox || !AClient)
         throw EVTRError(QStringLiteral("A market connection is required for portfolio history."));
     setObjectName(QStringLiteral("PortfolioHistoryFrame"));
     StyleCardPanel(this);
-    FRepository = std::make_unique<TVTRPortfolioSnapshotRepository>(&FDatabase.Connection());
-    FTransactionRepository = std::make_unique<TVTRTransactionRepository>(
-        &FDatabase.Connection(), FServices.Clock, FServices.Format);
+    FRepository
+        = std::make_unique<TVTRPortfolioSnapshotRepository>(&FSession.Database().Connection());
     FRequests
         = std::make_unique<TVTRBackgroundRequestRunner>(std::move(AMailbox), std::move(AClient));
     const TVTRPortfolioHistoryServices history {
-        *FRepository,    *FTransactionRepository, FRequests->Client(),
+        *FRepository,    FSession.Transactions(), FRequests->Client(),
         FServices.Clock, FServices.Format,        FServices.Dialogs,
         *this,           FRequests.get()};
-    const QString currency = FDatabase.GetBaseCurrency();
+    const QString currency = FSession.BaseCurrencyCode();
     FWeeklyCloses = std::make_unique<TVTRWeeklyCloseController>(history, currency);
     FSeries = std::make_unique<TVTRPerformanceSeries>(history, currency);
     FWeeklyModel = new TVTRWeeklyHistoryModel(FServices.Format, this);
     FPerformanceModel = new TVTRPerformanceListModel(FServices.Format, this);
     BuildLayout();
     RefreshHistory();
+    connect(&FSession, &TVTRPortfolioSession::SummaryChanged, this, [this] {
+        FollowSession(FServices, FSession, [this] {
+            SetPortfolioContext(FSession.Summary(), FSession.Prices().GoldPrice,
+                                FSession.Prices().SilverPrice, FSession.Prices().UsdCadRate,
+                                FSession.BaseCurrencyCode(), FSession.PriceSource(),
+                                FSession.PriceDate());
+        });
+    });
+}
+
+void TVTRPortfolioHistoryFrame::Activate()
+{
+    FSession.RecalculateSummary();
 }
 
 TVTRPortfolioHistoryFrame::~TVTRPortfolioHistoryFrame()
@@ -190,13 +204,11 @@ TVTRPortfolioHistoryFrame::~TVTRPortfolioHistoryFrame()
     FPerformanceList->selectionModel()->disconnect(this);
 }
 
-TVTRPortfolioHistoryFrame *TVTRPortfolioHistoryFrame::CreateForDatabase(
-    QWidget *AOwner, TVTRDatabase *ADatabase, const TVTRPageServices &AServices,
+TVTRPortfolioHistoryFrame *TVTRPortfolioHistoryFrame::Create(
+    QWidget *AOwner, TVTRPortfolioSession &ASession, const TVTRPageServices &AServices,
     std::shared_ptr<TVTRJobMailbox> AMailbox, std::shared_ptr<const TVTRMarketClient> AClient)
 {
-    if (!ADatabase)
-        throw EVTRError(QStringLiteral("A database connection is required for portfolio history."));
-    auto *frame = new TVTRPortfolioHistoryFrame(AServices, *ADatabase, std::move(AMailbox),
+    auto *frame = new TVTRPortfolioHistoryFrame(AServices, ASession, std::move(AMailbox),
                                                 std::move(AClient), AOwner);
     if (AOwner) {
         auto *layout = qobject_cast<QBoxLayout *>(AOwner->layout());
@@ -497,7 +509,7 @@ void TVTRPortfolioHistoryFrame::UpdatePerformanceEmptyState()
 
 void TVTRPortfolioHistoryFrame::RefreshHistory()
 {
-    const QString currency = FDatabase.GetBaseCurrency();
+    const QString currency = FSession.BaseCurrencyCode();
     FRepository->LoadSnapshots(&FSnapshots, currency, WeeklyListMaximum);
     PopulateWeeklyHistory(currency);
 }

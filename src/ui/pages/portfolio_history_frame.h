@@ -12,7 +12,7 @@
 #include "ledger/portfolio_summary.h"
 #include "ledger/transaction_repository.h"
 #include "market/market_client.h"
-#include "storage/database.h"
+#include "ui/pages/page.h"
 #include "ui/pages/page_services.h"
 
 #include <QCursor>
@@ -30,36 +30,44 @@ class QTreeView;
 namespace vtr {
 
 class TVTRFlatButton;
+class TVTRPortfolioSession;
 
 // The Performance page: a header to save the weekly close of a chosen Friday, the daily
 // performance toolbar (ranges, status line, refresh), three chart modes over one chart, the
 // list of daily points and the saved weekly closes of the database's base currency.
 //
-// It is the view of the weekly-close and daily-series controllers. Their requests run as
-// background jobs posted back through the window's job mailbox (whose receiver hands
-// TVTRRequestStepEvent to RunRequestStepEvent), so the window keeps working while they wait;
-// their answers are stored and shown on the UI thread. A step that arrives after the page
-// is gone is dropped. UI thread only.
-class TVTRPortfolioHistoryFrame final : public QWidget, private IVTRPortfolioHistoryView
+// It is the view of the weekly-close and daily-series controllers, valuing what the session
+// values. Their requests run as background jobs posted back through a job mailbox (whose
+// receiver hands TVTRRequestStepEvent to RunRequestStepEvent), so the window keeps working
+// while they wait; their answers are stored and shown on the UI thread. A step that arrives
+// after the page is gone is dropped. UI thread only.
+class TVTRPortfolioHistoryFrame final : public QWidget,
+                                        public IVTRPage,
+                                        private IVTRPortfolioHistoryView
 {
     Q_OBJECT
 
 public:
-    // ADatabase (not owned) and everything in AServices must outlive the page; AMailbox and
-    // AClient are shared with the page's background jobs, which may outlive it.
-    TVTRPortfolioHistoryFrame(const TVTRPageServices &AServices, TVTRDatabase &ADatabase,
+    // ASession and everything in AServices must outlive the page; AMailbox and AClient are
+    // shared with the page's background jobs, which may outlive it. The page follows the
+    // session's summary (SetPortfolioContext).
+    TVTRPortfolioHistoryFrame(const TVTRPageServices &AServices, TVTRPortfolioSession &ASession,
                               std::shared_ptr<TVTRJobMailbox> AMailbox,
                               std::shared_ptr<const TVTRMarketClient> AClient,
                               QWidget *AParent = nullptr);
     ~TVTRPortfolioHistoryFrame() override;
 
     // A new page filling AOwner with a 6-pixel margin, owned by AOwner, its saved weekly
-    // closes loaded. A null ADatabase throws EVTRError "A database connection is required
-    // for portfolio history."; database errors of the start come out too.
-    static TVTRPortfolioHistoryFrame *
-    CreateForDatabase(QWidget *AOwner, TVTRDatabase *ADatabase, const TVTRPageServices &AServices,
-                      std::shared_ptr<TVTRJobMailbox> AMailbox,
-                      std::shared_ptr<const TVTRMarketClient> AClient);
+    // closes loaded. Database errors of the start come out.
+    static TVTRPortfolioHistoryFrame *Create(QWidget *AOwner, TVTRPortfolioSession &ASession,
+                                             const TVTRPageServices &AServices,
+                                             std::shared_ptr<TVTRJobMailbox> AMailbox,
+                                             std::shared_ptr<const TVTRMarketClient> AClient);
+
+    // The session values the ledger again before the page shows; once shown, the page loads
+    // what it lacks (ActivatePage).
+    void Activate() override;
+    void Shown() override { ActivatePage(); }
 
     // The dashboard's valuation: the summary at current prices in ABaseCurrency, the gold and
     // silver prices behind it, the USD/CAD rate (CAD per 1 USD, 0 when unknown), "SERVER" or
@@ -69,7 +77,7 @@ public:
     void SetPortfolioContext(const TVTRPortfolioSummary &ASummary, double AGoldPrice,
                              double ASilverPrice, double AUsdCadRate, const QString &ABaseCurrency,
                              const QString &APriceSource, TDateTime ASnapshotDate);
-    // Reloads the newest 52 saved weekly closes of the database's base currency.
+    // Reloads the newest 52 saved weekly closes of the session's base currency.
     void RefreshHistory() override;
     // The navigation showed the page: a throttled weekly sync, the saved closes, and a daily
     // load unless the loaded series is recent enough. Database errors come out.
@@ -141,9 +149,8 @@ private:
     void ShowWeeklyTitle();
 
     TVTRPageServices FServices;
-    TVTRDatabase &FDatabase;
+    TVTRPortfolioSession &FSession;
     std::unique_ptr<TVTRPortfolioSnapshotRepository> FRepository;
-    std::unique_ptr<TVTRTransactionRepository> FTransactionRepository;
     // Declared before the controllers so that it goes after them: no step of theirs runs
     // once the page is being destroyed.
     std::unique_ptr<TVTRBackgroundRequestRunner> FRequests;

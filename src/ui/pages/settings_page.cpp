@@ -1,10 +1,9 @@
 #include "ui/pages/settings_page.h"
 
-#include "core/errors.h"
 #include "core/keyboard_shortcuts.h"
-#include "core/log.h"
+#include "session/currency_change_flow.h"
+#include "session/portfolio_session.h"
 #include "storage/base_currency_change.h"
-#include "storage/database.h"
 #include "ui/flat_button.h"
 #include "ui/page_builders.h"
 #include "ui/theme.h"
@@ -31,12 +30,11 @@ void CreateProviderLine(QWidget *ACard, const QString &ACaption, const QString &
 
 } // namespace
 
-TVTRSettingsPage::TVTRSettingsPage(const TVTRPageServices &AServices, TVTRDatabase &ADatabase,
-                                   std::function<void()> ACurrencyChanged, QWidget *AParent)
+TVTRSettingsPage::TVTRSettingsPage(const TVTRPageServices &AServices,
+                                   TVTRPortfolioSession &ASession, QWidget *AParent)
     : QWidget(AParent)
     , FServices(AServices)
-    , FDatabase(ADatabase)
-    , FCurrencyChanged(std::move(ACurrencyChanged))
+    , FSession(ASession)
 {
     setObjectName(QStringLiteral("SettingsPage"));
     QWidget *content = CreatePageScrollHost(this, ContentHeight);
@@ -78,34 +76,25 @@ TVTRSettingsPage::TVTRSettingsPage(const TVTRPageServices &AServices, TVTRDataba
     FSaveSettingsButton->setToolTip(
         ShortcutHint(QStringLiteral("Save the settings"), TVTRShortcut::Save));
     connect(FSaveSettingsButton, &TVTRFlatButton::clicked, this, [this] { SaveBaseCurrency(); });
+    LoadBaseCurrencyIntoCombo();
+    connect(&FSession, &TVTRPortfolioSession::BaseCurrencyChanged, this,
+            [this] { LoadBaseCurrencyIntoCombo(); });
 }
 
 void TVTRSettingsPage::LoadBaseCurrencyIntoCombo()
 {
-    FComboBaseCurrency->setCurrentIndex(BaseCurrencyItemIndex(FDatabase.GetBaseCurrency()));
+    FComboBaseCurrency->setCurrentIndex(BaseCurrencyItemIndex(FSession.BaseCurrencyCode()));
 }
 
 void TVTRSettingsPage::SaveBaseCurrency()
 {
     RunUserAction(FServices, QStringLiteral("Changing portfolio currency"), [this] {
-        if (FComboBaseCurrency->currentIndex() < 0)
-            throw EVTRError(NoCurrencySelectedMessage());
-        const QString oldCurrency = FDatabase.GetBaseCurrency();
-        const QString newCurrency = FComboBaseCurrency->currentText();
-        if (IsSameCurrency(oldCurrency, newCurrency)) {
-            FServices.Dialogs.ShowInformation(CurrencyAlreadyInUseMessage(newCurrency));
-            return;
-        }
-        if (!FServices.Dialogs.Confirm(TVTRMessageKind::Warning,
-                                       CurrencyChangeQuestion(oldCurrency, newCurrency))) {
+        const QString chosen = FComboBaseCurrency->currentIndex() < 0
+            ? QString()
+            : FComboBaseCurrency->currentText();
+        if (ChangeBaseCurrencyAfterConfirming(FSession, FServices.Dialogs, chosen)
+            == TVTRCurrencyChangeOutcome::Declined)
             LoadBaseCurrencyIntoCombo();
-            return;
-        }
-        FDatabase.SetBaseCurrency(newCurrency);
-        LogInfo(CurrencyChangedLogLine(oldCurrency, newCurrency));
-        if (FCurrencyChanged)
-            FCurrencyChanged();
-        FServices.Dialogs.ShowInformation(CurrencyUpdatedMessage(newCurrency));
     });
 }
 

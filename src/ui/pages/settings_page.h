@@ -1,47 +1,43 @@
 #pragma once
 
+#include "ui/pages/page.h"
 #include "ui/pages/page_services.h"
 
 #include <QWidget>
-
-#include <functional>
 
 class QComboBox;
 
 namespace vtr {
 
-class TVTRDatabase;
 class TVTRFlatButton;
+class TVTRPortfolioSession;
 
 // The Portfolio Settings page: the base currency combo ("CAD", "USD"), a note on what a
 // change affects, the three fixed data-provider lines and SAVE SETTINGS.
 //
-// ADatabase must outlive the page. ACurrencyChanged runs right after a new base currency
-// is stored and logged, before the page confirms: it is where the window puts its market
-// display, caption and quotes on the new currency; an error it throws fails the change
-// like any other. UI thread only.
-class TVTRSettingsPage : public QWidget
+// The combo shows the session's currency from the start. A new currency is stored through
+// the session, so every view follows it before the page confirms. ASession must outlive the
+// page. UI thread only.
+class TVTRSettingsPage : public QWidget, public IVTRPage
 {
     Q_OBJECT
 
 public:
-    TVTRSettingsPage(const TVTRPageServices &AServices, TVTRDatabase &ADatabase,
-                     std::function<void()> ACurrencyChanged, QWidget *AParent = nullptr);
+    TVTRSettingsPage(const TVTRPageServices &AServices, TVTRPortfolioSession &ASession,
+                     QWidget *AParent = nullptr);
 
-    // Selects the stored base currency ("CAD" when it matches no item). Errors of the
-    // store come out unchanged.
+    void Activate() override { LoadBaseCurrencyIntoCombo(); }
+    // Selects the session's base currency, discarding an unsaved choice.
     void LoadBaseCurrencyIntoCombo();
 
-    // The click of SAVE SETTINGS. The currency already stored is only reported; any other
-    // is stored after a Yes to the warning, and a No puts the stored one back into the
-    // combo. A failure is logged with the context "Changing portfolio currency" and shown
-    // in an error box.
+    // The click of SAVE SETTINGS (ChangeBaseCurrencyAfterConfirming); a No to the warning
+    // puts the stored currency back into the combo. A failure is logged with the context "Changing
+    // portfolio currency" and shown in an error box.
     void SaveBaseCurrency();
 
 private:
     TVTRPageServices FServices;
-    TVTRDatabase &FDatabase;
-    std::function<void()> FCurrencyChanged;
+    TVTRPortfolioSession &FSession;
 
     // Widgets belong to the page; these are views of them.
     QComboBox *FComboBaseCurrency = nullptr;

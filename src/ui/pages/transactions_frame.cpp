@@ -5,8 +5,10 @@
 #include "import/sgb_import_action.h"
 #include "ledger/transaction_list_model.h"
 #include "ledger/transaction_list_text.h"
+#include "ledger/transaction_repository.h"
 #include "planning/plan_lifecycle.h"
 #include "planning/weekly_plan_repository.h"
+#include "session/portfolio_session.h"
 #include "ui/flat_button.h"
 #include "ui/page_builders.h"
 #include "ui/pages/transaction_edit_form.h"
@@ -20,23 +22,11 @@
 
 namespace vtr {
 
-TVTRTransactionsFrame *TVTRTransactionsFrame::CreateForDatabase(QWidget *AOwner,
-                                                                SQLite::Database *AConnection,
-                                                                const TVTRPageServices &AServices)
-{
-    if (!AConnection)
-        throw EVTRError(QStringLiteral("A database connection is required."));
-    return new TVTRTransactionsFrame(AOwner, *AConnection, AServices);
-}
-
-TVTRTransactionsFrame::TVTRTransactionsFrame(QWidget *AOwner, SQLite::Database &AConnection,
+TVTRTransactionsFrame::TVTRTransactionsFrame(QWidget *AOwner, TVTRPortfolioSession &ASession,
                                              const TVTRPageServices &AServices)
     : QWidget(AOwner)
     , FServices(AServices)
-    , FConnection(AConnection)
-    , FRepository(std::make_unique<TVTRTransactionRepository>(&AConnection, AServices.Clock,
-                                                              AServices.Format))
-    , FPlanRepository(std::make_unique<TVTRWeeklyPlanRepository>(&AConnection))
+    , FSession(ASession)
 {
     setObjectName(QStringLiteral("TransactionsFrame"));
     setAutoFillBackground(true);
@@ -46,6 +36,10 @@ TVTRTransactionsFrame::TVTRTransactionsFrame(QWidget *AOwner, SQLite::Database &
     BuildToolbar();
     BuildTotals();
     BuildList();
+    connect(&FSession, &TVTRPortfolioSession::SummaryChanged, this,
+            [this] { FollowSession(FServices, FSession, [this] { ShowTotals(); }); });
+    connect(&FSession, &TVTRPortfolioSession::LedgerChanged, this,
+            [this] { FollowSession(FServices, FSession, [this] { LoadList(); }); });
 }
 
 void TVTRTransactionsFrame::BuildToolbar()
@@ -125,37 +119,25 @@ void TVTRTransactionsFrame::BuildList()
 
 void TVTRTransactionsFrame::RefreshData()
 {
-    FTransactions->SetTransactions(FRepository->LoadTransactions());
-    RecalculateSummary();
+    LoadList();
+    FSession.RecalculateSummary();
 }
 
-void TVTRTransactionsFrame::SetMarketContext(double AGoldPrice, double ASilverPrice,
-                                             double AUsdCadRate, const QString &ADisplayCurrency)
+void TVTRTransactionsFrame::LoadList()
 {
-    FGoldPrice = AGoldPrice;
-    FSilverPrice = ASilverPrice;
-    FUsdCadRate = AUsdCadRate;
-    const QString currency = ADisplayCurrency.trimmed().toUpper();
-    FDisplayCurrency = currency == QStringLiteral("USD") ? currency : QStringLiteral("CAD");
-    RecalculateSummary();
+    FTransactions->SetTransactions(FSession.Transactions().LoadTransactions());
+    ShowTotals();
 }
 
-void TVTRTransactionsFrame::RecalculateSummary()
+void TVTRTransactionsFrame::ShowTotals()
 {
-    FCurrentSummary
-        = FRepository->CalculateSummary(FGoldPrice, FSilverPrice, FUsdCadRate, FDisplayCurrency);
-    const TVTRTransactionTotalsTexts totals = TransactionTotalsTexts(
-        FCurrentSummary, FTransactions->rowCount(), FDisplayCurrency, FServices.Format);
+    const TVTRTransactionTotalsTexts totals
+        = TransactionTotalsTexts(FSession.Summary(), FTransactions->rowCount(),
+                                 FSession.BaseCurrencyCode(), FServices.Format);
     FGoldOuncesLabel->setText(totals.GoldFineOunces);
     FSilverOuncesLabel->setText(totals.SilverFineOunces);
     FCashLabel->setText(totals.OpportunityCash);
     FTransactionCountLabel->setText(totals.TransactionCount);
-}
-
-void TVTRTransactionsFrame::RefreshAndNotify()
-{
-    RefreshData();
-    emit OnPortfolioChanged();
 }
 
 int TVTRTransactionsFrame::SelectedRow() const
@@ -175,10 +157,9 @@ void TVTRTransactionsFrame::AddTransactionClick()
     RunUserAction(FServices, [this] {
         TVTRTransaction transaction;
         if (!TVTRTransactionEditForm::Execute(
-                this, FUsdCadRate, transaction, FServices,
-                [this](const TVTRTransaction &ARow) { FRepository->AddTransaction(ARow); }))
+                this, FSession.Prices().UsdCadRate, transaction, FServices,
+                [this](const TVTRTransaction &ARow) { FSession.AddTransaction(ARow); }))
             return;
-        RefreshAndNotify();
     });
 }
 
@@ -190,20 +171,9 @@ void TVTRTransactionsFrame::ImportSgbCsvClick()
             QStringLiteral("CSV files (*.csv)|*.csv|All files (*.*)|*.*"));
         if (fileName.isEmpty())
             return;
-        TVTRSgbImportOutcome outcome;
-        try {
-            outcome = ImportSgbCsvAndCompletePlan(
-                FConnection, *FRepository, *FPlanRepository, fileName, FUsdCadRate,
-                TVTRSgbImportPage::Transactions, FServices.Format);
-        } catch (...) {
-            // Rows are committed one by one, so a late failure may have kept some: the list
-            // shows the ledger as it is now before the error is shown. The import's error is
-            // the one the user needs; a refresh failing as well only goes to the log.
-            RunLoggingFailure(QStringLiteral("Refreshing transactions after a failed import"),
-                              [this] { RefreshData(); });
-            throw;
-        }
-        RefreshAndNotify();
+        const TVTRSgbImportOutcome outcome = FSession.ImportSgbCsv(
+            fileName, FSession.Prices().UsdCadRate, TVTRSgbImportPage::Transactions,
+            QStringLiteral("Refreshing transactions after a failed import"));
         FServices.Dialogs.ShowInformation(outcome.MessageText);
     });
 }
@@ -217,7 +187,7 @@ void TVTRTransactionsFrame::DeleteSelectedClick()
             return;
         }
         // Refused before the question: no answer would make this delete go ahead.
-        if (const qint64 planId = FPlanRepository->FindAwaitingPlanOfContribution(id); planId > 0)
+        if (const qint64 planId = FSession.Plans().FindAwaitingPlanOfContribution(id); planId > 0)
             throw EVTRError(AwaitingPlanContributionMessage(planId));
         if (!FServices.Dialogs.Confirm(
                 TVTRMessageKind::Warning,
@@ -225,8 +195,7 @@ void TVTRTransactionsFrame::DeleteSelectedClick()
                                           FServices.Format),
                 TVTRDefaultAnswer::No))
             return;
-        DeleteLedgerTransaction(FConnection, *FPlanRepository, *FRepository, id);
-        RefreshAndNotify();
+        FSession.DeleteTransaction(id);
     });
 }
 

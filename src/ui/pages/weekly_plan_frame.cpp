@@ -8,6 +8,8 @@
 #include "planning/plan_history_model.h"
 #include "planning/plan_history_text.h"
 #include "planning/plan_lifecycle.h"
+#include "planning/weekly_plan_repository.h"
+#include "session/portfolio_session.h"
 #include "storage/database.h"
 #include "ui/button_flow.h"
 #include "ui/flat_button.h"
@@ -25,6 +27,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScopedValueRollback>
 #include <QTreeView>
 
 #include <algorithm>
@@ -123,26 +126,26 @@ private:
 
 } // namespace
 
-TVTRWeeklyPlanFrame *TVTRWeeklyPlanFrame::CreateForDatabase(QWidget *AOwner,
-                                                            TVTRDatabase *ADatabase,
-                                                            const TVTRPageServices &AServices)
-{
-    if (!ADatabase)
-        throw EVTRError(QStringLiteral("A database is required for the weekly plan."));
-    return new TVTRWeeklyPlanFrame(AOwner, *ADatabase, AServices);
-}
-
-TVTRWeeklyPlanFrame::TVTRWeeklyPlanFrame(QWidget *AOwner, TVTRDatabase &ADatabase,
+TVTRWeeklyPlanFrame::TVTRWeeklyPlanFrame(QWidget *AOwner, TVTRPortfolioSession &ASession,
                                          const TVTRPageServices &AServices)
     : QWidget(AOwner)
-    , FDatabase(ADatabase)
+    , FSession(ASession)
     , FServices(AServices)
-    , FRepository(std::make_unique<TVTRTransactionRepository>(&ADatabase.Connection(),
-                                                              AServices.Clock, AServices.Format))
-    , FPlanRepository(std::make_unique<TVTRWeeklyPlanRepository>(&ADatabase.Connection()))
 {
     setObjectName(QStringLiteral("WeeklyPlanFrame"));
     BuildLayout();
+    const auto follow = [this](void (TVTRWeeklyPlanFrame::*AStep)()) {
+        return [this, AStep] { FollowSession(FServices, FSession, [&] { (this->*AStep)(); }); };
+    };
+    connect(&FSession, &TVTRPortfolioSession::MarketChanged, this,
+            follow(&TVTRWeeklyPlanFrame::FollowMarket));
+    connect(&FSession, &TVTRPortfolioSession::BaseCurrencyChanged, this,
+            follow(&TVTRWeeklyPlanFrame::BaseCurrencyChanged));
+    connect(&FSession, &TVTRPortfolioSession::LedgerChanged, this,
+            follow(&TVTRWeeklyPlanFrame::FollowLedgerOrPolicy));
+    connect(&FSession, &TVTRPortfolioSession::PolicyChanged, this,
+            follow(&TVTRWeeklyPlanFrame::FollowLedgerOrPolicy));
+    RefreshData();
 }
 
 TVTRWeeklyPlanFrame::~TVTRWeeklyPlanFrame() = default;
@@ -407,16 +410,15 @@ void TVTRWeeklyPlanFrame::PlaceInputButtons()
     }
 }
 
-void TVTRWeeklyPlanFrame::SetMarketSnapshot(const TVTRMarketSnapshot &ASnapshot)
+void TVTRWeeklyPlanFrame::FollowMarket()
 {
-    FMarketSnapshot = ASnapshot;
     // After a currency change the premium boxes wait for quotes that can convert the
     // dealer's Canadian-dollar premiums: empty, or holding the 0.00 filled in for want of a
     // rate. The first such quotes fill them.
     // The base currency is only read when a box waits for quotes like these.
     const bool waiting = FUnconvertedPremiums || FGoldPremiumEdit->text().isEmpty()
         || FSilverPremiumEdit->text().isEmpty();
-    if (IsPlaced() && waiting && PremiumsConvertible(FDatabase.GetBaseCurrency())) {
+    if (IsPlaced() && waiting && PremiumsConvertible(FSession.BaseCurrencyCode())) {
         if (FUnconvertedPremiums) {
             if (FGoldPremiumEdit->text() == FUnconvertedPremiums->Gold)
                 FGoldPremiumEdit->clear();
@@ -439,7 +441,7 @@ void TVTRWeeklyPlanFrame::RefreshData()
     if (!IsPlaced())
         return;
     const TVTRRegionalFormat &format = FServices.Format;
-    const TVTRPolicySettings policy = FDatabase.LoadPolicy();
+    const TVTRPolicySettings policy = FSession.Database().LoadPolicy();
     if (FContributionEdit->text().trimmed().isEmpty())
         FContributionEdit->setText(
             format.FormatFloat(QStringLiteral("0.00"), policy.WeeklyContributionAmount));
@@ -450,7 +452,7 @@ void TVTRWeeklyPlanFrame::RefreshData()
         ApplyMarketPrices();
     LoadPlanHistory();
     CalculatePlanInline();
-    const bool awaiting = FPlanRepository->HasAwaitingCsvPlan();
+    const bool awaiting = FSession.Plans().HasAwaitingCsvPlan();
     SetLifecycleButtons(awaiting);
     if (awaiting)
         FStatusLabel->setText(QStringLiteral(
@@ -459,9 +461,9 @@ void TVTRWeeklyPlanFrame::RefreshData()
 
 void TVTRWeeklyPlanFrame::FillEmptyPremiums()
 {
-    const QString currency = FDatabase.GetBaseCurrency();
+    const QString currency = FSession.BaseCurrencyCode();
     const TVTRWeeklyPlanPremiumTexts premiums
-        = DefaultWeeklyPlanPremiumTexts(currency, FMarketSnapshot, FServices.Format);
+        = DefaultWeeklyPlanPremiumTexts(currency, FSession.MarketSnapshot(), FServices.Format);
     // Unlike the contribution, a premium box holding only blanks counts as filled in.
     bool filled = false;
     if (FGoldPremiumEdit->text().isEmpty()) {
@@ -478,8 +480,8 @@ void TVTRWeeklyPlanFrame::FillEmptyPremiums()
 
 bool TVTRWeeklyPlanFrame::PremiumsConvertible(const QString &ABaseCurrency) const
 {
-    return ABaseCurrency == QLatin1String("CAD")
-        || (FMarketSnapshot.HasUSDCADRate && FMarketSnapshot.USDCADRate > 0);
+    const TVTRMarketSnapshot &quotes = FSession.MarketSnapshot();
+    return ABaseCurrency == QLatin1String("CAD") || (quotes.HasUSDCADRate && quotes.USDCADRate > 0);
 }
 
 void TVTRWeeklyPlanFrame::BaseCurrencyChanged()
@@ -499,11 +501,9 @@ void TVTRWeeklyPlanFrame::CalculatePlan()
     entries.GoldPremiumText = FGoldPremiumEdit->text();
     entries.SilverPremiumText = FSilverPremiumEdit->text();
     entries.UseServerPrices = FUseLivePricesCheck->isChecked();
-    const TVTRCalculatedWeeklyPlan plan = CalculateWeeklyPlanFromEntries(
-        FDatabase, *FRepository, FMarketSnapshot, entries, FServices.Format);
-    FLastInput = plan.Input;
-    FLastResult = plan.Result;
-    FLastUsdCadRate = plan.UsdCadRate;
+    const TVTRCalculatedWeeklyPlan plan
+        = CalculateWeeklyPlanFromEntries(FSession.Database(), FSession.Transactions(),
+                                         FSession.MarketSnapshot(), entries, FServices.Format);
 
     const bool live = FUseLivePricesCheck->isChecked();
     const TVTRWeeklyPlanCalculationTexts texts
@@ -521,11 +521,7 @@ void TVTRWeeklyPlanFrame::CalculatePlan()
     FExplanationMemo->setPlainText(texts.Explanation);
     FStatusLabel->setText(texts.Status);
 
-    emit OnPlanCalculated(this, FLastInput.PlanDate, FLastInput.BaseCurrency, FLastInput.GoldPrice,
-                          FLastInput.SilverPrice, FLastInput.GoldPremiumPerOunce,
-                          FLastInput.SilverPremiumPerOunce, FLastInput.PlannedContribution,
-                          FLastResult.GoldBuyAmount, FLastResult.SilverBuyAmount,
-                          FLastResult.CashRetainedAmount, live);
+    FSession.RecordCalculatedPlan(plan, live);
 }
 
 void TVTRWeeklyPlanFrame::CalculatePlanInline()
@@ -553,12 +549,11 @@ void TVTRWeeklyPlanFrame::ShowPlanUnavailable(const QString &AMessage)
 void TVTRWeeklyPlanFrame::ApplyMarketPrices()
 {
     const TVTRRegionalFormat &format = FServices.Format;
-    if (FMarketSnapshot.HasGoldPrice)
-        FGoldPriceEdit->setText(
-            format.FormatFloat(QStringLiteral("0.00"), FMarketSnapshot.GoldPrice));
-    if (FMarketSnapshot.HasSilverPrice)
-        FSilverPriceEdit->setText(
-            format.FormatFloat(QStringLiteral("0.00"), FMarketSnapshot.SilverPrice));
+    const TVTRMarketSnapshot &quotes = FSession.MarketSnapshot();
+    if (quotes.HasGoldPrice)
+        FGoldPriceEdit->setText(format.FormatFloat(QStringLiteral("0.00"), quotes.GoldPrice));
+    if (quotes.HasSilverPrice)
+        FSilverPriceEdit->setText(format.FormatFloat(QStringLiteral("0.00"), quotes.SilverPrice));
     const bool live = FUseLivePricesCheck->isChecked();
     FGoldPriceEdit->setReadOnly(live);
     FSilverPriceEdit->setReadOnly(live);
@@ -584,19 +579,21 @@ void TVTRWeeklyPlanFrame::UseLivePricesClick()
 void TVTRWeeklyPlanFrame::ImplementPlan()
 {
     CalculatePlan();
+    const TVTRCalculatedWeeklyPlan plan = *FSession.LastPlan();
     if (!FServices.Dialogs.Confirm(TVTRMessageKind::Question,
                                    ImplementWeeklyPlanConfirmationText(
-                                       FLastInput.PlannedContribution, FLastResult.GoldBuyAmount,
-                                       FLastResult.SilverBuyAmount, FLastInput.BaseCurrency,
+                                       plan.Input.PlannedContribution, plan.Result.GoldBuyAmount,
+                                       plan.Result.SilverBuyAmount, plan.Input.BaseCurrency,
                                        FServices.Format)))
         return;
-    const TVTRImplementedWeeklyPlan implemented
-        = ImplementWeeklyPlan(FDatabase.Connection(), *FPlanRepository, *FRepository, FLastInput,
-                              FLastResult, FLastUsdCadRate);
+    TVTRImplementedWeeklyPlan implemented;
+    {
+        const QScopedValueRollback changing(FChangingLedger, true);
+        implemented = FSession.ImplementPlan(plan);
+    }
     FContributionEdit->setText(FServices.Format.FormatFloat(QStringLiteral("0.00"), 0));
     SetLifecycleButtons(implemented.MetalPurchase);
     LoadPlanHistory();
-    emit OnPortfolioChanged();
     // The contribution is in the ledger now: the cards show the position it made, and the
     // plan from the boxes as they are (no further contribution) replaces the one implemented.
     CalculatePlanInline();
@@ -608,7 +605,7 @@ void TVTRWeeklyPlanFrame::ImplementPlan()
 
 void TVTRWeeklyPlanFrame::ImportUpdatedCsv()
 {
-    if (!FPlanRepository->HasAwaitingCsvPlan()) {
+    if (!FSession.Plans().HasAwaitingCsvPlan()) {
         FServices.Dialogs.ShowInformation(
             QStringLiteral("There is no implemented weekly plan awaiting an updated SGB CSV."));
         return;
@@ -617,22 +614,28 @@ void TVTRWeeklyPlanFrame::ImportUpdatedCsv()
         QStringLiteral("Select the updated Silver Gold Bull trade-history CSV"), CsvFilter);
     if (fileName.isEmpty())
         return;
+    const QString failedReload
+        = QStringLiteral("Reloading the weekly plan history after a failed import");
+    const double rate = FSession.LastPlan() ? FSession.LastPlan()->UsdCadRate : 0;
     TVTRSgbImportOutcome outcome;
     try {
-        outcome = ImportSgbCsvAndCompletePlan(FDatabase.Connection(), *FRepository,
-                                              *FPlanRepository, fileName, FLastUsdCadRate,
-                                              TVTRSgbImportPage::WeeklyPlan, FServices.Format);
+        const QScopedValueRollback changing(FChangingLedger, true);
+        outcome
+            = FSession.ImportSgbCsv(fileName, rate, TVTRSgbImportPage::WeeklyPlan, failedReload);
     } catch (...) {
         // Rows are committed one by one, so a late failure may have kept some: the history
-        // and the other pages show the ledger as it is now before the error is shown.
-        ReloadAfterFailedImport();
+        // shows the ledger as it is now before the error is shown, which is the one the
+        // user needs; a reload failing as well only goes to the log.
+        RunLoggingFailure(failedReload, [this] {
+            LoadPlanHistory();
+            RecalculateKeepingStatus();
+        });
         throw;
     }
     // The rows are stored and the report tells the user so: a history that cannot be
     // reloaded now (the database the plan's completion failed on) only goes to the log.
     RunLoggingFailure(QStringLiteral("Reloading the weekly plan history after an import"),
                       [this] { LoadPlanHistory(); });
-    emit OnPortfolioChanged();
     RecalculateKeepingStatus();
     if (outcome.CompletedPlanID > 0)
         SetLifecycleButtons(false);
@@ -650,16 +653,10 @@ void TVTRWeeklyPlanFrame::RecalculateKeepingStatus()
     FStatusLabel->setText(status);
 }
 
-void TVTRWeeklyPlanFrame::ReloadAfterFailedImport()
+void TVTRWeeklyPlanFrame::FollowLedgerOrPolicy()
 {
-    // The user is about to see the import's error; a failing reload only goes to the log,
-    // so one failure does not bring up two error boxes.
-    RunLoggingFailure(QStringLiteral("Reloading the weekly plan history after a failed import"),
-                      [this] {
-                          LoadPlanHistory();
-                          RecalculateKeepingStatus();
-                      });
-    emit OnPortfolioChanged();
+    if (!FChangingLedger)
+        RefreshData();
 }
 
 void TVTRWeeklyPlanFrame::RemoveAwaitingPlan()
@@ -679,10 +676,12 @@ void TVTRWeeklyPlanFrame::RemoveAwaitingPlan()
                                    TVTRDefaultAnswer::No))
         return;
     const bool contributionRemoved = !HasLostContribution(*plan);
-    RemoveAwaitingWeeklyPlan(FDatabase.Connection(), *FPlanRepository, *FRepository, planId);
+    {
+        const QScopedValueRollback changing(FChangingLedger, true);
+        FSession.RemoveAwaitingPlan(planId);
+    }
     SetLifecycleButtons(false);
     LoadPlanHistory();
-    emit OnPortfolioChanged();
     const QString status = RemovedWeeklyPlanStatusText(planId, contributionRemoved);
     FStatusLabel->setText(status);
     // The removed contribution no longer funds the plan on screen or the Dashboard's.
@@ -692,7 +691,7 @@ void TVTRWeeklyPlanFrame::RemoveAwaitingPlan()
 
 void TVTRWeeklyPlanFrame::LoadPlanHistory()
 {
-    FRecentPlans = FPlanRepository->LoadRecentPlans(RecentPlanCount);
+    FRecentPlans = FSession.Plans().LoadRecentPlans(RecentPlanCount);
     FHistoryModel->SetPlans(FRecentPlans);
     FHistorySummaryLabel->setText(WeeklyPlanHistorySummary(FRecentPlans, FServices.Format));
     if (FRecentPlans.isEmpty()) {
@@ -749,7 +748,7 @@ void TVTRWeeklyPlanFrame::ExportPlanHistory()
         WeeklyPlanHistoryExportFileName(FServices.Clock.TodayValue()));
     if (fileName.isEmpty())
         return;
-    WriteWeeklyPlanHistoryCsv(fileName, FPlanRepository->LoadRecentPlans(ExportPlanCount));
+    WriteWeeklyPlanHistoryCsv(fileName, FSession.Plans().LoadRecentPlans(ExportPlanCount));
     FServices.Dialogs.ShowInformation(WeeklyPlanHistoryExportedText(fileName));
 }
 

@@ -1,18 +1,13 @@
 #pragma once
 
-#include "core/date_time.h"
-#include "ledger/transaction_repository.h"
-#include "market/market_records.h"
 #include "planning/plan_calculation_text.h"
-#include "planning/plan_input.h"
 #include "planning/weekly_plan_records.h"
-#include "planning/weekly_plan_repository.h"
+#include "ui/pages/page.h"
 #include "ui/pages/page_services.h"
 
 #include <QList>
 #include <QWidget>
 
-#include <memory>
 #include <optional>
 
 class QCheckBox;
@@ -24,33 +19,33 @@ class QTreeView;
 
 namespace vtr {
 
-class TVTRDatabase;
 class TVTRFlatButton;
+class TVTRPortfolioSession;
 class TVTRWeeklyPlanHistoryModel;
 
 // The Weekly Plan page below its header: this week's inputs, the calculated plan, and the
 // history of implemented plans with their details, removal and CSV export. It runs the
 // weekly routine: calculate, implement (records the contribution), buy at the dealer, then
-// import the dealer's CSV, which completes the plan.
+// import the dealer's CSV, which completes the plan. Each step runs through the session; the
+// page follows the session's market, currency, ledger and policy, and hands it every plan it
+// calculates.
 //
 // Calculations the page runs by itself (refresh, a new snapshot, the live-prices check
 // box) show a failure inline; the user's actions show theirs in an error box; a failed
 // CSV export goes to the services' ReportUncaught. UI thread only.
-class TVTRWeeklyPlanFrame : public QWidget
+class TVTRWeeklyPlanFrame : public QWidget, public IVTRPage
 {
     Q_OBJECT
 
 public:
-    // A new page owned by AOwner (the page widget it fills below the header), working on
-    // ADatabase, which is not owned and must outlive it. Throws EVTRError "A database is
-    // required for the weekly plan." when ADatabase is null.
-    static TVTRWeeklyPlanFrame *CreateForDatabase(QWidget *AOwner, TVTRDatabase *ADatabase,
-                                                  const TVTRPageServices &AServices);
+    // A new page owned by AOwner (the page widget it fills below the header), filled from
+    // the session (RefreshData). ASession and AServices must outlive it. Database errors
+    // come out.
+    TVTRWeeklyPlanFrame(QWidget *AOwner, TVTRPortfolioSession &ASession,
+                        const TVTRPageServices &AServices);
     ~TVTRWeeklyPlanFrame() override;
 
-    // Keeps a copy of the market (quotes in the base currency); with live prices chosen it
-    // puts them into the spot boxes and, once placed, recalculates.
-    void SetMarketSnapshot(const TVTRMarketSnapshot &ASnapshot);
+    void Activate() override { RefreshData(); }
 
     // Fills empty boxes (contribution from the policy, default premiums), applies live
     // prices, reloads the history, recalculates and sets the buttons by the plan
@@ -61,8 +56,8 @@ public:
     // would take as its own; emptied, the next refresh fills them in the new currency.
     void BaseCurrencyChanged();
 
-    // Calculates from the boxes as they are, keeps the plan and shows it, then raises
-    // OnPlanCalculated. Throws the calculation's error and then changes nothing.
+    // Calculates from the boxes as they are, shows the plan and hands it to the session.
+    // Throws the calculation's error and then changes nothing.
     void CalculatePlan();
     // The six cards show "—", the notes and projected line are emptied, and the
     // explanation and status line show AMessage.
@@ -75,26 +70,15 @@ public:
     // Asks for a file and writes every plan to it as CSV; write errors are thrown.
     void ExportPlanHistory();
 
-signals:
-    // After every successful calculation: the plan's date and base currency, the prices
-    // and premiums as read from the boxes, the contribution and the plan's amounts.
-    void OnPlanCalculated(QObject *Sender, vtr::TDateTime APlanDate, const QString &ACurrencyCode,
-                          double AGoldPrice, double ASilverPrice, double AGoldPremiumPerOunce,
-                          double ASilverPremiumPerOunce, double AContributionAmount,
-                          double AGoldBuyAmount, double ASilverBuyAmount,
-                          double ACashRetainedAmount, bool AUseLivePrices);
-    // After a plan was implemented or removed and after an import, also one that failed
-    // (it may have kept some rows).
-    void OnPortfolioChanged();
-
 protected:
     bool eventFilter(QObject *AWatched, QEvent *AEvent) override;
 
 private:
-    TVTRWeeklyPlanFrame(QWidget *AOwner, TVTRDatabase &ADatabase,
-                        const TVTRPageServices &AServices);
-
     bool IsPlaced() const { return parentWidget() != nullptr; }
+
+    // The session's quotes changed: with live prices chosen they go into the spot boxes and,
+    // once placed, the plan is calculated again.
+    void FollowMarket();
 
     void BuildLayout();
     QWidget *BuildInputsCard(QWidget *AContent);
@@ -125,9 +109,9 @@ private:
     // Whether the dealer's Canadian-dollar premiums can be given in ABaseCurrency now: a CAD
     // portfolio, or quotes with a USD/CAD rate.
     bool PremiumsConvertible(const QString &ABaseCurrency) const;
-    // After an import that failed, perhaps with rows kept: reloads the history (a failure
-    // of that is logged, not thrown) and raises OnPortfolioChanged.
-    void ReloadAfterFailedImport();
+    // The session changed the ledger or the policy: unless the page itself is changing it,
+    // it refreshes.
+    void FollowLedgerOrPolicy();
     void RemoveAwaitingPlan();
     // The plan id of the selected history row; none when no row is selected.
     std::optional<qint64> SelectedPlanID() const;
@@ -136,20 +120,15 @@ private:
     void ShowSelectedPlanDetail();
     void SetDetailText(const QString &AText);
 
-    TVTRDatabase &FDatabase;
+    TVTRPortfolioSession &FSession;
     TVTRPageServices FServices;
-    std::unique_ptr<TVTRTransactionRepository> FRepository;
-    std::unique_ptr<TVTRWeeklyPlanRepository> FPlanRepository;
+    // While the page runs one of its own steps through the session it updates itself, in
+    // the step's order.
+    bool FChangingLedger = false;
     QList<TVTRWeeklyPlanRecord> FRecentPlans;
-    TVTRMarketSnapshot FMarketSnapshot;
     // What the premium boxes were filled with while no rate could convert the dealer's
     // premiums; the first quotes with a rate replace a box still holding it.
     std::optional<TVTRWeeklyPlanPremiumTexts> FUnconvertedPremiums;
-
-    // The last successful calculation; what implementing stores after recalculating.
-    TVTRWeeklyPlanInput FLastInput;
-    TVTRWeeklyPlanResult FLastResult;
-    double FLastUsdCadRate = 0;
 
     // Widgets belong to the page; these are views of them.
     QDateEdit *FPlanDatePicker = nullptr;

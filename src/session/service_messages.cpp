@@ -1,4 +1,4 @@
-#include "app/background_messages.h"
+#include "session/service_messages.h"
 
 #include "market/market_client.h"
 

@@ -7,10 +7,10 @@
 
 #include <memory>
 
-// The results of the two background jobs on their way to the main window. A job creates
-// one, fills it and posts it through the window's TVTRJobMailbox; from then on Qt owns it
-// and deletes it after the window has handled it. A job whose post fails (the window is
-// gone) deletes it itself.
+// The results of the two background jobs that ask the market data service about itself and
+// its prices, on their way to the UI thread. A job creates one, fills it and posts it through
+// a TVTRJobMailbox; from then on Qt owns it and deletes it after it was handled. A job whose
+// post fails (the mailbox is closed) deletes it itself.
 namespace vtr {
 
 class TVTRMarketClient;
@@ -48,7 +48,7 @@ public:
 
 // The bodies of the two jobs, run on a job's thread. Each calls the client once and always
 // returns its message: an error of any kind ends up in ErrorMessage ("An unexpected error
-// occurred." for one that is not a std::exception), so the window's in-progress flag is
+// occurred." for one that is not a std::exception), so the receiver's in-progress flag is
 // always cleared. AClient must outlive the call.
 
 // A TVTRMarketMessage with the current prices in ACurrency.

@@ -1,0 +1,175 @@
+#pragma once
+
+#include "core/base_currency.h"
+#include "core/clock.h"
+#include "core/date_time.h"
+#include "core/regional_format.h"
+#include "import/sgb_import_action.h"
+#include "ledger/dashboard_text.h"
+#include "ledger/portfolio_summary.h"
+#include "ledger/transaction.h"
+#include "market/market_records.h"
+#include "planning/plan_input.h"
+#include "planning/plan_lifecycle.h"
+#include "storage/policy_settings.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace vtr {
+
+class TVTRDatabase;
+class TVTRTransactionRepository;
+class TVTRWeeklyPlanRepository;
+
+// The portfolio as the window works on it: the base currency, the market quotes on display
+// and the prices the portfolio is valued at, the portfolio summary at those prices, and the
+// last weekly plan calculated. It is the one place that changes them: every action that
+// changes the ledger, the plans, the policy or the currency runs here, and the session then
+// tells what changed through its signals, so no caller has to know who else shows it.
+//
+// Signals are emitted synchronously, before the action returns: whoever shows a message
+// after an action finds every view already up to date. A receiver handles its own errors;
+// an error thrown into a signal would reach neither the action nor its caller. While
+// RefreshesAreQuiet() the action has failed and is about to show its own error, so a
+// receiver's failure then only belongs in the log, under RefreshFailureContext().
+//
+// The database and the services must outlive the session. UI thread only.
+class TVTRPortfolioSession : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Reads the base currency, the portfolio's name and the policy's version; the summary
+    // is empty and the snapshot holds no quote until the first market reset. Database errors
+    // come out.
+    TVTRPortfolioSession(TVTRDatabase &ADatabase, const IVTRClock &AClock,
+                         const TVTRRegionalFormat &AFormat, QObject *AParent = nullptr);
+    ~TVTRPortfolioSession() override;
+
+    TVTRDatabase &Database() const { return FDatabase; }
+    const IVTRClock &Clock() const { return FClock; }
+    const TVTRRegionalFormat &Format() const { return FFormat; }
+    // Repositories on the database's connection, for what the pages read.
+    TVTRTransactionRepository &Transactions() const { return *FTransactions; }
+    TVTRWeeklyPlanRepository &Plans() const { return *FPlans; }
+
+    TVTRBaseCurrency BaseCurrency() const { return FBaseCurrency; }
+    // "CAD" or "USD".
+    QString BaseCurrencyCode() const { return CurrencyCode(FBaseCurrency); }
+    const QString &PortfolioName() const { return FPortfolioName; }
+    const QString &PolicyVersion() const { return FPolicyVersion; }
+
+    // ---- The market and the valuation
+
+    // The quotes on display, merged from the cache and the live answers; QuoteCurrency is
+    // the base currency.
+    const TVTRMarketSnapshot &MarketSnapshot() const { return FMarketSnapshot; }
+    // Empties the snapshot for the base currency and values the portfolio at the server's
+    // prices again: MarketReset, then SummaryChanged. Database errors come out.
+    void ResetMarket();
+    // Merges ASnapshot into the quotes on display (MergeMarketSnapshot): MarketChanged, then
+    // SummaryChanged. Database errors of the summary come out.
+    void ApplyMarketSnapshot(const TVTRMarketSnapshot &ASnapshot);
+
+    // True while the portfolio is valued at the prices of the last plan calculated by hand
+    // instead of the server's.
+    bool UsesManualPrices() const { return FManualPrices.has_value(); }
+    // The prices the summary is valued at.
+    TVTRDashboardPrices Prices() const;
+    // "SERVER" or "MANUAL".
+    QString PriceSource() const;
+    // The day the prices are of: that of the plan priced by hand, otherwise today.
+    TDateTime PriceDate() const;
+    // The ledger valued at Prices() in the base currency.
+    const TVTRPortfolioSummary &Summary() const { return FSummary; }
+    // Reads the ledger again and values it: SummaryChanged. Database errors come out.
+    void RecalculateSummary();
+
+    // ---- The weekly plan
+
+    // The Weekly Plan page calculated APlan, on the server's prices or (AUseLivePrices
+    // false) on prices typed in, which then value the portfolio until the next plan on the
+    // server's prices or the next market reset: PlanCalculated, then SummaryChanged.
+    void RecordCalculatedPlan(const TVTRCalculatedWeeklyPlan &APlan, bool AUseLivePrices);
+    const std::optional<TVTRCalculatedWeeklyPlan> &LastPlan() const { return FLastPlan; }
+    // Whether the last plan was calculated on the server's prices.
+    bool LastPlanUsedLivePrices() const { return FLastPlanUsedLivePrices; }
+
+    // ---- Actions that change the ledger; each ends with SummaryChanged and LedgerChanged
+
+    void AddTransaction(const TVTRTransaction &ATransaction);
+    // DeleteLedgerTransaction's rules and errors.
+    void DeleteTransaction(qint64 ATransactionID);
+    // ImportSgbCsvAndCompletePlan on the session's repositories. Rows are committed one by
+    // one, so a failure may have kept some: the views follow the ledger as it is then (with
+    // their failures logged under ARefreshFailureContext) before the error comes out.
+    TVTRSgbImportOutcome ImportSgbCsv(const QString &AFileName, double ACadPerUsdRate,
+                                      TVTRSgbImportPage APage,
+                                      const QString &ARefreshFailureContext);
+    // ImplementWeeklyPlan of APlan.
+    TVTRImplementedWeeklyPlan ImplementPlan(const TVTRCalculatedWeeklyPlan &APlan);
+    // RemoveAwaitingWeeklyPlan.
+    void RemoveAwaitingPlan(qint64 APlanID);
+
+    // ---- Settings
+
+    // Stores the policy (the store's rules and messages), logs it: PolicyChanged.
+    void SavePolicy(const TVTRPolicySettings &APolicy);
+    // Stores ACurrency as the base currency and logs the change: BaseCurrencyChanged, a
+    // market reset on the new currency, then QuotesOutdated. Nothing happens for the currency
+    // in use.
+    void ChangeBaseCurrency(TVTRBaseCurrency ACurrency);
+
+    // See the class comment.
+    bool RefreshesAreQuiet() const { return !FRefreshFailureContext.isEmpty(); }
+    const QString &RefreshFailureContext() const { return FRefreshFailureContext; }
+
+signals:
+    void BaseCurrencyChanged();
+    // The quotes were emptied for the base currency.
+    void MarketReset();
+    // The quotes were emptied for a new base currency: the cached and live ones of that
+    // currency are wanted.
+    void QuotesOutdated();
+    void MarketChanged();
+    void SummaryChanged();
+    // Ledger rows or weekly plans were stored, changed or removed.
+    void LedgerChanged();
+    void PlanCalculated();
+    void PolicyChanged();
+
+private:
+    // After a ledger action: a new summary, then LedgerChanged.
+    void NotifyLedgerChanged();
+
+    TVTRDatabase &FDatabase;
+    const IVTRClock &FClock;
+    const TVTRRegionalFormat FFormat;
+    std::unique_ptr<TVTRTransactionRepository> FTransactions;
+    std::unique_ptr<TVTRWeeklyPlanRepository> FPlans;
+
+    TVTRBaseCurrency FBaseCurrency = TVTRBaseCurrency::CAD;
+    QString FPortfolioName;
+    QString FPolicyVersion;
+    TVTRMarketSnapshot FMarketSnapshot;
+    // The gold and silver prices (base currency) and the local date of the last plan priced
+    // by hand, while they value the portfolio.
+    struct TManualPrices
+    {
+        double GoldPrice = 0;
+        double SilverPrice = 0;
+        TDateTime Date = 0;
+    };
+    std::optional<TManualPrices> FManualPrices;
+    TVTRPortfolioSummary FSummary;
+    std::optional<TVTRCalculatedWeeklyPlan> FLastPlan;
+    bool FLastPlanUsedLivePrices = true;
+    QString FRefreshFailureContext;
+};
+
+} // namespace vtr
