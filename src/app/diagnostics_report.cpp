@@ -1,7 +1,13 @@
 #include "app/diagnostics_report.h"
 
 #include "core/app_info.h"
+#include "core/clock.h"
+#include "core/log.h"
+#include "session/portfolio_session.h"
+#include "session/service_diagnostics.h"
+#include "storage/database.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 #include <QSysInfo>
 
@@ -39,6 +45,29 @@ QString OperatingSystemDescription()
         .arg(VersionPart(kernel, 0))
         .arg(VersionPart(kernel, 1))
         .arg(VersionPart(kernel, 2));
+}
+
+TVTRDiagnosticsFacts GatherDiagnosticsFacts(const IVTRClock &AClock, const TVTRDatabase &ADatabase,
+                                            const TVTRPortfolioSession &ASession,
+                                            const TVTRServiceDiagnostics &ADiagnostics)
+{
+    TVTRDiagnosticsFacts facts;
+    facts.Generated = AClock.Now();
+    facts.OperatingSystem = OperatingSystemDescription();
+    facts.ExecutablePath = QCoreApplication::applicationFilePath();
+    facts.DatabasePath = ADatabase.DatabasePath();
+    facts.SchemaId = ADatabase.CurrentSchemaId();
+    facts.IntegrityStatus = ADatabase.IntegrityStatus();
+    facts.BackupStatus = ADatabase.BackupStatus();
+    facts.LastBackupPath = ADatabase.LastBackupPath();
+    facts.BackupDirectory = ADatabase.BackupDirectory();
+    facts.ApiHealth = ADiagnostics.Health();
+    facts.ApiHealthError = ADiagnostics.HealthError();
+    facts.PortfolioName = ADatabase.GetActivePortfolioName();
+    facts.BaseCurrency = ASession.BaseCurrencyCode();
+    facts.PolicyVersion = ADatabase.GetPolicyVersion();
+    facts.LogFilePath = LogFilePath();
+    return facts;
 }
 
 QString FormatDiagnosticsReport(const TVTRDiagnosticsFacts &AFacts)

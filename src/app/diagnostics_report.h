@@ -9,6 +9,11 @@
 // database and its backups, the market data service, the current portfolio and the log.
 namespace vtr {
 
+class IVTRClock;
+class TVTRDatabase;
+class TVTRPortfolioSession;
+class TVTRServiceDiagnostics;
+
 // Everything the report shows, gathered on the user-interface thread at one moment.
 struct TVTRDiagnosticsFacts
 {
@@ -32,6 +37,12 @@ struct TVTRDiagnosticsFacts
     QString PolicyVersion;
     QString LogFilePath;
 };
+
+// The facts as of now: the database's state as stored (a database in trouble reports what
+// fails), the last health check, the session's base currency. Database errors come out.
+TVTRDiagnosticsFacts GatherDiagnosticsFacts(const IVTRClock &AClock, const TVTRDatabase &ADatabase,
+                                            const TVTRPortfolioSession &ASession,
+                                            const TVTRServiceDiagnostics &ADiagnostics);
 
 // The 31 lines of the report, each ended by CR LF; five of them are blank.
 QString FormatDiagnosticsReport(const TVTRDiagnosticsFacts &AFacts);

@@ -6,13 +6,10 @@
 #include "core/app_info.h"
 #include "core/keyboard_shortcuts.h"
 #include "core/log.h"
-#include "market/market_client.h"
-#include "market/market_text.h"
 #include "session/job_inbox.h"
 #include "session/market_feed.h"
 #include "session/portfolio_session.h"
 #include "session/service_diagnostics.h"
-#include "session/service_messages.h"
 #include "ui/flat_button.h"
 #include "ui/market_bar.h"
 #include "ui/navigation_rail.h"
@@ -27,7 +24,6 @@
 #include "ui/theme.h"
 #include "ui/window_placement.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QHBoxLayout>
 #include <QShowEvent>
@@ -174,23 +170,16 @@ void TMainForm::showEvent(QShowEvent *AEvent)
 void TMainForm::BuildSession()
 {
     FSession = new TVTRPortfolioSession(*FDatabase, FClock, FFormat, this);
-    FMarketFeed = new TVTRMarketFeed(*FSession, FMarketClient, FJobInbox->Mailbox(), FFormat, this);
-    FDiagnostics = new TVTRServiceDiagnostics(FMarketClient, FJobInbox->Mailbox(),
-                                              FDatabase->IntegrityStatus(), this);
-    FJobInbox->Handle(WM_MARKET_REFRESH_DONE, [this](QEvent &AEvent) {
-        FMarketFeed->HandleMessage(static_cast<const TVTRMarketMessage &>(AEvent));
-    });
-    FJobInbox->Handle(WM_DIAGNOSTICS_DONE, [this](QEvent &AEvent) {
-        FDiagnostics->HandleMessage(static_cast<const TVTRDiagnosticsMessage &>(AEvent));
-    });
+    FMarketFeed = new TVTRMarketFeed(*FSession, FMarketClient, *FJobInbox, FFormat, this);
+    FDiagnostics
+        = new TVTRServiceDiagnostics(FMarketClient, *FJobInbox, FDatabase->IntegrityStatus(), this);
     // The service answers again: a health check that failed earlier is run once more, so
     // the rail's status does not keep saying the service is unavailable.
     connect(FMarketFeed, &TVTRMarketFeed::ServiceAnswered, this,
             [this] { RunAction([this] { FDiagnostics->RecheckIfFailed(); }); });
-    connect(FSession, &TVTRPortfolioSession::BaseCurrencyChanged, this,
-            [this] { RunAction([this] { UpdateWindowCaption(); }); });
-    connect(FSession, &TVTRPortfolioSession::PolicyChanged, this,
-            [this] { RunAction([this] { UpdateWindowCaption(); }); });
+    for (auto change :
+         {&TVTRPortfolioSession::BaseCurrencyChanged, &TVTRPortfolioSession::PolicyChanged})
+        connect(FSession, change, this, [this] { RunAction([this] { UpdateWindowCaption(); }); });
 }
 
 void TMainForm::BuildShell()
@@ -210,19 +199,7 @@ void TMainForm::BuildShell()
     shellLayout->addWidget(FTopMarketPanel);
     connect(FTopMarketPanel, &TVTRMarketBar::RefreshRequested, this,
             [this] { RunAction([this] { RefreshMarketData(); }); });
-    connect(FSession, &TVTRPortfolioSession::MarketReset, FTopMarketPanel,
-            [this] { FTopMarketPanel->ResetQuotes(FSession->BaseCurrencyCode()); });
-    connect(FSession, &TVTRPortfolioSession::MarketChanged, FTopMarketPanel, [this] {
-        FTopMarketPanel->ShowQuotes(FormatMarketBarQuotes(FSession->MarketSnapshot(), FFormat));
-    });
-    connect(FMarketFeed, &TVTRMarketFeed::RefreshStarted, FTopMarketPanel,
-            &TVTRMarketBar::ShowRefreshInProgress);
-    connect(FMarketFeed, &TVTRMarketFeed::RefreshEnded, FTopMarketPanel,
-            &TVTRMarketBar::RestoreRefreshButton);
-    connect(FMarketFeed, &TVTRMarketFeed::StatusChanged, FTopMarketPanel,
-            &TVTRMarketBar::SetMarketStatus);
-    connect(FMarketFeed, &TVTRMarketFeed::StatusTextChanged, FTopMarketPanel,
-            &TVTRMarketBar::SetStatusText);
+    FTopMarketPanel->Follow(*FSession, *FMarketFeed, FFormat);
 
     // The bar spans the whole width; the rail and the pages share the space below it.
     auto *body = new QWidget(shell);
@@ -241,10 +218,7 @@ void TMainForm::BuildShell()
             [this](int AIndex) { RunAction([&] { ShowPage(AIndex); }); });
     connect(FNavigationPanel, &TVTRNavigationRail::AboutRequested, this,
             [this] { RunAction([this] { AboutLabelClick(); }); });
-    connect(FDiagnostics, &TVTRServiceDiagnostics::StatusChanged, FNavigationPanel,
-            &TVTRNavigationRail::SetReleaseStatus);
-    connect(FDiagnostics, &TVTRServiceDiagnostics::StatusTextChanged, FNavigationPanel,
-            &TVTRNavigationRail::SetReleaseStatusText);
+    FNavigationPanel->Follow(*FDiagnostics);
 
     BuildPages(body);
     bodyLayout->addWidget(FPageControl, 1);
@@ -268,70 +242,43 @@ void TMainForm::BuildPages(QWidget *AParent)
         FPageControl->addWidget(pages[index]);
     }
 
+    // In the rail's order: a page built later may already follow what an earlier one does.
     auto *dashboard = new TVTRDashboardPage(pages[DashboardPageIndex], FPageServices, *FSession);
     connect(dashboard, &TVTRDashboardPage::OpenPerformanceRequested, this,
             [this] { RunAction([this] { ShowPage(PerformancePageIndex); }); });
-    FPages[DashboardPageIndex] = dashboard;
-
-    QWidget *weeklyPlanPage = pages[WeeklyPlanPageIndex];
-    CreatePageHeader(weeklyPlanPage, QStringLiteral("Weekly Plan"),
-                     QStringLiteral("Use the current portfolio, policy bands, contribution, and "
-                                    "reference prices to calculate this week's purchase plan."));
-    auto *weeklyPlan = new TVTRWeeklyPlanFrame(weeklyPlanPage, *FSession, FPageServices);
-    FillRemaining(weeklyPlanPage, weeklyPlan);
-    FPages[WeeklyPlanPageIndex] = weeklyPlan;
-
-    QWidget *transactionsPage = pages[TransactionsPageIndex];
-    CreatePageHeader(transactionsPage, QStringLiteral("Transactions"),
-                     QStringLiteral("Enter contributions and trades, or import Silver Gold Bull "
-                                    "trade history."));
-    FTransactionsFrame = new TVTRTransactionsFrame(transactionsPage, *FSession, FPageServices);
-    FillRemaining(transactionsPage, FTransactionsFrame);
-    FPages[TransactionsPageIndex] = FTransactionsFrame;
-
+    auto *weeklyPlan
+        = new TVTRWeeklyPlanFrame(pages[WeeklyPlanPageIndex], *FSession, FPageServices);
+    auto *transactions
+        = new TVTRTransactionsFrame(pages[TransactionsPageIndex], *FSession, FPageServices);
     FPortfolioHistoryFrame = TVTRPortfolioHistoryFrame::Create(
         pages[PerformancePageIndex], *FSession, FPageServices, FJobInbox->Mailbox(), FMarketClient);
-    FPages[PerformancePageIndex] = FPortfolioHistoryFrame;
-
-    FPolicyPage = new TVTRPolicyPage(FPageServices, *FSession, pages[PolicyPageIndex]);
-    FillRemaining(pages[PolicyPageIndex], FPolicyPage);
-    FPages[PolicyPageIndex] = FPolicyPage;
-
-    FSettingsPage = new TVTRSettingsPage(FPageServices, *FSession, pages[SettingsPageIndex]);
-    FillRemaining(pages[SettingsPageIndex], FSettingsPage);
-    FPages[SettingsPageIndex] = FSettingsPage;
+    FPages = {dashboard,
+              weeklyPlan,
+              transactions,
+              FPortfolioHistoryFrame,
+              new TVTRPolicyPage(FPageServices, *FSession, pages[PolicyPageIndex]),
+              new TVTRSettingsPage(FPageServices, *FSession, pages[SettingsPageIndex])};
 }
 
 void TMainForm::BuildShortcuts()
 {
-    auto *shortcuts = new TVTRShortcutSet(
+    FShortcuts = new TVTRShortcutSet(
         this, [this](const TVTRShortcutSet::TAction &AAction) { RunAction(AAction); });
-    FShortcuts = shortcuts;
     for (int index = 0; index < PageCount; ++index) {
-        shortcuts->Add(PageShortcut(index), [this, index] { ShowPage(index); });
+        FShortcuts->Add(PageShortcut(index), [this, index] { ShowPage(index); });
         FNavigationPanel->NavButton(index)->setToolTip(
             ShortcutHint(QLatin1String(PageNames[index]), PageShortcut(index)));
+        FPages[index]->BindShortcuts(*FShortcuts, index);
     }
-    shortcuts->Add(TVTRShortcut::Refresh, [this] { RefreshKeyPressed(); });
+    // F5: the market, and on the Performance page its daily series as its REFRESH does; one
+    // failing does not stop the other.
+    FShortcuts->Add(TVTRShortcut::Refresh, [this] {
+        RunAction([this] { RefreshMarketData(); });
+        if (FPageControl->currentIndex() == PerformancePageIndex)
+            FPortfolioHistoryFrame->RefreshButtonClick();
+    });
     FTopMarketPanel->RefreshButton()->setToolTip(
         ShortcutHint(QStringLiteral("Refresh the market data"), TVTRShortcut::Refresh));
-    // The pages' own actions show their errors themselves.
-    shortcuts->Add(TVTRShortcut::AddTransaction,
-                   [this] { FTransactionsFrame->AddTransactionClick(); }, {TransactionsPageIndex});
-    shortcuts->Add(TVTRShortcut::DeleteTransaction,
-                   [this] { FTransactionsFrame->DeleteSelectedClick(); }, {TransactionsPageIndex});
-    shortcuts->Add(TVTRShortcut::Save, [this] { FPolicyPage->SavePolicyFromControls(); },
-                   {PolicyPageIndex});
-    shortcuts->Add(TVTRShortcut::Save, [this] { FSettingsPage->SaveBaseCurrency(); },
-                   {SettingsPageIndex});
-}
-
-void TMainForm::RefreshKeyPressed()
-{
-    // Each refresh reports its own failure; one failing does not stop the other.
-    RunAction([this] { RefreshMarketData(); });
-    if (FPageControl->currentIndex() == PerformancePageIndex)
-        RunAction([this] { FPortfolioHistoryFrame->RefreshButtonClick(); });
 }
 
 void TMainForm::ShowPage(int AIndex)
@@ -379,24 +326,8 @@ void TMainForm::BeginStartupDiagnostics()
 
 QString TMainForm::BuildDiagnosticsReport() const
 {
-    TVTRDiagnosticsFacts facts;
-    facts.Generated = FClock.Now();
-    facts.OperatingSystem = OperatingSystemDescription();
-    facts.ExecutablePath = QCoreApplication::applicationFilePath();
-    facts.DatabasePath = FDatabase->DatabasePath();
-    facts.SchemaId = FDatabase->CurrentSchemaId();
-    facts.IntegrityStatus = FDatabase->IntegrityStatus();
-    facts.BackupStatus = FDatabase->BackupStatus();
-    facts.LastBackupPath = FDatabase->LastBackupPath();
-    facts.BackupDirectory = FDatabase->BackupDirectory();
-    facts.ApiHealth = FDiagnostics->Health();
-    facts.ApiHealthError = FDiagnostics->HealthError();
-    // As stored now: the report is also there for a database in trouble.
-    facts.PortfolioName = FDatabase->GetActivePortfolioName();
-    facts.BaseCurrency = FSession->BaseCurrencyCode();
-    facts.PolicyVersion = FDatabase->GetPolicyVersion();
-    facts.LogFilePath = LogFilePath();
-    return FormatDiagnosticsReport(facts);
+    return FormatDiagnosticsReport(
+        GatherDiagnosticsFacts(FClock, *FDatabase, *FSession, *FDiagnostics));
 }
 
 void TMainForm::AboutLabelClick()

@@ -24,13 +24,10 @@ class TVTRMarketBar;
 class TVTRMarketClient;
 class TVTRMarketFeed;
 class TVTRNavigationRail;
-class TVTRPolicyPage;
 class TVTRPortfolioHistoryFrame;
 class TVTRPortfolioSession;
 class TVTRServiceDiagnostics;
-class TVTRSettingsPage;
 class TVTRShortcutSet;
-class TVTRTransactionsFrame;
 
 // The main window. Construction starts the log, opens and checks the database, builds
 // the window around a portfolio session, shows the cached quotes and starts the live market
@@ -128,8 +125,6 @@ private:
     // The window's keyboard shortcuts (KeyboardShortcuts) and the hover hints naming them on
     // the rail and the market bar. Those of one page's actions act only while it is shown.
     void BuildShortcuts();
-    // F5: the market, and on the Performance page its daily series as its REFRESH does.
-    void RefreshKeyPressed();
     void AboutLabelClick();
 
     const IVTRClock &FClock;
@@ -149,11 +144,8 @@ private:
     TVTRNavigationRail *FNavigationPanel = nullptr;
     QStackedWidget *FPageControl = nullptr;
     std::array<IVTRPage *, PageCount> FPages {};
-    // The pages whose actions have keyboard shortcuts.
-    TVTRTransactionsFrame *FTransactionsFrame = nullptr;
+    // F5 refreshes its daily series too.
     TVTRPortfolioHistoryFrame *FPortfolioHistoryFrame = nullptr;
-    TVTRPolicyPage *FPolicyPage = nullptr;
-    TVTRSettingsPage *FSettingsPage = nullptr;
     TVTRShortcutSet *FShortcuts = nullptr;
 
     bool FShutdownDone = false;

@@ -1,7 +1,7 @@
 #include "history/charts.h"
 
+#include "core/money_format.h"
 #include "core/palette.h"
-#include "history/weekly_close.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -278,8 +278,8 @@ QString PortfolioReadout(const QSize &ASize, const TVTRPerformancePoints &APoint
     const TVTRPortfolioPerformancePoint &point = APoints.at(nearest);
     return QStringLiteral("%1\nPortfolio value %2\nNet invested %3")
         .arg(FormatIsoDate(point.PerformanceDate),
-             FormatMoney(point.TotalMarketValue, ABaseCurrency, AFormat),
-             FormatMoney(point.NetContributions, ABaseCurrency, AFormat));
+             FormatBaseAmount(point.TotalMarketValue, ABaseCurrency, AFormat),
+             FormatBaseAmount(point.NetContributions, ABaseCurrency, AFormat));
 }
 
 QString CandleReadout(const QSize &ASize, const TVTRDailyBars &ABars, const QString &ABaseCurrency,
@@ -303,7 +303,8 @@ QString CandleReadout(const QSize &ASize, const TVTRDailyBars &ABars, const QStr
         }
         ++k;
     }
-    const auto money = [&](double AAmount) { return FormatMoney(AAmount, ABaseCurrency, AFormat); };
+    const auto money
+        = [&](double AAmount) { return FormatBaseAmount(AAmount, ABaseCurrency, AFormat); };
     return QStringLiteral("%1\nO %2  H %3  L %4  C %5")
         .arg(FormatIsoDate(nearest->BarDate), money(nearest->OpenPrice), money(nearest->HighPrice),
              money(nearest->LowPrice), money(nearest->ClosePrice));
@@ -388,7 +389,7 @@ void PaintPortfolioChart(QPainter &APainter, const QRect &AArea,
     const auto [headLow, headHigh] = WithHeadroom(low, high, 0.05, 1.0);
     const TVTRChartAxis axis = RoundChartAxis(headLow, headHigh, floorAtZero);
 
-    const QString prefix = BaseCurrencyPrefix(ABaseCurrency);
+    const QString prefix = CurrencyPrefix(ABaseCurrency);
     const QString pattern = AxisPattern(axis, 0);
     DrawGrid(APainter, plot, axis,
              [&](double AValue) { return prefix + AFormat.FormatFloat(pattern, AValue); });
@@ -449,7 +450,7 @@ void PaintCandleChart(QPainter &APainter, const QRect &AArea, const TVTRDailyBar
     if (!(axis.High > axis.Low))
         return;
 
-    const QString prefix = BaseCurrencyPrefix(ABaseCurrency);
+    const QString prefix = CurrencyPrefix(ABaseCurrency);
     const QString pattern = AxisPattern(axis, 2);
     DrawGrid(APainter, plot, axis,
              [&](double AValue) { return prefix + AFormat.FormatFloat(pattern, AValue); });
@@ -487,7 +488,8 @@ void PaintCandleChart(QPainter &APainter, const QRect &AArea, const TVTRDailyBar
              AMetalName + QStringLiteral(" daily OHLC \u2014 ") + ABaseCurrency, ThemeTextColor());
     APainter.setFont(ThemeFont(8, TVTRFontStyle::Regular));
 
-    const auto money = [&](double AAmount) { return FormatMoney(AAmount, ABaseCurrency, AFormat); };
+    const auto money
+        = [&](double AAmount) { return FormatBaseAmount(AAmount, ABaseCurrency, AFormat); };
     DrawText(APainter, plot.Left, 23,
              QStringLiteral("Latest %1  O %2  H %3  L %4  C %5")
                  .arg(ShortDate(last->BarDate, AFormat), money(last->OpenPrice),

@@ -65,7 +65,7 @@ void PaintPerformanceChart(QPainter &APainter, const QRect &AArea, TVTRPerforman
 // at AMouse (in the coordinates AArea is given in): the point or candle nearest to it
 // across, as "2024-01-05\nPortfolio value CA$1,234.00\nNet invested CA$1,000.00" for the
 // portfolio or "2024-01-05\nO US$2,040.00  H US$2,061.50  L US$2,031.10  C US$2,050.25" for
-// a candle, in FormatMoney. Empty when nothing is drawn, when AMouse is outside AArea, above
+// a candle, in FormatBaseAmount. Empty when nothing is drawn, when AMouse is outside AArea, above
 // the plot or more than 20 pixels below it (the date labels' row still reads), or further
 // across than half a step beyond the first or the last point (for one point: outside the
 // plot's width; for candles: outside the slots, which fill the plot's width).

@@ -1,7 +1,7 @@
 #include "history/history_list_models.h"
 
 #include "core/date_time.h"
-#include "history/weekly_close.h"
+#include "core/money_format.h"
 
 #include <algorithm>
 
@@ -56,7 +56,8 @@ int TVTRWeeklyHistoryModel::RecordCount() const
 QString TVTRWeeklyHistoryModel::CellText(int ARow, int AColumn) const
 {
     const TVTRPortfolioSnapshot &row = FSnapshots.at(ARow);
-    const auto money = [&](double AAmount) { return FormatMoney(AAmount, FBaseCurrency, FFormat); };
+    const auto money
+        = [&](double AAmount) { return FormatBaseAmount(AAmount, FBaseCurrency, FFormat); };
     switch (AColumn) {
     case 0:
         return FormatIsoDate(row.SnapshotDate);
@@ -147,7 +148,7 @@ QString TVTRPerformanceListModel::ValueText(double AValue, int AColumn) const
     if (AColumn == 7)
         return FFormat.FormatFloat(QStringLiteral("0.00;(0.00)"), AValue) + QStringLiteral("%");
     if (AColumn >= 1 && AColumn < ColumnCount)
-        return FormatMoney(AValue, FBaseCurrency, FFormat);
+        return FormatBaseAmount(AValue, FBaseCurrency, FFormat);
     return {};
 }
 

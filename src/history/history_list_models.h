@@ -11,7 +11,7 @@ namespace vtr {
 
 // The saved weekly closes of the performance page, one row per snapshot in the order given
 // (oldest at the top): "Week", "Source", "Gold", "Silver", "Cash", "Total", "Unrealized".
-// Money is FormatMoney in the snapshots' base currency; the first two columns are
+// Money is FormatBaseAmount in the snapshots' base currency; the first two columns are
 // left-aligned, the others right-aligned; the widths are 76, 62, 76, 76, 72, 82 and 78 pixels.
 // Qt::UserRole of any cell is the snapshot's ID. The format must outlive the model.
 class TVTRWeeklyHistoryModel final : public TVTRRecordTableModel
@@ -39,7 +39,7 @@ private:
 };
 
 // The daily performance points of the performance page, newest at the top: "Date", "Gold",
-// "Silver", "Cash", "Portfolio", "Net Invested", "Gain", "Return". Money is FormatMoney in
+// "Silver", "Cash", "Portfolio", "Net Invested", "Gain", "Return". Money is FormatBaseAmount in
 // the series' base currency, the return "0.00;(0.00)" with "%"; all but the date are
 // right-aligned; the widths are 76, 74, 74, 68, 82, 82, 76 and 60 pixels. Qt::UserRole of any
 // cell is the point's position in the series given (oldest first). The format must outlive

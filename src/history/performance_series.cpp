@@ -1,6 +1,7 @@
 #include "history/performance_series.h"
 
 #include "core/errors.h"
+#include "core/money_format.h"
 #include "history/weekly_close.h"
 #include "ledger/ledger_replay.h"
 #include "ledger/portfolio_summary.h"
@@ -341,7 +342,7 @@ void TVTRPerformanceSeries::ShowStaleNote()
 
 QString TVTRPerformanceSeries::FormatMoney(double AAmount) const
 {
-    return vtr::FormatMoney(AAmount, FBaseCurrency, FServices.Format);
+    return FormatBaseAmount(AAmount, FBaseCurrency, FServices.Format);
 }
 
 QString TVTRPerformanceSeries::FormatReturn(double APercent) const

@@ -56,16 +56,6 @@ bool HasPortfolioActivity(const TVTRPortfolioSummary &ASummary)
         || std::fabs(ASummary.NetContributionsCAD) > ActivityTolerance;
 }
 
-QString BaseCurrencyPrefix(const QString &ABaseCurrency)
-{
-    return CurrencyPrefix(ABaseCurrency);
-}
-
-QString FormatMoney(double AAmount, const QString &ABaseCurrency, const TVTRRegionalFormat &AFormat)
-{
-    return FormatMoneyText(AAmount, ABaseCurrency, AFormat, TVTRNegativeStyle::Parentheses);
-}
-
 TVTRPortfolioSnapshot BuildSnapshot(const TVTRPortfolioSummary &ASummary,
                                     const TVTRWeeklyClose &AClose, const QString &ASource,
                                     const QString &ABaseCurrency)
@@ -156,7 +146,7 @@ QString TVTRWeeklyCloseController::SourceText(TDateTime APickedDate) const
 
 QString TVTRWeeklyCloseController::FormatMoney(double AAmount) const
 {
-    return vtr::FormatMoney(AAmount, FCurrentBaseCurrency, FServices.Format);
+    return FormatBaseAmount(AAmount, FCurrentBaseCurrency, FServices.Format);
 }
 
 TVTRWeeklyClose TVTRWeeklyCloseController::ManualWeeklyClose(TDateTime AFriday) const

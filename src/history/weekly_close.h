@@ -23,13 +23,6 @@ TDateTime FirstFridayOnOrAfter(TDateTime ADate);
 // 1e-8 CAD either way. A summary with no transactions behind it shows no activity.
 bool HasPortfolioActivity(const TVTRPortfolioSummary &ASummary);
 
-// "US$" for "USD" (letter case ignored), "CA$" for anything else.
-QString BaseCurrencyPrefix(const QString &ABaseCurrency);
-// The prefix and the amount as "#,##0.00;(#,##0.00)" in AFormat: CA$(1,234.50) for a
-// negative amount.
-QString FormatMoney(double AAmount, const QString &ABaseCurrency,
-                    const TVTRRegionalFormat &AFormat);
-
 // A snapshot (ID 0) of ASummary valued at AClose: dated on the close's WeekEnding, in
 // ABaseCurrency, with ASource trimmed and upper-cased. The amounts are the summary's
 // display-currency fields, which must already be in ABaseCurrency.

@@ -1,6 +1,6 @@
 #include "ledger/dashboard_text.h"
 
-#include "market/market_text.h"
+#include "core/money_format.h"
 
 #include <QStringList>
 

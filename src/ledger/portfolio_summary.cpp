@@ -1,5 +1,7 @@
 #include "ledger/portfolio_summary.h"
 
+#include "core/base_currency.h"
+
 #include <QDate>
 
 namespace vtr {
@@ -89,7 +91,7 @@ void ReplayLedgerEntry(TVTRPortfolioSummary &ASummary, const TVTRLedgerEntry &AE
 
 double CadToDisplayCurrency(double AAmountCAD, double AUsdCadRate, const QString &ADisplayCurrency)
 {
-    if (ADisplayCurrency.compare(QLatin1String("USD"), Qt::CaseInsensitive) != 0)
+    if (ParseBaseCurrency(ADisplayCurrency) != TVTRBaseCurrency::USD)
         return AAmountCAD;
     // An unknown (or unusable) rate converts to 0 rather than to a wrong amount.
     if (!(AUsdCadRate > 0))

@@ -67,8 +67,7 @@ TVTRTransactionTotalsTexts TransactionTotalsTexts(const TVTRPortfolioSummary &AS
     TVTRTransactionTotalsTexts texts;
     texts.GoldFineOunces = AFormat.FormatFloat(Ounces, ASummary.GoldFineOunces);
     texts.SilverFineOunces = AFormat.FormatFloat(Ounces, ASummary.SilverFineOunces);
-    texts.OpportunityCash = FormatMoneyText(ASummary.CashBalance, ADisplayCurrency, AFormat,
-                                            TVTRNegativeStyle::Parentheses);
+    texts.OpportunityCash = FormatBaseAmount(ASummary.CashBalance, ADisplayCurrency, AFormat);
     texts.TransactionCount = QString::number(ATransactionCount);
     return texts;
 }

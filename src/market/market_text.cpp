@@ -4,17 +4,6 @@
 
 namespace vtr {
 
-QString FormatQuotePrice(double AValue, const QString &ACurrency, const TVTRRegionalFormat &AFormat)
-{
-    return FormatMoneyText(AValue, ACurrency, AFormat, TVTRNegativeStyle::MinusSign);
-}
-
-QString FormatBaseAmount(double AValue, const QString &ABaseCurrency,
-                         const TVTRRegionalFormat &AFormat)
-{
-    return FormatMoneyText(AValue, ABaseCurrency, AFormat, TVTRNegativeStyle::Parentheses);
-}
-
 QString FormatRetrievedTime(TDateTime AUtc, const TVTRRegionalFormat &AFormat)
 {
     if (AUtc <= 0)

@@ -1,6 +1,7 @@
 #include "planning/engine.h"
 
 #include "core/errors.h"
+#include "core/money_format.h"
 
 #include <QStringList>
 
@@ -30,7 +31,7 @@ QString BuildExplanation(const TVTRWeeklyPlanInput &AInput, const TVTRWeeklyPlan
                          bool AExact, const TVTRRegionalFormat &AFormat)
 {
     const auto money
-        = [&](double AValue) { return FormatCurrencyAmount(AValue, AInput.BaseCurrency, AFormat); };
+        = [&](double AValue) { return FormatQuotePrice(AValue, AInput.BaseCurrency, AFormat); };
     const auto percent
         = [&](double AValue) { return AFormat.FormatFloat(QStringLiteral("0.0"), AValue); };
     const double total = AResult.TotalAfterContribution;

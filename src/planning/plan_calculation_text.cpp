@@ -24,8 +24,7 @@ TVTRWeeklyPlanCalculationTexts WeeklyPlanCalculationTexts(const TVTRCalculatedWe
                                                           const TVTRRegionalFormat &AFormat)
 {
     const QString &currency = APlan.Input.BaseCurrency;
-    const auto money
-        = [&](double AAmount) { return FormatCurrencyAmount(AAmount, currency, AFormat); };
+    const auto money = [&](double AAmount) { return FormatQuotePrice(AAmount, currency, AFormat); };
     const auto position = [&](double AValue, double APercent) {
         return money(AValue) + QStringLiteral("  (") + Percent(APercent, AFormat)
             + QStringLiteral("%)");
@@ -97,10 +96,10 @@ QString ImplementWeeklyPlanConfirmationText(double AContribution, double AGoldBu
 {
     return QStringLiteral("Implement this weekly plan?") + Crlf + Crlf
         + QStringLiteral("Contribution to record: ")
-        + FormatCurrencyAmount(AContribution, ACurrency, AFormat) + Crlf
-        + QStringLiteral("Buy gold at SGB: ") + FormatCurrencyAmount(AGoldBuy, ACurrency, AFormat)
+        + FormatQuotePrice(AContribution, ACurrency, AFormat) + Crlf
+        + QStringLiteral("Buy gold at SGB: ") + FormatQuotePrice(AGoldBuy, ACurrency, AFormat)
         + Crlf + QStringLiteral("Buy silver at SGB: ")
-        + FormatCurrencyAmount(ASilverBuy, ACurrency, AFormat) + Crlf + Crlf
+        + FormatQuotePrice(ASilverBuy, ACurrency, AFormat) + Crlf + Crlf
         + QStringLiteral("The contribution will be recorded now. After completing the "
                          "recommended buys at Silver Gold Bull, download a new trade-history "
                          "CSV and import it into the planner.");
@@ -130,8 +129,7 @@ QString FormatDashboardPlanText(const TVTRCalculatedWeeklyPlan &APlan, bool AUse
                                 const TVTRRegionalFormat &AFormat)
 {
     const auto price = [&](double AValue) {
-        return FormatMoneyText(AValue, APlan.Input.BaseCurrency, AFormat,
-                               TVTRNegativeStyle::MinusSign);
+        return FormatQuotePrice(AValue, APlan.Input.BaseCurrency, AFormat);
     };
     const QString source = AUseLivePrices ? QStringLiteral("Server market prices")
                                           : QStringLiteral("Manual weekly-close prices");

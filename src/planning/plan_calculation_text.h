@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/money_format.h"
 #include "core/regional_format.h"
 #include "market/market_records.h"
 #include "planning/plan_input.h"
@@ -7,7 +8,7 @@
 #include <QString>
 
 // The texts the Weekly Plan page shows for a calculation and around implementing it.
-// Amounts are in the plan's base currency (FormatCurrencyAmount), percentages with "0.0";
+// Amounts are in the plan's base currency (FormatQuotePrice), percentages with "0.0";
 // every number in the user's notation of AFormat. Multi-line texts are joined by CR LF.
 namespace vtr {
 

@@ -1,6 +1,7 @@
 #include "planning/plan_history_text.h"
 
 #include "core/date_time.h"
+#include "core/money_format.h"
 
 namespace vtr {
 
@@ -10,7 +11,7 @@ const QString Crlf = QStringLiteral("\r\n");
 
 QString Money(double AAmount, const TVTRWeeklyPlanRecord &APlan, const TVTRRegionalFormat &AFormat)
 {
-    return FormatCurrencyAmount(AAmount, APlan.BaseCurrency, AFormat);
+    return FormatQuotePrice(AAmount, APlan.BaseCurrency, AFormat);
 }
 
 QString Ounces(double AOunces, const TVTRRegionalFormat &AFormat)

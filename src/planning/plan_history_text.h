@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/money_format.h"
 #include "core/regional_format.h"
 #include "planning/weekly_plan_records.h"
 
@@ -9,7 +10,7 @@
 
 // The texts the Weekly Plan page shows for stored plans: the history list's cells and
 // summary line, one plan's detail lines, and the texts of removing a plan. Every amount is
-// in the plan's own currency (FormatCurrencyAmount), every number in the user's notation
+// in the plan's own currency (FormatQuotePrice), every number in the user's notation
 // of AFormat.
 namespace vtr {
 

@@ -8,12 +8,13 @@
 namespace vtr {
 
 TVTRAssembledWeeklyPlanInput AssembleWeeklyPlanInput(const TVTRDatabase &ADatabase,
+                                                     TVTRBaseCurrency ABaseCurrency,
                                                      const TVTRTransactionRepository &ARepository,
                                                      const TVTRMarketSnapshot &ASnapshot,
                                                      const TVTRWeeklyPlanEntries &AEntries,
                                                      const TVTRRegionalFormat &AFormat)
 {
-    const QString baseCurrency = ADatabase.GetBaseCurrency();
+    const QString baseCurrency = CurrencyCode(ABaseCurrency);
 
     // A spot box the service has not filled yet cannot be typed into either: the reading
     // error says how to go on.
@@ -34,7 +35,7 @@ TVTRAssembledWeeklyPlanInput AssembleWeeklyPlanInput(const TVTRDatabase &ADataba
         = AFormat.ReadNumber(AEntries.SilverPremiumText, QStringLiteral("Silver SGB premium"));
 
     const double rate = ASnapshot.HasUSDCADRate ? ASnapshot.USDCADRate : 0;
-    if (baseCurrency.compare(QLatin1String("USD"), Qt::CaseInsensitive) == 0 && !(rate > 0))
+    if (ABaseCurrency == TVTRBaseCurrency::USD && !(rate > 0))
         throw EVTRError(
             QStringLiteral("A USD/CAD rate is required to calculate a USD weekly plan."));
 
@@ -79,12 +80,12 @@ QString NoServerPricesMessage()
 }
 
 TVTRCalculatedWeeklyPlan CalculateWeeklyPlanFromEntries(
-    const TVTRDatabase &ADatabase, const TVTRTransactionRepository &ARepository,
-    const TVTRMarketSnapshot &ASnapshot, const TVTRWeeklyPlanEntries &AEntries,
-    const TVTRRegionalFormat &AFormat)
+    const TVTRDatabase &ADatabase, TVTRBaseCurrency ABaseCurrency,
+    const TVTRTransactionRepository &ARepository, const TVTRMarketSnapshot &ASnapshot,
+    const TVTRWeeklyPlanEntries &AEntries, const TVTRRegionalFormat &AFormat)
 {
-    TVTRAssembledWeeklyPlanInput assembled
-        = AssembleWeeklyPlanInput(ADatabase, ARepository, ASnapshot, AEntries, AFormat);
+    TVTRAssembledWeeklyPlanInput assembled = AssembleWeeklyPlanInput(
+        ADatabase, ABaseCurrency, ARepository, ASnapshot, AEntries, AFormat);
     TVTRCalculatedWeeklyPlan plan;
     plan.Result = CalculateWeeklyPlan(assembled.Input, AFormat);
     plan.Input = std::move(assembled.Input);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/base_currency.h"
 #include "core/regional_format.h"
 #include "ledger/portfolio_summary.h"
 #include "market/market_records.h"
@@ -47,9 +48,9 @@ struct TVTRCalculatedWeeklyPlan
     TVTRPortfolioSummary Summary;
 };
 
-// Builds the engine's input from the stored base currency and policy, the ledger valued at
+// Builds the engine's input in ABaseCurrency from the stored policy, the ledger valued at
 // the entered prices, the snapshot's USD/CAD rate and the entries, failing at the first
-// problem, in this order: the base currency; the four numbers "Gold price", "Silver price",
+// problem, in this order: the four numbers "Gold price", "Silver price",
 // "Gold SGB premium", "Silver SGB premium" (EVTRConvertError "<field> must contain a valid
 // number.", read with the decimal separator of AFormat; with UseServerPrices, an empty spot
 // box adds NoServerPricesMessage, as the service has not answered yet and the user cannot
@@ -60,6 +61,7 @@ struct TVTRCalculatedWeeklyPlan
 // Database failures come out as EVTRError or EVTRDatabaseError. Nothing else is validated
 // beyond reading; the engine does that.
 TVTRAssembledWeeklyPlanInput AssembleWeeklyPlanInput(const TVTRDatabase &ADatabase,
+                                                     TVTRBaseCurrency ABaseCurrency,
                                                      const TVTRTransactionRepository &ARepository,
                                                      const TVTRMarketSnapshot &ASnapshot,
                                                      const TVTRWeeklyPlanEntries &AEntries,
@@ -70,8 +72,8 @@ QString NoServerPricesMessage();
 
 // AssembleWeeklyPlanInput, then CalculateWeeklyPlan; throws what either throws.
 TVTRCalculatedWeeklyPlan CalculateWeeklyPlanFromEntries(
-    const TVTRDatabase &ADatabase, const TVTRTransactionRepository &ARepository,
-    const TVTRMarketSnapshot &ASnapshot, const TVTRWeeklyPlanEntries &AEntries,
-    const TVTRRegionalFormat &AFormat);
+    const TVTRDatabase &ADatabase, TVTRBaseCurrency ABaseCurrency,
+    const TVTRTransactionRepository &ARepository, const TVTRMarketSnapshot &ASnapshot,
+    const TVTRWeeklyPlanEntries &AEntries, const TVTRRegionalFormat &AFormat);
 
 } // namespace vtr

@@ -1,5 +1,6 @@
 #include "planning/plan_lifecycle.h"
 
+#include "core/base_currency.h"
 #include "core/errors.h"
 #include "ledger/transaction_repository.h"
 #include "planning/weekly_plan_repository.h"
@@ -20,8 +21,7 @@ TVTRTransaction ContributionTransaction(qint64 APlanID, const TVTRWeeklyPlanInpu
     transaction.TransactionCurrency = AInput.BaseCurrency;
     transaction.OriginalAmount = AInput.PlannedContribution;
     transaction.CadPerUsdRate
-        = AInput.BaseCurrency.compare(QLatin1String("USD"), Qt::CaseInsensitive) == 0 ? AUsdCadRate
-                                                                                      : 0;
+        = ParseBaseCurrency(AInput.BaseCurrency) == TVTRBaseCurrency::USD ? AUsdCadRate : 0;
     transaction.Source = QStringLiteral("WEEKLY_PLAN");
     transaction.ExternalID = QStringLiteral("WEEKLY_PLAN_") + id + QStringLiteral("_CONTRIBUTION");
     transaction.Description = QStringLiteral("Weekly contribution for plan #") + id;

@@ -1,7 +1,6 @@
 #include "planning/weekly_plan_records.h"
 
 #include "core/errors.h"
-#include "core/money_format.h"
 #include "core/plausible_values.h"
 
 #include <cmath>
@@ -105,12 +104,6 @@ QString WeeklyPlanStatusDisplayName(const QString &AStatus)
     if (AStatus.compare(QLatin1String(WeeklyPlanStatusCompleted), Qt::CaseInsensitive) == 0)
         return QStringLiteral("Completed");
     return AStatus;
-}
-
-QString FormatCurrencyAmount(double AAmount, const QString &ACurrencyCode,
-                             const TVTRRegionalFormat &AFormat)
-{
-    return FormatMoneyText(AAmount, ACurrencyCode, AFormat);
 }
 
 } // namespace vtr

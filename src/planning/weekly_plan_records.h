@@ -172,10 +172,4 @@ inline bool RecommendsMetalPurchase(const TVTRWeeklyPlanResult &AResult)
     return AResult.GoldBuyAmount > NegligibleAmount || AResult.SilverBuyAmount > NegligibleAmount;
 }
 
-// The weekly plan's money text: "US$" for "USD" (letter case ignored), "CA$" for anything
-// else, then the amount as "#,##0.00" with the separators of AFormat, half away from zero,
-// a leading minus sign for negatives.
-QString FormatCurrencyAmount(double AAmount, const QString &ACurrencyCode,
-                             const TVTRRegionalFormat &AFormat);
-
 } // namespace vtr

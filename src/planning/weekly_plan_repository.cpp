@@ -1,5 +1,6 @@
 #include "planning/weekly_plan_repository.h"
 
+#include "core/base_currency.h"
 #include "core/errors.h"
 #include "storage/active_portfolio.h"
 #include "storage/sql.h"
@@ -41,7 +42,7 @@ TDateTime ReadPlanDate(const QString &AText)
 // was calculated with, or as they are when it has none.
 double ActualInPlanCurrency(double AAmountCAD, const QString &ACurrency, double AUsdCadRate)
 {
-    if (ACurrency.compare(QLatin1String("USD"), Qt::CaseInsensitive) == 0 && AUsdCadRate > 0)
+    if (ParseBaseCurrency(ACurrency) == TVTRBaseCurrency::USD && AUsdCadRate > 0)
         return AAmountCAD / AUsdCadRate;
     return AAmountCAD;
 }

@@ -4,10 +4,12 @@
 #include "core/log.h"
 #include "market/market_client.h"
 #include "market/market_text.h"
+#include "session/job_inbox.h"
 #include "session/portfolio_session.h"
 #include "session/service_messages.h"
 #include "storage/database.h"
 
+#include <QPointer>
 #include <QTimer>
 
 namespace vtr {
@@ -24,22 +26,25 @@ constexpr int LiveQuotesCacheRetryMilliseconds = 250;
 
 TVTRMarketFeed::TVTRMarketFeed(TVTRPortfolioSession &ASession,
                                std::shared_ptr<const TVTRMarketClient> AClient,
-                               std::shared_ptr<TVTRJobMailbox> AMailbox,
-                               const TVTRRegionalFormat &AFormat, QObject *AParent)
+                               TVTRJobInbox &AInbox, const TVTRRegionalFormat &AFormat,
+                               QObject *AParent)
     : QObject(AParent)
     , FSession(ASession)
     , FClient(std::move(AClient))
-    , FMailbox(std::move(AMailbox))
+    , FMailbox(AInbox.Mailbox())
     , FFormat(AFormat)
 {
+    AInbox.Handle(WM_MARKET_REFRESH_DONE, [feed = QPointer<TVTRMarketFeed>(this)](QEvent &AEvent) {
+        if (feed)
+            feed->HandleMessage(static_cast<const TVTRMarketMessage &>(AEvent));
+    });
     connect(&FSession, &TVTRPortfolioSession::QuotesOutdated, this, [this] {
-        // The old currency's quotes are gone; its failures are the status line's to tell.
-        try {
-            LoadCachedQuotes();
-            Refresh();
-        } catch (const std::exception &error) {
-            LogException(QStringLiteral("Market data after a currency change"), error);
-        }
+        // The old currency's quotes are gone: the new one's cache, then its live quotes, each
+        // tried whatever the other does. A refresh that cannot start says so in the status.
+        RunLoggingFailure(QStringLiteral("Cached market data after a currency change"),
+                          [this] { LoadCachedQuotes(); });
+        RunLoggingFailure(QStringLiteral("Market refresh after a currency change"),
+                          [this] { Refresh(); });
     });
 }
 
@@ -72,6 +77,7 @@ void TVTRMarketFeed::Refresh()
     if (FStopped || FRefreshInProgress)
         return;
     FRefreshInProgress = true;
+    FRequestedCurrency = FSession.BaseCurrency();
     emit RefreshStarted();
     try {
         StartBackgroundJob(FMailbox, [client = FClient, currency = FSession.BaseCurrencyCode()] {
@@ -100,6 +106,12 @@ void TVTRMarketFeed::HandleMessage(const TVTRMarketMessage &AMessage)
     emit RefreshEnded();
     if (FStopped)
         return;
+    if (FRequestedCurrency != FSession.BaseCurrency()) {
+        // The base currency changed while the request ran: whatever it brought is of the old
+        // one, so it is neither stored nor shown, and the new one is asked for.
+        Refresh();
+        return;
+    }
 
     const QString error = AMessage.ErrorMessage.trimmed();
     if (!error.isEmpty()) {
@@ -109,9 +121,12 @@ void TVTRMarketFeed::HandleMessage(const TVTRMarketMessage &AMessage)
     }
     if (AMessage.Snapshot.QuoteCurrency.compare(FSession.BaseCurrencyCode(), Qt::CaseInsensitive)
         != 0) {
-        // The base currency changed while the request ran: these quotes are for the old
-        // one, so they are neither stored nor shown.
-        Refresh();
+        // Quotes in another currency than asked for would value the portfolio wrongly.
+        const QString wrong
+            = QStringLiteral("The Vantrell API answered in %1 when %2 was asked for.")
+                  .arg(AMessage.Snapshot.QuoteCurrency, FSession.BaseCurrencyCode());
+        LogWarn(QStringLiteral("Live market refresh failed: ") + wrong);
+        emit StatusChanged(RefreshFailedStatus(FSession.MarketSnapshot().HasAnyData()), wrong);
         return;
     }
     StoreLiveQuotes(AMessage.Snapshot, ++FLiveQuotesGeneration, LiveQuotesCacheRetries);
@@ -121,7 +136,9 @@ void TVTRMarketFeed::HandleMessage(const TVTRMarketMessage &AMessage)
 void TVTRMarketFeed::StoreLiveQuotes(const TVTRMarketSnapshot &ASnapshot, quint64 AGeneration,
                                      int ARetriesLeft)
 {
-    if (FStopped || AGeneration != FLiveQuotesGeneration)
+    // Newer quotes, or a new base currency, make these of no use.
+    if (FStopped || AGeneration != FLiveQuotesGeneration
+        || ASnapshot.QuoteCurrency.compare(FSession.BaseCurrencyCode(), Qt::CaseInsensitive) != 0)
         return;
     try {
         FSession.Database().SaveMarketSnapshot(ASnapshot);

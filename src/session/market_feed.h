@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/base_currency.h"
 #include "core/job_mailbox.h"
 #include "core/regional_format.h"
 #include "market/market_records.h"
@@ -13,28 +14,29 @@ class QTimer;
 
 namespace vtr {
 
+class TVTRJobInbox;
 class TVTRMarketClient;
 class TVTRMarketMessage;
 class TVTRPortfolioSession;
 
 // The live market of a session: the cached quotes at start, a background refresh on demand
 // and on a timer, and the status line that goes with them. A live answer in the session's
-// base currency is cached in the database and then handed to the session; an answer for
-// another currency (the currency changed while it was asked) is dropped and asked again. A
-// new base currency shows its cached quotes and asks for live ones at once.
+// base currency is cached in the database and then handed to the session; an answer to a
+// request of the old currency (the currency changed while it ran) is dropped and the new one
+// asked for. A new base currency shows its cached quotes and asks for live ones at once.
 //
 // Its signals say what a market bar shows: a refresh running, its status text and hint. The
-// results of its jobs come back through the mailbox, whose receiver hands them to
-// HandleMessage. UI thread only.
+// results of its jobs come back through a job inbox, which hands them to HandleMessage.
+// UI thread only.
 class TVTRMarketFeed : public QObject
 {
     Q_OBJECT
 
 public:
-    // ASession and AFormat must outlive the feed; AClient and AMailbox are shared with the
-    // jobs, which may outlive it.
+    // ASession, AInbox and AFormat must outlive the feed; AClient is shared with the jobs,
+    // which may outlive it.
     TVTRMarketFeed(TVTRPortfolioSession &ASession, std::shared_ptr<const TVTRMarketClient> AClient,
-                   std::shared_ptr<TVTRJobMailbox> AMailbox, const TVTRRegionalFormat &AFormat,
+                   TVTRJobInbox &AInbox, const TVTRRegionalFormat &AFormat,
                    QObject *AParent = nullptr);
     ~TVTRMarketFeed() override;
 
@@ -50,7 +52,7 @@ public:
     // Shows the cached quotes of the base currency, if any, with the cache's status line.
     // Database errors come out.
     void LoadCachedQuotes();
-    // A refresh's result; HandleMessage of the mailbox's receiver.
+    // A refresh's result, as the inbox hands it over.
     void HandleMessage(const TVTRMarketMessage &AMessage);
 
 signals:
@@ -78,6 +80,8 @@ private:
     const TVTRRegionalFormat &FFormat;
     QTimer *FTimer = nullptr;
     bool FRefreshInProgress = false;
+    // The currency the running (or last) refresh asked for.
+    TVTRBaseCurrency FRequestedCurrency = TVTRBaseCurrency::CAD;
     bool FStopped = false;
     // Counts the live answers received, so a late cache retry never stores older quotes
     // over newer ones.

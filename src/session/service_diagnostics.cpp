@@ -2,6 +2,7 @@
 
 #include "core/app_info.h"
 #include "core/log.h"
+#include "session/job_inbox.h"
 #include "session/service_messages.h"
 
 namespace vtr {
@@ -45,13 +46,17 @@ TVTRServiceCheckReport ServiceCheckReport(const TVTRApiHealth &AHealth, const QS
 }
 
 TVTRServiceDiagnostics::TVTRServiceDiagnostics(std::shared_ptr<const TVTRMarketClient> AClient,
-                                               std::shared_ptr<TVTRJobMailbox> AMailbox,
-                                               QString AIntegrityStatus, QObject *AParent)
+                                               TVTRJobInbox &AInbox, QString AIntegrityStatus,
+                                               QObject *AParent)
     : QObject(AParent)
     , FClient(std::move(AClient))
-    , FMailbox(std::move(AMailbox))
+    , FMailbox(AInbox.Mailbox())
     , FIntegrityStatus(std::move(AIntegrityStatus))
-{ }
+{
+    AInbox.Handle(WM_DIAGNOSTICS_DONE, [this](QEvent &AEvent) {
+        HandleMessage(static_cast<const TVTRDiagnosticsMessage &>(AEvent));
+    });
+}
 
 void TVTRServiceDiagnostics::Begin()
 {

@@ -11,6 +11,7 @@
 namespace vtr {
 
 class TVTRDiagnosticsMessage;
+class TVTRJobInbox;
 class TVTRMarketClient;
 
 // The rail's status line: "<release stage>  |  <AState>".
@@ -35,16 +36,16 @@ TVTRServiceCheckReport ServiceCheckReport(const TVTRApiHealth &AHealth, const QS
 // The market data service's health check at start-up: run in the background, again when the
 // About link finds it never finished, and again when the service answers a refresh after
 // a failed check. Its signals carry the rail's status line; the results of its jobs come
-// back through the mailbox, whose receiver hands them to HandleMessage. UI thread only.
+// back through a job inbox, which hands them to HandleMessage. UI thread only.
 class TVTRServiceDiagnostics : public QObject
 {
     Q_OBJECT
 
 public:
-    // AClient and AMailbox are shared with the jobs, which may outlive this object.
-    TVTRServiceDiagnostics(std::shared_ptr<const TVTRMarketClient> AClient,
-                           std::shared_ptr<TVTRJobMailbox> AMailbox, QString AIntegrityStatus,
-                           QObject *AParent = nullptr);
+    // AClient is shared with the jobs, which may outlive this object; AInbox must outlive
+    // it. AIntegrityStatus: the database's, for the status hint.
+    TVTRServiceDiagnostics(std::shared_ptr<const TVTRMarketClient> AClient, TVTRJobInbox &AInbox,
+                           QString AIntegrityStatus, QObject *AParent = nullptr);
 
     // Starts the background check unless one runs or the checks were stopped. A job that
     // cannot be started is told in the status line and thrown.
@@ -55,7 +56,7 @@ public:
     void BeginIfNeverFinished();
     // No check starts and no result is applied any more; the first step of a shutdown.
     void Stop() noexcept { FStopped = true; }
-    // A check's result; HandleMessage of the mailbox's receiver.
+    // A check's result, as the inbox hands it over.
     void HandleMessage(const TVTRDiagnosticsMessage &AMessage);
 
     const TVTRApiHealth &Health() const { return FHealth; }

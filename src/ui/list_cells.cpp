@@ -1,5 +1,7 @@
 #include "ui/list_cells.h"
 
+#include "ui/theme.h"
+
 #include "core/column_fit.h"
 #include "core/record_table_model.h"
 
@@ -127,6 +129,16 @@ private:
 void KeepColumnsFitted(QTreeView *AList)
 {
     new TVTRColumnFitter(AList);
+}
+
+void StyleGridList(QTreeView *AList, const QString &ASelection, const QString &ASelectionText,
+                   const QString &AListRule)
+{
+    AList->setStyleSheet(AListRule
+                         + QStringLiteral("QTreeView::item { border-right: 1px solid %1;"
+                                          " border-bottom: 1px solid %1; }"
+                                          "QTreeView::item:selected { background: %2; color: %3; }")
+                               .arg(ThemeBorderColor().name(), ASelection, ASelectionText));
 }
 
 } // namespace vtr

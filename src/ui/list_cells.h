@@ -33,4 +33,11 @@ private:
 // TVTRRecordTableModel; the fitting ends with AList.
 void KeepColumnsFitted(QTreeView *AList);
 
+// Grid lines between AList's cells in the theme's border colour, and a selection that stays
+// visible without the focus in ASelection and ASelectionText (style-sheet colours: a styled
+// item no longer takes its selection colours from the palette). AListRule, when given, is a
+// rule of the list itself ("QTreeView { ... }").
+void StyleGridList(QTreeView *AList, const QString &ASelection, const QString &ASelectionText,
+                   const QString &AListRule = QString());
+
 } // namespace vtr

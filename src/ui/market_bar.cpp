@@ -1,5 +1,8 @@
 #include "ui/market_bar.h"
 
+#include "session/market_feed.h"
+#include "session/portfolio_session.h"
+
 #include "ui/flat_button.h"
 #include "ui/page_builders.h"
 #include "ui/percent_grid_layout.h"
@@ -111,6 +114,20 @@ void TVTRMarketBar::RestoreRefreshButton()
     FRefreshMarketButton->setEnabled(true);
     FRefreshMarketButton->setText(QStringLiteral("REFRESH"));
     FRefreshMarketButton->setCursor(Qt::PointingHandCursor);
+}
+
+void TVTRMarketBar::Follow(const TVTRPortfolioSession &ASession, const TVTRMarketFeed &AFeed,
+                           const TVTRRegionalFormat &AFormat)
+{
+    connect(&ASession, &TVTRPortfolioSession::MarketReset, this,
+            [this, &ASession] { ResetQuotes(ASession.BaseCurrencyCode()); });
+    connect(&ASession, &TVTRPortfolioSession::MarketChanged, this, [this, &ASession, &AFormat] {
+        ShowQuotes(FormatMarketBarQuotes(ASession.MarketSnapshot(), AFormat));
+    });
+    connect(&AFeed, &TVTRMarketFeed::RefreshStarted, this, &TVTRMarketBar::ShowRefreshInProgress);
+    connect(&AFeed, &TVTRMarketFeed::RefreshEnded, this, &TVTRMarketBar::RestoreRefreshButton);
+    connect(&AFeed, &TVTRMarketFeed::StatusChanged, this, &TVTRMarketBar::SetMarketStatus);
+    connect(&AFeed, &TVTRMarketFeed::StatusTextChanged, this, &TVTRMarketBar::SetStatusText);
 }
 
 } // namespace vtr

@@ -9,6 +9,8 @@ class QLabel;
 namespace vtr {
 
 class TVTRFlatButton;
+class TVTRMarketFeed;
+class TVTRPortfolioSession;
 
 // The market bar across the top of the main window: a white panel 58 high with a
 // one-pixel border line along its bottom edge and, above the line, a grid of six cells
@@ -17,16 +19,22 @@ class TVTRFlatButton;
 // its hover hint carrying details) and the REFRESH button. It starts with the texts
 // "GOLD —", "SILVER —", "G/S RATIO —", "USD/CAD —" and "Market data not loaded".
 //
-// The bar only shows what its owner hands it; the owner runs the refresh and composes
-// the texts (market/market_text.h). The widgets inside are found by their object names
-// GoldTicker, SilverTicker, RatioTicker, ExchangeTicker, MarketStatus and
-// RefreshMarketButton. Owned by its Qt parent; UI thread only.
+// The bar only shows what it is handed: the quotes of a portfolio session and the state of
+// its market feed once it follows them, the texts composed by market/market_text.h. The widgets
+// inside are found by their object names GoldTicker, SilverTicker, RatioTicker, ExchangeTicker,
+// MarketStatus and RefreshMarketButton. Owned by its Qt parent; UI thread only.
 class TVTRMarketBar : public QWidget
 {
     Q_OBJECT
 
 public:
     explicit TVTRMarketBar(QWidget *AParent = nullptr);
+
+    // From now on the cells show ASession's quotes (emptied on a market reset) and the
+    // status follows AFeed's refreshes; AFormat writes the numbers. All three must outlive
+    // the bar's connections, which go with the first of them destroyed.
+    void Follow(const TVTRPortfolioSession &ASession, const TVTRMarketFeed &AFeed,
+                const TVTRRegionalFormat &AFormat);
 
     // The four quote cells without data for the base currency ACurrency
     // (MarketBarResetQuotes) and the status "Market data not loaded"; the status hint

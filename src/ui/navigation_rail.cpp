@@ -1,5 +1,7 @@
 #include "ui/navigation_rail.h"
 
+#include "session/service_diagnostics.h"
+
 #include "ui/flat_button.h"
 #include "ui/page_builders.h"
 #include "ui/theme.h"
@@ -74,6 +76,14 @@ void TVTRNavigationRail::SetReleaseStatus(const QString &AText, const QString &A
 void TVTRNavigationRail::SetReleaseStatusText(const QString &AText)
 {
     FReleaseStatusLabel->setText(AText);
+}
+
+void TVTRNavigationRail::Follow(const TVTRServiceDiagnostics &ADiagnostics)
+{
+    connect(&ADiagnostics, &TVTRServiceDiagnostics::StatusChanged, this,
+            &TVTRNavigationRail::SetReleaseStatus);
+    connect(&ADiagnostics, &TVTRServiceDiagnostics::StatusTextChanged, this,
+            &TVTRNavigationRail::SetReleaseStatusText);
 }
 
 } // namespace vtr

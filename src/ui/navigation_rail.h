@@ -8,6 +8,7 @@ class QLabel;
 namespace vtr {
 
 class TVTRFlatButton;
+class TVTRServiceDiagnostics;
 
 // The navigation rail down the left of the main window, 210 wide and white: the
 // "VANTRELL" / "PLANNER" logo strip at the top (94 high), one navigation button per page
@@ -17,7 +18,8 @@ class TVTRFlatButton;
 // "ABOUT / DIAGNOSTICS" link.
 //
 // The rail only reports clicks; its owner switches pages and then tells the rail which
-// button to highlight. Owned by its Qt parent; UI thread only.
+// button to highlight. Its status line follows the service diagnostics. Owned by its Qt parent; UI
+// thread only.
 class TVTRNavigationRail : public QWidget
 {
     Q_OBJECT
@@ -34,6 +36,8 @@ public:
     void SetReleaseStatus(const QString &AText, const QString &AHint);
     // The release status line alone; the hint stays as it was.
     void SetReleaseStatusText(const QString &AText);
+    // From now on the release status line follows ADiagnostics' checks.
+    void Follow(const TVTRServiceDiagnostics &ADiagnostics);
 
     // The navigation button of page AIndex (null outside the pages) and the About link, for
     // the owner's hover hints and Tab order.

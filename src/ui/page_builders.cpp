@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 
 namespace vtr {
@@ -32,30 +33,46 @@ QWidget *CreateTopPanel(QWidget *AParent, int AHeight)
     return panel;
 }
 
-// Watches the parent's resizes and keeps the child's right margin.
-class TVTRWidthFollower : public QObject
+// Keeps a child's distances to its parent's right and bottom edges as the parent is
+// resized, like a control anchored to those edges: stretching its width or its height, or
+// moving it so its bottom edge keeps its distance.
+class TVTRParentAnchor : public QObject
 {
 public:
-    TVTRWidthFollower(QWidget *AChild, int ARightMargin)
+    struct TEdges
+    {
+        std::optional<int> StretchRight;
+        std::optional<int> StretchBottom;
+        std::optional<int> FollowBottom;
+    };
+
+    TVTRParentAnchor(QWidget *AChild, TEdges AEdges)
         : QObject(AChild)
         , FChild(AChild)
-        , FRightMargin(ARightMargin)
+        , FEdges(AEdges)
     {
         AChild->parentWidget()->installEventFilter(this);
     }
 
     bool eventFilter(QObject *AWatched, QEvent *AEvent) override
     {
-        if (AEvent->type() == QEvent::Resize && AWatched == FChild->parentWidget()) {
-            const int width = FChild->parentWidget()->width() - FChild->x() - FRightMargin;
-            FChild->resize(std::max(0, width), FChild->height());
-        }
+        const QWidget *parent = FChild->parentWidget();
+        if (AEvent->type() != QEvent::Resize || AWatched != parent)
+            return false;
+        QSize size = FChild->size();
+        if (FEdges.StretchRight)
+            size.setWidth(std::max(0, parent->width() - FChild->x() - *FEdges.StretchRight));
+        if (FEdges.StretchBottom)
+            size.setHeight(std::max(0, parent->height() - FChild->y() - *FEdges.StretchBottom));
+        FChild->resize(size);
+        if (FEdges.FollowBottom)
+            FChild->move(FChild->x(), parent->height() - *FEdges.FollowBottom - FChild->height());
         return false;
     }
 
 private:
     QWidget *FChild;
-    int FRightMargin;
+    TEdges FEdges;
 };
 
 } // namespace
@@ -98,7 +115,17 @@ void FillRemaining(QWidget *AParent, QWidget *AChild)
 
 void StretchWithParent(QWidget *AChild, int ARightMargin)
 {
-    new TVTRWidthFollower(AChild, ARightMargin);
+    new TVTRParentAnchor(AChild, {ARightMargin, std::nullopt, std::nullopt});
+}
+
+void StretchToParentCorner(QWidget *AChild, int ARightMargin, int ABottomMargin)
+{
+    new TVTRParentAnchor(AChild, {ARightMargin, ABottomMargin, std::nullopt});
+}
+
+void KeepAtParentBottom(QWidget *AChild, int ABottomMargin)
+{
+    new TVTRParentAnchor(AChild, {std::nullopt, std::nullopt, ABottomMargin});
 }
 
 QWidget *CreatePageScrollHost(QWidget *APage, int AContentHeight)

@@ -41,6 +41,11 @@ void FillRemaining(QWidget *AParent, QWidget *AChild);
 // resized, so the child stretches with the parent's width (never below 0 wide). AChild
 // must already have its parent; until the parent is first resized it keeps its own width.
 void StretchWithParent(QWidget *AChild, int ARightMargin);
+// As StretchWithParent, and the bottom edge ABottomMargin pixels inside the parent too.
+void StretchToParentCorner(QWidget *AChild, int ARightMargin, int ABottomMargin);
+// Moves AChild whenever its parent is resized so its bottom edge stays ABottomMargin pixels
+// above the parent's, like a control anchored to the left and bottom.
+void KeepAtParentBottom(QWidget *AChild, int ABottomMargin);
 
 // A borderless scroll area filling APage in ThemeBackgroundColor, with no horizontal scroll
 // bar and a vertical one that scrolls while its thumb is dragged, framed while it has the

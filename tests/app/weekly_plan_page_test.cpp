@@ -108,7 +108,7 @@ protected:
 
     QString Money(double AAmount) const
     {
-        return FormatCurrencyAmount(AAmount, QStringLiteral("CAD"), FFormat);
+        return FormatQuotePrice(AAmount, QStringLiteral("CAD"), FFormat);
     }
 
     QString WriteCsv(const QString &AName, const QByteArray &ABytes) const

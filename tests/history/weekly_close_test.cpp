@@ -100,18 +100,6 @@ TEST(WeeklyCloseHelpersTest, ActivityNeedsMetalOrCashFlowsBeyondTheTolerance)
     }
 }
 
-TEST(WeeklyCloseHelpersTest, MoneyShowsTheBaseCurrencyPrefixAndLossesInParentheses)
-{
-    const TVTRRegionalFormat english(QLocale(QStringLiteral("en_CA")));
-    const TVTRRegionalFormat german(QLocale(QStringLiteral("de_DE")));
-    EXPECT_EQ(FormatMoney(-1234.5, QStringLiteral("CAD"), english),
-              QStringLiteral("CA$(1,234.50)"));
-    EXPECT_EQ(FormatMoney(1234.5, QStringLiteral("usd"), english), QStringLiteral("US$1,234.50"));
-    EXPECT_EQ(FormatMoney(-123.45, QStringLiteral("EUR"), english), QStringLiteral("CA$(123.45)"));
-    EXPECT_EQ(FormatMoney(-1234.5, QStringLiteral("CAD"), german), QStringLiteral("CA$(1.234,50)"));
-    EXPECT_EQ(BaseCurrencyPrefix(QStringLiteral("Usd")), QStringLiteral("US$"));
-}
-
 // A ledger whose first row is on Wednesday 3 April 2024, and a controller whose context
 // shows it (today is Friday 10 May 2024). The Fridays since are 5, 12, 19 and 26 April and
 // 3 and 10 May.

@@ -10,20 +10,6 @@
 namespace vtr {
 namespace {
 
-TEST(MarketText, QuotePricesKeepTheSignAndBaseAmountsUseParentheses)
-{
-    const TVTRRegionalFormat english(QLocale(QLocale::English, QLocale::UnitedStates));
-    const TVTRRegionalFormat german(QLocale(QLocale::German, QLocale::Germany));
-    EXPECT_EQ(FormatQuotePrice(31.2, QStringLiteral("USD"), english), QStringLiteral("US$31.20"));
-    EXPECT_EQ(FormatQuotePrice(3312.456, QStringLiteral("cad"), german),
-              QStringLiteral("CA$3.312,46"));
-    EXPECT_EQ(FormatQuotePrice(-5, QStringLiteral("CAD"), english), QStringLiteral("CA$-5.00"));
-    EXPECT_EQ(FormatBaseAmount(-1234.5, QStringLiteral("CAD"), english),
-              QStringLiteral("CA$(1,234.50)"));
-    EXPECT_EQ(FormatBaseAmount(1234.5, QStringLiteral("usd"), german),
-              QStringLiteral("US$1.234,50"));
-}
-
 TEST(MarketText, RetrievedTimeReadsInLocalTimeOnATwelveHourClock)
 {
     const test::TVTRScopedTimeZone zone(test::EasternTimeZone);

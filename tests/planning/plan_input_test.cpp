@@ -59,7 +59,8 @@ protected:
                                           const TVTRMarketSnapshot &ASnapshot,
                                           const TVTRRegionalFormat &AFormat = English)
     {
-        return AssembleWeeklyPlanInput(FDatabase, Transactions(), ASnapshot, AEntries, AFormat);
+        return AssembleWeeklyPlanInput(FDatabase, ParseBaseCurrency(FDatabase.GetBaseCurrency()),
+                                       Transactions(), ASnapshot, AEntries, AFormat);
     }
 };
 
@@ -226,7 +227,7 @@ TEST_F(WeeklyPlanInputTest, CalculatesThePlanOfThePagesEntries)
     TVTRWeeklyPlanEntries entries = Entries();
     entries.ContributionText = QStringLiteral("500");
     const TVTRCalculatedWeeklyPlan plan = CalculateWeeklyPlanFromEntries(
-        FDatabase, Transactions(), SnapshotWithRate(1.37), entries, English);
+        FDatabase, TVTRBaseCurrency::CAD, Transactions(), SnapshotWithRate(1.37), entries, English);
     EXPECT_EQ(plan.Result.GoldBuyAmount, 199.6);
     EXPECT_EQ(plan.Result.SilverBuyAmount, 202.57);
     EXPECT_EQ(plan.Input.PlannedContribution, 500);
@@ -237,8 +238,8 @@ TEST_F(WeeklyPlanInputTest, CalculatesThePlanOfThePagesEntries)
 
     entries.ContributionText = QStringLiteral("0");
     EXPECT_EQ(ErrorOf([&] {
-                  CalculateWeeklyPlanFromEntries(FDatabase, Transactions(), SnapshotWithRate(0),
-                                                 entries, English);
+                  CalculateWeeklyPlanFromEntries(FDatabase, TVTRBaseCurrency::CAD, Transactions(),
+                                                 SnapshotWithRate(0), entries, English);
               }),
               QStringLiteral("The portfolio has no value to allocate."));
 }

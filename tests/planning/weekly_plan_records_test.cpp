@@ -272,16 +272,5 @@ TEST(WeeklyPlanStatus, ShowsItsDisplayName)
     }
 }
 
-TEST(WeeklyPlanMoney, ShowsNegativesWithAMinusSign)
-{
-    EXPECT_EQ(FormatCurrencyAmount(1234.5, QStringLiteral("CAD"), English),
-              QStringLiteral("CA$1,234.50"));
-    EXPECT_EQ(FormatCurrencyAmount(-12.5, QStringLiteral("usd"), English),
-              QStringLiteral("US$-12.50"));
-    EXPECT_EQ(FormatCurrencyAmount(0, QString(), English), QStringLiteral("CA$0.00"));
-    EXPECT_EQ(FormatCurrencyAmount(-1234.565, QStringLiteral("USD"), German),
-              QStringLiteral("US$-1.234,57"));
-}
-
 } // namespace
 } // namespace vtr

@@ -42,32 +42,6 @@ int WrappedHeight(const QLabel *ALabel, int AMinimum)
     return std::max(AMinimum, ALabel->heightForWidth(ALabel->width()));
 }
 
-// Keeps a child's distance to its parent's bottom edge, like a control anchored to the
-// left and bottom.
-class TVTRBottomAnchor : public QObject
-{
-public:
-    TVTRBottomAnchor(QWidget *AChild, int ABottomMargin)
-        : QObject(AChild)
-        , FChild(AChild)
-        , FBottomMargin(ABottomMargin)
-    {
-        AChild->parentWidget()->installEventFilter(this);
-    }
-
-    bool eventFilter(QObject *AWatched, QEvent *AEvent) override
-    {
-        if (AEvent->type() == QEvent::Resize && AWatched == FChild->parentWidget())
-            FChild->move(FChild->x(),
-                         FChild->parentWidget()->height() - FBottomMargin - FChild->height());
-        return false;
-    }
-
-private:
-    QWidget *FChild;
-    int FBottomMargin;
-};
-
 } // namespace
 
 TVTRDashboardPage::TVTRDashboardPage(QWidget *APage, const TVTRPageServices &AServices,
@@ -151,7 +125,7 @@ void TVTRDashboardPage::BuildReport(QWidget *AContent)
     FOpenPerformanceButton
         = CreateActionButton(position, QStringLiteral("OPEN PERFORMANCE"), 20, ButtonTop, 180);
     FOpenPerformanceButton->setObjectName(QStringLiteral("OpenPerformanceButton"));
-    new TVTRBottomAnchor(FOpenPerformanceButton, ButtonBottom);
+    KeepAtParentBottom(FOpenPerformanceButton, ButtonBottom);
     connect(FOpenPerformanceButton, &TVTRFlatButton::clicked, this,
             &TVTRDashboardPage::OpenPerformanceRequested);
 

@@ -2,6 +2,8 @@
 
 namespace vtr {
 
+class TVTRShortcutSet;
+
 // What the window asks of each of its six pages when it navigates.
 class IVTRPage
 {
@@ -13,6 +15,13 @@ public:
     virtual void Activate() = 0;
     // The page is now the one shown.
     virtual void Shown() { }
+    // Adds the keys of the page's own actions to ASet, bound to its index AIndex, so they
+    // act only while it is shown. The actions show their own errors.
+    virtual void BindShortcuts(TVTRShortcutSet &ASet, int AIndex)
+    {
+        static_cast<void>(ASet);
+        static_cast<void>(AIndex);
+    }
 };
 
 } // namespace vtr

@@ -5,6 +5,7 @@
 #include "storage/database.h"
 #include "ui/flat_button.h"
 #include "ui/page_builders.h"
+#include "ui/shortcut_set.h"
 #include "ui/theme.h"
 
 #include <QCheckBox>
@@ -145,6 +146,8 @@ TVTRPolicyPage::TVTRPolicyPage(const TVTRPageServices &AServices, TVTRPortfolioS
     connect(FSavePolicyButton, &TVTRFlatButton::clicked, this,
             [this] { SavePolicyFromControls(); });
     LoadPolicyIntoControls();
+    if (AParent)
+        FillRemaining(AParent, this);
 }
 
 void TVTRPolicyPage::LoadPolicyIntoControls()
@@ -197,6 +200,11 @@ TVTRPolicyForm TVTRPolicyPage::ReadForm() const
     form.CashMaximum = FEdtCashMaximum->text();
     form.CashAbsoluteMinimum = FEdtCashAbsoluteMinimum->text();
     return form;
+}
+
+void TVTRPolicyPage::BindShortcuts(TVTRShortcutSet &ASet, int AIndex)
+{
+    ASet.Add(TVTRShortcut::Save, [this] { SavePolicyFromControls(); }, {AIndex});
 }
 
 } // namespace vtr

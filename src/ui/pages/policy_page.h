@@ -30,7 +30,9 @@ class TVTRPolicyPage : public QWidget, public IVTRPage
 public:
     TVTRPolicyPage(const TVTRPageServices &AServices, TVTRPortfolioSession &ASession,
                    QWidget *AParent = nullptr);
+    // AParent: the page widget it fills.
 
+    void BindShortcuts(TVTRShortcutSet &ASet, int AIndex) override;
     void Activate() override { LoadPolicyIntoControls(); }
 
     // Fills the controls from the stored policy, discarding unsaved edits. Errors of the

@@ -1,5 +1,6 @@
 #include "ui/pages/portfolio_history_frame.h"
 
+#include "core/base_currency.h"
 #include "core/date_time.h"
 #include "core/errors.h"
 #include "core/keyboard_shortcuts.h"
@@ -139,15 +140,8 @@ QTreeView *CreateReportList(QWidget *AParent, const QString &AName, TVTRRecordTa
     ShowRecordList(list, AModel);
     list->setFont(ThemeFont(8, TVTRFontStyle::Regular));
     list->setFrameShape(QFrame::NoFrame);
-    // Grid lines, and a selection that stays visible without focus.
-    const QString card = ThemeCardColor().name();
-    const QString border = ThemeBorderColor().name();
-    list->setStyleSheet(
-        QStringLiteral("QTreeView { background: %1; }"
-                       "QTreeView::item { border-right: 1px solid %2; border-bottom: 1px solid "
-                       "%2; }"
-                       "QTreeView::item:selected { background: %3; color: %4; }")
-            .arg(card, border, ThemeSelectedColor().name(), ThemeTextColor().name()));
+    StyleGridList(list, ThemeSelectedColor().name(), ThemeTextColor().name(),
+                  QStringLiteral("QTreeView { background: %1; }").arg(ThemeCardColor().name()));
     list->header()->setSectionsMovable(false);
     // Whole amounts wherever the page is wide enough, the documented widths at least.
     KeepColumnsFitted(list);
@@ -554,7 +548,7 @@ void TVTRPortfolioHistoryFrame::SetPortfolioContext(const TVTRPortfolioSummary &
                                                     const QString &APriceSource,
                                                     TDateTime ASnapshotDate)
 {
-    const QString currency = ABaseCurrency.trimmed().toUpper();
+    const QString currency = CurrencyCode(ParseBaseCurrency(ABaseCurrency));
     const bool currencyChanged
         = FWeeklyCloses->CurrentBaseCurrency().compare(currency, Qt::CaseInsensitive) != 0;
     const TVTRPortfolioSummary &stored = FWeeklyCloses->CurrentSummary();

@@ -6,6 +6,7 @@
 #include "storage/base_currency_change.h"
 #include "ui/flat_button.h"
 #include "ui/page_builders.h"
+#include "ui/shortcut_set.h"
 #include "ui/theme.h"
 
 #include <QComboBox>
@@ -79,6 +80,8 @@ TVTRSettingsPage::TVTRSettingsPage(const TVTRPageServices &AServices,
     LoadBaseCurrencyIntoCombo();
     connect(&FSession, &TVTRPortfolioSession::BaseCurrencyChanged, this,
             [this] { LoadBaseCurrencyIntoCombo(); });
+    if (AParent)
+        FillRemaining(AParent, this);
 }
 
 void TVTRSettingsPage::LoadBaseCurrencyIntoCombo()
@@ -96,6 +99,11 @@ void TVTRSettingsPage::SaveBaseCurrency()
             == TVTRCurrencyChangeOutcome::Declined)
             LoadBaseCurrencyIntoCombo();
     });
+}
+
+void TVTRSettingsPage::BindShortcuts(TVTRShortcutSet &ASet, int AIndex)
+{
+    ASet.Add(TVTRShortcut::Save, [this] { SaveBaseCurrency(); }, {AIndex});
 }
 
 } // namespace vtr

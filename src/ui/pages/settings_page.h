@@ -25,7 +25,9 @@ class TVTRSettingsPage : public QWidget, public IVTRPage
 public:
     TVTRSettingsPage(const TVTRPageServices &AServices, TVTRPortfolioSession &ASession,
                      QWidget *AParent = nullptr);
+    // AParent: the page widget it fills.
 
+    void BindShortcuts(TVTRShortcutSet &ASet, int AIndex) override;
     void Activate() override { LoadBaseCurrencyIntoCombo(); }
     // Selects the session's base currency, discarding an unsaved choice.
     void LoadBaseCurrencyIntoCombo();

@@ -10,9 +10,11 @@
 #include "planning/weekly_plan_repository.h"
 #include "session/portfolio_session.h"
 #include "ui/flat_button.h"
+#include "ui/list_cells.h"
 #include "ui/page_builders.h"
 #include "ui/pages/transaction_edit_form.h"
 #include "ui/percent_grid_layout.h"
+#include "ui/shortcut_set.h"
 #include "ui/theme.h"
 
 #include <QHeaderView>
@@ -24,7 +26,8 @@ namespace vtr {
 
 TVTRTransactionsFrame::TVTRTransactionsFrame(QWidget *AOwner, TVTRPortfolioSession &ASession,
                                              const TVTRPageServices &AServices)
-    : QWidget(AOwner)
+    // Placed in AOwner below the header only once built, so the header comes first there.
+    : QWidget(nullptr)
     , FServices(AServices)
     , FSession(ASession)
 {
@@ -36,6 +39,12 @@ TVTRTransactionsFrame::TVTRTransactionsFrame(QWidget *AOwner, TVTRPortfolioSessi
     BuildToolbar();
     BuildTotals();
     BuildList();
+    if (AOwner) {
+        CreatePageHeader(AOwner, QStringLiteral("Transactions"),
+                         QStringLiteral("Enter contributions and trades, or import Silver Gold "
+                                        "Bull trade history."));
+        FillRemaining(AOwner, this);
+    }
     connect(&FSession, &TVTRPortfolioSession::SummaryChanged, this,
             [this] { FollowSession(FServices, FSession, [this] { ShowTotals(); }); });
     connect(&FSession, &TVTRPortfolioSession::LedgerChanged, this,
@@ -106,14 +115,9 @@ void TVTRTransactionsFrame::BuildList()
     ShowRecordList(FListView, FTransactions);
     FListView->setAllColumnsShowFocus(true);
     FListView->setFont(ThemeFont(9, TVTRFontStyle::Regular));
-    // Grid lines between the cells, and a selection that stays visible without focus.
-    FListView->setStyleSheet(
-        QStringLiteral("QTreeView { border: none; }"
-                       "QTreeView::item { border-right: 1px solid %1;"
-                       " border-bottom: 1px solid %1; }"
-                       "QTreeView::item:selected { background: palette(highlight);"
-                       " color: palette(highlighted-text); }")
-            .arg(ThemeBorderColor().name()));
+    StyleGridList(FListView, QStringLiteral("palette(highlight)"),
+                  QStringLiteral("palette(highlighted-text)"),
+                  QStringLiteral("QTreeView { border: none; }"));
     cardLayout->addWidget(FListView);
 }
 
@@ -197,6 +201,12 @@ void TVTRTransactionsFrame::DeleteSelectedClick()
             return;
         FSession.DeleteTransaction(id);
     });
+}
+
+void TVTRTransactionsFrame::BindShortcuts(TVTRShortcutSet &ASet, int AIndex)
+{
+    ASet.Add(TVTRShortcut::AddTransaction, [this] { AddTransactionClick(); }, {AIndex});
+    ASet.Add(TVTRShortcut::DeleteTransaction, [this] { DeleteSelectedClick(); }, {AIndex});
 }
 
 } // namespace vtr

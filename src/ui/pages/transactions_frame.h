@@ -25,12 +25,14 @@ class TVTRTransactionsFrame : public QWidget, public IVTRPage
     Q_OBJECT
 
 public:
-    // The page as a child of AOwner (which owns it). It loads nothing until Activate or the
+    // The page filling AOwner (which owns it) below the page's header. It loads nothing
+    // until Activate or the
     // session's next change. ASession and AServices must outlive the page.
     TVTRTransactionsFrame(QWidget *AOwner, TVTRPortfolioSession &ASession,
                           const TVTRPageServices &AServices);
 
     // Reloads the list and values the ledger again. Database errors come out.
+    void BindShortcuts(TVTRShortcutSet &ASet, int AIndex) override;
     void Activate() override { RefreshData(); }
     void RefreshData();
 

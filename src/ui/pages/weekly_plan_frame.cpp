@@ -13,6 +13,7 @@
 #include "storage/database.h"
 #include "ui/button_flow.h"
 #include "ui/flat_button.h"
+#include "ui/list_cells.h"
 #include "ui/page_builders.h"
 #include "ui/percent_grid_layout.h"
 #include "ui/theme.h"
@@ -95,45 +96,24 @@ QPlainTextEdit *CreateMemo(QWidget *AParent, const QString &AName, const QFont &
     return memo;
 }
 
-// Keeps a child's right and bottom edges at fixed distances from its parent's.
-class TVTRCornerFollower : public QObject
-{
-public:
-    TVTRCornerFollower(QWidget *AChild, int ARightMargin, int ABottomMargin)
-        : QObject(AChild)
-        , FChild(AChild)
-        , FRightMargin(ARightMargin)
-        , FBottomMargin(ABottomMargin)
-    {
-        AChild->parentWidget()->installEventFilter(this);
-    }
-
-    bool eventFilter(QObject *AWatched, QEvent *AEvent) override
-    {
-        if (AEvent->type() == QEvent::Resize && AWatched == FChild->parentWidget()) {
-            const QWidget *parent = FChild->parentWidget();
-            FChild->resize(std::max(0, parent->width() - FChild->x() - FRightMargin),
-                           std::max(0, parent->height() - FChild->y() - FBottomMargin));
-        }
-        return false;
-    }
-
-private:
-    QWidget *FChild;
-    int FRightMargin;
-    int FBottomMargin;
-};
-
 } // namespace
 
 TVTRWeeklyPlanFrame::TVTRWeeklyPlanFrame(QWidget *AOwner, TVTRPortfolioSession &ASession,
                                          const TVTRPageServices &AServices)
-    : QWidget(AOwner)
+    // Placed in AOwner below the header only once built, so the header comes first there.
+    : QWidget(nullptr)
     , FSession(ASession)
     , FServices(AServices)
 {
     setObjectName(QStringLiteral("WeeklyPlanFrame"));
+    if (AOwner)
+        CreatePageHeader(
+            AOwner, QStringLiteral("Weekly Plan"),
+            QStringLiteral("Use the current portfolio, policy bands, contribution, and "
+                           "reference prices to calculate this week's purchase plan."));
     BuildLayout();
+    if (AOwner)
+        FillRemaining(AOwner, this);
     const auto follow = [this](void (TVTRWeeklyPlanFrame::*AStep)()) {
         return [this, AStep] { FollowSession(FServices, FSession, [&] { (this->*AStep)(); }); };
     };
@@ -301,7 +281,7 @@ void TVTRWeeklyPlanFrame::BuildExplanationCard(QWidget *AContent)
     FExplanationMemo = CreateMemo(card, QStringLiteral("PlanExplanation"),
                                   ThemeFont(10, TVTRFontStyle::Regular));
     FExplanationMemo->setGeometry(16, 76, 840, 140);
-    new TVTRCornerFollower(FExplanationMemo, 16, 22);
+    StretchToParentCorner(FExplanationMemo, 16, 22);
 }
 
 void TVTRWeeklyPlanFrame::BuildHistoryCard(QWidget *AContent)
@@ -326,15 +306,9 @@ void TVTRWeeklyPlanFrame::BuildHistoryCard(QWidget *AContent)
     ShowRecordList(FPlanHistoryList, FHistoryModel);
     FPlanHistoryList->setFont(ThemeFont(9, TVTRFontStyle::Regular));
     FPlanHistoryList->header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    // Grid lines between the cells, and a selection that stays visible without focus; a
-    // styled item no longer takes its selection colours from the palette, so they are named.
     const QPalette palette = FPlanHistoryList->palette();
-    FPlanHistoryList->setStyleSheet(
-        QStringLiteral("QTreeView::item { border-right: 1px solid %1; border-bottom: 1px solid "
-                       "%1; } QTreeView::item:selected { background: %2; color: %3; }")
-            .arg(ThemeBorderColor().name(),
-                 palette.color(QPalette::Active, QPalette::Highlight).name(),
-                 palette.color(QPalette::Active, QPalette::HighlightedText).name()));
+    StyleGridList(FPlanHistoryList, palette.color(QPalette::Active, QPalette::Highlight).name(),
+                  palette.color(QPalette::Active, QPalette::HighlightedText).name());
     FPlanHistoryList->setGeometry(20, 72, 1174, 205);
     StretchWithParent(FPlanHistoryList, 20);
 
@@ -501,9 +475,9 @@ void TVTRWeeklyPlanFrame::CalculatePlan()
     entries.GoldPremiumText = FGoldPremiumEdit->text();
     entries.SilverPremiumText = FSilverPremiumEdit->text();
     entries.UseServerPrices = FUseLivePricesCheck->isChecked();
-    const TVTRCalculatedWeeklyPlan plan
-        = CalculateWeeklyPlanFromEntries(FSession.Database(), FSession.Transactions(),
-                                         FSession.MarketSnapshot(), entries, FServices.Format);
+    const TVTRCalculatedWeeklyPlan plan = CalculateWeeklyPlanFromEntries(
+        FSession.Database(), FSession.BaseCurrency(), FSession.Transactions(),
+        FSession.MarketSnapshot(), entries, FServices.Format);
 
     const bool live = FUseLivePricesCheck->isChecked();
     const TVTRWeeklyPlanCalculationTexts texts

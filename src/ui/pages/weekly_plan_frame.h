@@ -38,7 +38,7 @@ class TVTRWeeklyPlanFrame : public QWidget, public IVTRPage
     Q_OBJECT
 
 public:
-    // A new page owned by AOwner (the page widget it fills below the header), filled from
+    // A new page owned by AOwner (the page widget it fills, below the page's header), filled from
     // the session (RefreshData). ASession and AServices must outlive it. Database errors
     // come out.
     TVTRWeeklyPlanFrame(QWidget *AOwner, TVTRPortfolioSession &ASession,

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "support/qt_printers.h"
+
+#include "core/app_info.h"
+#include "core/clock.h"
+#include "session/portfolio_session.h"
+#include "storage/database.h"
+#include "support/temp_app_data.h"
+#include "support/test_values.h"
+
+#include <QObject>
+#include <QStringList>
+
+#include <SQLiteCpp/Statement.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace vtr::test {
+
+// A fresh database (the seeded CAD portfolio and policy, or USD when asked) in a temporary
+// LOCALAPPDATA, today 17 July 2026 at 9:30, and a session on it. A table row builds one of
+// its own, so no row sees what another stored.
+class TVTRSessionFixture
+{
+public:
+    explicit TVTRSessionFixture(const QString &AStoredCurrency = QStringLiteral("CAD"))
+    {
+        FDatabase.Initialize();
+        FDatabase.SetBaseCurrency(AStoredCurrency);
+        FSession = std::make_unique<TVTRPortfolioSession>(FDatabase, FClock, FFormat);
+    }
+
+    TVTRPortfolioSession &Session() { return *FSession; }
+    TVTRDatabase &Database() { return FDatabase; }
+    const IVTRClock &Clock() const { return FClock; }
+
+private:
+    TVTRTempAppData FAppData;
+    TVTRFixedClock FClock {QDateTime(QDate(2026, 7, 17), QTime(9, 30))};
+    TVTRRegionalFormat FFormat {QLocale(QStringLiteral("en_CA"))};
+    TVTRDatabase FDatabase {FClock};
+    std::unique_ptr<TVTRPortfolioSession> FSession;
+};
+
+// The names of the session's signals in the order they were emitted.
+class TVTRSessionSignals
+{
+public:
+    explicit TVTRSessionSignals(TVTRPortfolioSession &ASession)
+    {
+        Record(ASession, &TVTRPortfolioSession::BaseCurrencyChanged, "BaseCurrencyChanged");
+        Record(ASession, &TVTRPortfolioSession::MarketReset, "MarketReset");
+        Record(ASession, &TVTRPortfolioSession::QuotesOutdated, "QuotesOutdated");
+        Record(ASession, &TVTRPortfolioSession::MarketChanged, "MarketChanged");
+        Record(ASession, &TVTRPortfolioSession::SummaryChanged, "SummaryChanged");
+        Record(ASession, &TVTRPortfolioSession::LedgerChanged, "LedgerChanged");
+        Record(ASession, &TVTRPortfolioSession::PlanCalculated, "PlanCalculated");
+        Record(ASession, &TVTRPortfolioSession::PolicyChanged, "PolicyChanged");
+    }
+
+    const QStringList &Names() const { return FNames; }
+    void Clear() { FNames.clear(); }
+
+private:
+    template<typename TSignal>
+    void Record(TVTRPortfolioSession &ASession, TSignal ASignal, const char *AName)
+    {
+        // The context object ends the connection with this recorder.
+        QObject::connect(&ASession, ASignal, &FContext,
+                         [this, AName] { FNames << QString::fromLatin1(AName); });
+    }
+
+    QObject FContext;
+    QStringList FNames;
+};
+
+// The log's lines without their time stamps, "[LEVEL] message".
+inline QStringList LogMessages()
+{
+    QStringList messages;
+    const QString text = QString::fromUtf8(ReadFileBytes(AppLogFilePath()));
+    for (const QString &line : text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+        messages << line.mid(24);
+    return messages;
+}
+
+} // namespace vtr::test
