@@ -2,14 +2,12 @@
 
 #include "core/errors.h"
 #include "core/keyboard_shortcuts.h"
-#include "import/sgb_import_action.h"
 #include "planning/plan_calculation_text.h"
-#include "planning/plan_export.h"
 #include "planning/plan_history_model.h"
 #include "planning/plan_history_text.h"
-#include "planning/plan_lifecycle.h"
 #include "planning/weekly_plan_repository.h"
 #include "session/portfolio_session.h"
+#include "session/weekly_plan_workflow.h"
 #include "storage/database.h"
 #include "ui/button_flow.h"
 #include "ui/flat_button.h"
@@ -38,11 +36,9 @@ namespace vtr {
 namespace {
 
 const QString Dash = QStringLiteral("\u2014");
-const QString CsvFilter = QStringLiteral("CSV files (*.csv)|*.csv|All files (*.*)|*.*");
 const QString SelectPlanText
     = QStringLiteral("Select a weekly plan to review its calculation inputs and actual variance.");
 constexpr int RecentPlanCount = 50;
-constexpr int ExportPlanCount = 100000;
 
 // Inputs, two metric rows, explanation and history, stacked.
 constexpr int InputsHeight = 250;
@@ -104,6 +100,7 @@ TVTRWeeklyPlanFrame::TVTRWeeklyPlanFrame(QWidget *AOwner, TVTRPortfolioSession &
     : QWidget(nullptr)
     , FSession(ASession)
     , FServices(AServices)
+    , FWorkflow(ASession, AServices.Dialogs)
 {
     setObjectName(QStringLiteral("WeeklyPlanFrame"));
     if (AOwner)
@@ -475,9 +472,7 @@ void TVTRWeeklyPlanFrame::CalculatePlan()
     entries.GoldPremiumText = FGoldPremiumEdit->text();
     entries.SilverPremiumText = FSilverPremiumEdit->text();
     entries.UseServerPrices = FUseLivePricesCheck->isChecked();
-    const TVTRCalculatedWeeklyPlan plan = CalculateWeeklyPlanFromEntries(
-        FSession.Database(), FSession.BaseCurrency(), FSession.Transactions(),
-        FSession.MarketSnapshot(), entries, FServices.Format);
+    const TVTRCalculatedWeeklyPlan plan = FWorkflow.Calculate(entries);
 
     const bool live = FUseLivePricesCheck->isChecked();
     const TVTRWeeklyPlanCalculationTexts texts
@@ -494,8 +489,6 @@ void TVTRWeeklyPlanFrame::CalculatePlan()
     FProjectedAllocationLabel->setText(texts.ProjectedAllocation);
     FExplanationMemo->setPlainText(texts.Explanation);
     FStatusLabel->setText(texts.Status);
-
-    FSession.RecordCalculatedPlan(plan, live);
 }
 
 void TVTRWeeklyPlanFrame::CalculatePlanInline()
@@ -553,49 +546,31 @@ void TVTRWeeklyPlanFrame::UseLivePricesClick()
 void TVTRWeeklyPlanFrame::ImplementPlan()
 {
     CalculatePlan();
-    const TVTRCalculatedWeeklyPlan plan = *FSession.LastPlan();
-    if (!FServices.Dialogs.Confirm(TVTRMessageKind::Question,
-                                   ImplementWeeklyPlanConfirmationText(
-                                       plan.Input.PlannedContribution, plan.Result.GoldBuyAmount,
-                                       plan.Result.SilverBuyAmount, plan.Input.BaseCurrency,
-                                       FServices.Format)))
-        return;
-    TVTRImplementedWeeklyPlan implemented;
+    std::optional<TVTRWeeklyPlanWorkflow::TImplemented> implemented;
     {
         const QScopedValueRollback changing(FChangingLedger, true);
-        implemented = FSession.ImplementPlan(plan);
+        implemented = FWorkflow.Implement(*FSession.LastPlan());
     }
+    if (!implemented)
+        return;
     FContributionEdit->setText(FServices.Format.FormatFloat(QStringLiteral("0.00"), 0));
-    SetLifecycleButtons(implemented.MetalPurchase);
+    SetLifecycleButtons(implemented->Plan.MetalPurchase);
     LoadPlanHistory();
     // The contribution is in the ledger now: the cards show the position it made, and the
     // plan from the boxes as they are (no further contribution) replaces the one implemented.
     CalculatePlanInline();
-    const QString status
-        = ImplementedWeeklyPlanStatusText(implemented.PlanID, implemented.MetalPurchase);
-    FStatusLabel->setText(status);
-    FServices.Dialogs.ShowInformation(status);
+    FStatusLabel->setText(implemented->StatusText);
+    FServices.Dialogs.ShowInformation(implemented->StatusText);
 }
 
 void TVTRWeeklyPlanFrame::ImportUpdatedCsv()
 {
-    if (!FSession.Plans().HasAwaitingCsvPlan()) {
-        FServices.Dialogs.ShowInformation(
-            QStringLiteral("There is no implemented weekly plan awaiting an updated SGB CSV."));
-        return;
-    }
-    const QString fileName = FServices.Dialogs.ChooseOpenFile(
-        QStringLiteral("Select the updated Silver Gold Bull trade-history CSV"), CsvFilter);
-    if (fileName.isEmpty())
-        return;
     const QString failedReload
         = QStringLiteral("Reloading the weekly plan history after a failed import");
-    const double rate = FSession.LastPlan() ? FSession.LastPlan()->UsdCadRate : 0;
-    TVTRSgbImportOutcome outcome;
+    std::optional<TVTRSgbImportOutcome> outcome;
     try {
         const QScopedValueRollback changing(FChangingLedger, true);
-        outcome
-            = FSession.ImportSgbCsv(fileName, rate, TVTRSgbImportPage::WeeklyPlan, failedReload);
+        outcome = FWorkflow.ImportUpdatedCsv(failedReload);
     } catch (...) {
         // Rows are committed one by one, so a late failure may have kept some: the history
         // shows the ledger as it is now before the error is shown, which is the one the
@@ -606,16 +581,18 @@ void TVTRWeeklyPlanFrame::ImportUpdatedCsv()
         });
         throw;
     }
+    if (!outcome)
+        return;
     // The rows are stored and the report tells the user so: a history that cannot be
     // reloaded now (the database the plan's completion failed on) only goes to the log.
     RunLoggingFailure(QStringLiteral("Reloading the weekly plan history after an import"),
                       [this] { LoadPlanHistory(); });
     RecalculateKeepingStatus();
-    if (outcome.CompletedPlanID > 0)
+    if (outcome->CompletedPlanID > 0)
         SetLifecycleButtons(false);
-    if (!outcome.StatusText.isEmpty())
-        FStatusLabel->setText(outcome.StatusText);
-    FServices.Dialogs.ShowInformation(outcome.MessageText);
+    if (!outcome->StatusText.isEmpty())
+        FStatusLabel->setText(outcome->StatusText);
+    FServices.Dialogs.ShowInformation(outcome->MessageText);
 }
 
 void TVTRWeeklyPlanFrame::RecalculateKeepingStatus()
@@ -635,32 +612,19 @@ void TVTRWeeklyPlanFrame::FollowLedgerOrPolicy()
 
 void TVTRWeeklyPlanFrame::RemoveAwaitingPlan()
 {
-    const std::optional<qint64> selected = SelectedPlanID();
-    if (!selected)
-        throw EVTRError(QStringLiteral("Select the awaiting weekly plan to remove."));
-    const qint64 planId = *selected;
-    const TVTRWeeklyPlanRecord *plan = FindLoadedPlan(planId);
-    if (!plan)
-        throw EVTRError(QStringLiteral("The selected weekly plan could not be found."));
-    if (!IsAwaitingWeeklyPlan(*plan))
-        throw EVTRError(QStringLiteral("Only a weekly plan awaiting its SGB CSV can be removed."));
-    // No is the default: the contribution's delete cannot be taken back.
-    if (!FServices.Dialogs.Confirm(TVTRMessageKind::Warning,
-                                   RemoveWeeklyPlanWarningText(*plan, FServices.Format),
-                                   TVTRDefaultAnswer::No))
-        return;
-    const bool contributionRemoved = !HasLostContribution(*plan);
+    std::optional<TVTRWeeklyPlanWorkflow::TRemoved> removed;
     {
         const QScopedValueRollback changing(FChangingLedger, true);
-        FSession.RemoveAwaitingPlan(planId);
+        removed = FWorkflow.RemoveAwaitingPlan(SelectedPlanID(), FRecentPlans);
     }
+    if (!removed)
+        return;
     SetLifecycleButtons(false);
     LoadPlanHistory();
-    const QString status = RemovedWeeklyPlanStatusText(planId, contributionRemoved);
-    FStatusLabel->setText(status);
+    FStatusLabel->setText(removed->StatusText);
     // The removed contribution no longer funds the plan on screen or the Dashboard's.
     RecalculateKeepingStatus();
-    FServices.Dialogs.ShowInformation(status);
+    FServices.Dialogs.ShowInformation(removed->StatusText);
 }
 
 void TVTRWeeklyPlanFrame::LoadPlanHistory()
@@ -717,13 +681,7 @@ void TVTRWeeklyPlanFrame::SetDetailText(const QString &AText)
 
 void TVTRWeeklyPlanFrame::ExportPlanHistory()
 {
-    const QString fileName = FServices.Dialogs.ChooseSaveFile(
-        QStringLiteral("Export weekly plan history"), CsvFilter, QStringLiteral("csv"),
-        WeeklyPlanHistoryExportFileName(FServices.Clock.TodayValue()));
-    if (fileName.isEmpty())
-        return;
-    WriteWeeklyPlanHistoryCsv(fileName, FSession.Plans().LoadRecentPlans(ExportPlanCount));
-    FServices.Dialogs.ShowInformation(WeeklyPlanHistoryExportedText(fileName));
+    FWorkflow.ExportHistory();
 }
 
 } // namespace vtr

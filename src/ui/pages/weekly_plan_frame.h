@@ -2,6 +2,7 @@
 
 #include "planning/plan_calculation_text.h"
 #include "planning/weekly_plan_records.h"
+#include "session/weekly_plan_workflow.h"
 #include "ui/pages/page.h"
 #include "ui/pages/page_services.h"
 
@@ -122,6 +123,7 @@ private:
 
     TVTRPortfolioSession &FSession;
     TVTRPageServices FServices;
+    TVTRWeeklyPlanWorkflow FWorkflow;
     // While the page runs one of its own steps through the session it updates itself, in
     // the step's order.
     bool FChangingLedger = false;
