@@ -549,18 +549,9 @@ void TVTRPortfolioHistoryFrame::SetPortfolioContext(const TVTRPortfolioSummary &
                                                     TDateTime ASnapshotDate)
 {
     const QString currency = CurrencyCode(ParseBaseCurrency(ABaseCurrency));
-    const bool currencyChanged
-        = FWeeklyCloses->CurrentBaseCurrency().compare(currency, Qt::CaseInsensitive) != 0;
-    const TVTRPortfolioSummary &stored = FWeeklyCloses->CurrentSummary();
-    const auto differs
-        = [](double ALeft, double ARight) { return std::fabs(ALeft - ARight) > 0.00000001; };
-    const bool ledgerChanged = differs(ASummary.GoldFineOunces, stored.GoldFineOunces)
-        || differs(ASummary.SilverFineOunces, stored.SilverFineOunces)
-        || differs(ASummary.GoldCostBaseCAD, stored.GoldCostBaseCAD)
-        || differs(ASummary.SilverCostBaseCAD, stored.SilverCostBaseCAD)
-        || differs(ASummary.CashBalanceCAD, stored.CashBalanceCAD)
-        || differs(ASummary.RealizedGainCAD, stored.RealizedGainCAD)
-        || differs(ASummary.NetContributionsCAD, stored.NetContributionsCAD);
+    const TVTRPerformanceContextSteps steps = PerformanceContextSteps(
+        FWeeklyCloses->CurrentBaseCurrency(), FWeeklyCloses->CurrentSummary(), currency, ASummary,
+        FSeries->PerformanceLoaded(), FSeries->PerformanceLoading());
 
     FWeeklyCloses->SetPortfolioContext(ASummary, AGoldPrice, ASilverPrice, AUsdCadRate, currency,
                                        APriceSource, ASnapshotDate);
@@ -570,22 +561,19 @@ void TVTRPortfolioHistoryFrame::SetPortfolioContext(const TVTRPortfolioSummary &
     }
     UpdateSourceText();
 
-    if (currencyChanged) {
+    if (steps.SwitchCurrency) {
         FSeries->Clear();
         FSeries->SetBaseCurrency(currency);
         PopulatePerformanceList();
         UpdatePerformanceEmptyState();
         FChart->update();
         RefreshHistory();
-    } else if (ledgerChanged && (FSeries->PerformanceLoaded() || FSeries->PerformanceLoading())) {
-        // A load still waiting for its bars worked out its range before the change.
-        FSeries->MarkPerformanceStale();
     }
-
-    const bool activity = HasPortfolioActivity(ASummary);
-    if (activity)
+    if (steps.MarkStale)
+        FSeries->MarkPerformanceStale();
+    if (steps.SyncWeeklyCloses)
         FWeeklyCloses->SyncWeeklyCloses(false);
-    if (!FSeries->PerformanceLoaded() && !FSeries->PerformanceLoading() && activity)
+    if (steps.LoadDaily)
         FSeries->LoadDailyPerformance(false);
 }
 
@@ -593,12 +581,18 @@ void TVTRPortfolioHistoryFrame::ActivatePage()
 {
     FWeeklyCloses->SyncWeeklyCloses(false);
     RefreshHistory();
-    if (FSeries->PerformanceLoading() || !HasPortfolioActivity(FWeeklyCloses->CurrentSummary()))
-        return;
-    if (FSeries->ReloadDue())
+    switch (PerformanceShowStep(FSeries->PerformanceLoading(),
+                                HasPortfolioActivity(FWeeklyCloses->CurrentSummary()),
+                                FSeries->ReloadDue())) {
+    case TVTRPerformanceShowStep::LoadDaily:
         FSeries->LoadDailyPerformance(false);
-    else
+        break;
+    case TVTRPerformanceShowStep::UpdateStatus:
         FSeries->UpdatePerformanceStatus();
+        break;
+    case TVTRPerformanceShowStep::Nothing:
+        break;
+    }
 }
 
 // ---- Actions

@@ -4,6 +4,7 @@
 #include "history/charts.h"
 #include "history/history_list_models.h"
 #include "history/history_view.h"
+#include "history/performance_reload.h"
 #include "history/performance_series.h"
 #include "history/portfolio_snapshot.h"
 #include "history/request_runner.h"
