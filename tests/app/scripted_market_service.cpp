@@ -116,17 +116,7 @@ std::string TVTRScriptedMarketService::PricesBody(const std::string &ACurrency,
                                                   const std::string &AFetchedUtc, double AGold,
                                                   double ASilver, double AUsdCad)
 {
-    std::ostringstream body;
-    body << R"({"ok":true,"data":{"currency":")" << ACurrency << R"(","fetchedUtc":")"
-         << AFetchedUtc << '"';
-    if (AGold > 0)
-        body << R"(,"gold":{"price":)" << AGold << '}';
-    if (ASilver > 0)
-        body << R"(,"silver":{"price":)" << ASilver << '}';
-    if (AUsdCad > 0)
-        body << R"(,"fx":{"usdCad":)" << AUsdCad << '}';
-    body << "}}";
-    return body.str();
+    return CurrentPricesBody(ACurrency, AFetchedUtc, AGold, ASilver, AUsdCad);
 }
 
 } // namespace vtr::test

@@ -16,14 +16,7 @@ const TVTRRegionalFormat English(QLocale(QLocale::English, QLocale::UnitedStates
 
 TVTRMarketSnapshot Snapshot(double AGold, double ASilver, double ARate)
 {
-    TVTRMarketSnapshot snapshot;
-    snapshot.HasGoldPrice = AGold > 0;
-    snapshot.GoldPrice = AGold;
-    snapshot.HasSilverPrice = ASilver > 0;
-    snapshot.SilverPrice = ASilver;
-    snapshot.HasUSDCADRate = ARate > 0;
-    snapshot.USDCADRate = ARate;
-    return snapshot;
+    return test::Quotes(QString(), AGold, ASilver, ARate);
 }
 
 // Contribution 5,000, one ounce of gold for 2,000 and 50 of silver for 1,500.

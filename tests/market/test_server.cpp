@@ -1,6 +1,7 @@
 #include "test_server.h"
 
 #include <chrono>
+#include <sstream>
 #include <stdexcept>
 
 #include <arpa/inet.h>
@@ -9,6 +10,22 @@
 #include <unistd.h>
 
 namespace vtr::test {
+
+std::string CurrentPricesBody(const std::string &ACurrency, const std::string &AFetchedUtc,
+                              double AGold, double ASilver, double AUsdCad)
+{
+    std::ostringstream body;
+    body << R"({"ok":true,"data":{"currency":")" << ACurrency << R"(","fetchedUtc":")"
+         << AFetchedUtc << '"';
+    if (AGold > 0)
+        body << R"(,"gold":{"price":)" << AGold << '}';
+    if (ASilver > 0)
+        body << R"(,"silver":{"price":)" << ASilver << '}';
+    if (AUsdCad > 0)
+        body << R"(,"fx":{"usdCad":)" << AUsdCad << '}';
+    body << "}}";
+    return body.str();
+}
 
 int UnusedLoopbackPort()
 {

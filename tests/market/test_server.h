@@ -15,6 +15,11 @@
 
 namespace vtr::test {
 
+// The market data service's answer to a current-price request in ACurrency fetched at
+// AFetchedUtc (ISO 8601); a value of 0 leaves that quote out.
+std::string CurrentPricesBody(const std::string &ACurrency, const std::string &AFetchedUtc,
+                              double AGold, double ASilver, double AUsdCad);
+
 // A port on 127.0.0.1 that nothing listens on right now (the system's pick, released again).
 int UnusedLoopbackPort();
 

@@ -21,26 +21,10 @@
 namespace vtr {
 namespace {
 
+using test::CurrentPricesBody;
 using test::Day;
 using test::LogMessages;
 using test::TVTRScriptedServer;
-
-// The service's answer to a current-price request; a value of 0 leaves that quote out.
-std::string PricesBody(const char *ACurrency, const char *AFetchedUtc, double AGold, double ASilver,
-                       double AUsdCad)
-{
-    std::ostringstream body;
-    body << R"({"ok":true,"data":{"currency":")" << ACurrency << R"(","fetchedUtc":")"
-         << AFetchedUtc << '"';
-    if (AGold > 0)
-        body << R"(,"gold":{"price":)" << AGold << '}';
-    if (ASilver > 0)
-        body << R"(,"silver":{"price":)" << ASilver << '}';
-    if (AUsdCad > 0)
-        body << R"(,"fx":{"usdCad":)" << AUsdCad << '}';
-    body << "}}";
-    return body.str();
-}
 
 // A session in Eastern time whose feed asks an in-process service; the feed's results come
 // back through a job inbox, as in the window.
@@ -127,7 +111,7 @@ TEST_F(MarketFeedTest, LiveQuotesAreCachedThenValueThePortfolio)
 {
     Session().AddTransaction(test::Row(Day(2026, 7, 1), "CONTRIBUTION", "CASH", 0, 9000));
     Session().AddTransaction(test::Row(Day(2026, 7, 2), "BUY", "GOLD", 2, 6000));
-    Answer(200, PricesBody("CAD", "2026-07-17T13:05:00Z", 3312.45, 41.2, 1.3654));
+    Answer(200, CurrentPricesBody("CAD", "2026-07-17T13:05:00Z", 3312.45, 41.2, 1.3654));
     QSignalSpy answered(&FFeed, &TVTRMarketFeed::ServiceAnswered);
 
     ASSERT_TRUE(RefreshAndWait());
@@ -161,7 +145,7 @@ TEST_F(MarketFeedTest, AFailedRefreshKeepsTheQuotesOnDisplay)
         {"an error before any quote", 503, "",
          QStringLiteral("Refresh failed - no cached data yet | Vantrell API returned HTTP 503."),
          0},
-        {"quotes", 200, PricesBody("CAD", "2026-07-17T13:05:00Z", 3300, 40, 1.37),
+        {"quotes", 200, CurrentPricesBody("CAD", "2026-07-17T13:05:00Z", 3300, 40, 1.37),
          QStringLiteral("Updated live spot Jul 17, 9:05 am | "), 3300},
         {"an error after quotes", 503, "",
          QStringLiteral("Refresh failed - using cached data | Vantrell API returned HTTP 503."),
@@ -187,7 +171,7 @@ TEST_F(MarketFeedTest, AnAnswerForTheOldCurrencyIsDroppedAndAskedAgain)
     cachedUsd.GoldPrice = 2300;
     cachedUsd.RetrievedUTC = Day(2026, 7, 16) + 14.0 / 24;
     FWorld.Database().SaveMarketSnapshot(cachedUsd);
-    Answer(200, PricesBody("CAD", "2026-07-17T13:05:00Z", 3300, 40, 1.37), true);
+    Answer(200, CurrentPricesBody("CAD", "2026-07-17T13:05:00Z", 3300, 40, 1.37), true);
     FFeed.Refresh();
     ASSERT_TRUE(WaitForRequests(1));
 
@@ -197,7 +181,7 @@ TEST_F(MarketFeedTest, AnAnswerForTheOldCurrencyIsDroppedAndAskedAgain)
     EXPECT_EQ(Session().MarketSnapshot().GoldPrice, 2300);
     EXPECT_EQ(Status(), QStringLiteral("Cached live spot Jul 16, 10:00 am | "));
 
-    Answer(200, PricesBody("USD", "2026-07-17T13:06:00Z", 2400, 29.5, 1.37));
+    Answer(200, CurrentPricesBody("USD", "2026-07-17T13:06:00Z", 2400, 29.5, 1.37));
     FServer.Release();
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return FServer.RequestCount() == 2 && !FFeed.RefreshInProgress(); }, 20000));
@@ -219,7 +203,7 @@ TEST_F(MarketFeedTest, AFailedAnswerForTheOldCurrencyStillAsksForTheNewOne)
     ASSERT_TRUE(WaitForRequests(1));
     Session().ChangeBaseCurrency(TVTRBaseCurrency::USD);
 
-    Answer(200, PricesBody("USD", "2026-07-17T13:06:00Z", 2400, 29.5, 1.37));
+    Answer(200, CurrentPricesBody("USD", "2026-07-17T13:06:00Z", 2400, 29.5, 1.37));
     FServer.Release();
 
     EXPECT_TRUE(
@@ -240,7 +224,7 @@ TEST_F(MarketFeedTest, QuotesWaitingForTheCacheAreNotShownAfterACurrencyChange)
             mismatched << QStringLiteral("%1 quotes in a %2 portfolio")
                               .arg(quotes, Session().BaseCurrencyCode());
     });
-    Answer(200, PricesBody("CAD", "2026-07-17T13:05:00Z", 3300, 40, 1.37));
+    Answer(200, CurrentPricesBody("CAD", "2026-07-17T13:05:00Z", 3300, 40, 1.37));
     auto other = std::make_unique<SQLite::Database>(FWorld.Database().DatabasePath().toStdString(),
                                                     SQLite::OPEN_READWRITE);
     other->exec("BEGIN IMMEDIATE");
@@ -250,7 +234,7 @@ TEST_F(MarketFeedTest, QuotesWaitingForTheCacheAreNotShownAfterACurrencyChange)
     other.reset();
 
     // The USD answer is held back while the CAD save is tried again.
-    Answer(200, PricesBody("USD", "2026-07-17T13:06:00Z", 2400, 29.5, 1.37), true);
+    Answer(200, CurrentPricesBody("USD", "2026-07-17T13:06:00Z", 2400, 29.5, 1.37), true);
     Session().ChangeBaseCurrency(TVTRBaseCurrency::USD);
     ASSERT_TRUE(WaitForRequests(2));
     // Long enough for the next try of the CAD save; what it did is checked below.

@@ -2,6 +2,7 @@
 
 #include "ledger/ledger_fixture.h"
 #include "planning/planning_fixture.h"
+#include "storage/seed_policy.h"
 
 #include "ledger/transaction_repository.h"
 #include "planning/plan_lifecycle.h"
@@ -17,26 +18,14 @@ using test::ErrorOf;
 using test::LogMessages;
 using test::PlanInput;
 using test::PlanResult;
+using test::Quotes;
 using test::Row;
+using test::SeedPolicy;
 using test::TVTRSessionFixture;
 using test::TVTRSessionSignals;
 
 const QString SummarySignal = QStringLiteral("SummaryChanged");
 const QString LedgerSignal = QStringLiteral("LedgerChanged");
-
-// Quotes as the service or the cache hands them over; a value of 0 is a quote it lacks.
-TVTRMarketSnapshot Quotes(const char *ACurrency, double AGold, double ASilver, double ARate)
-{
-    TVTRMarketSnapshot snapshot;
-    snapshot.QuoteCurrency = QString::fromLatin1(ACurrency);
-    snapshot.HasGoldPrice = AGold > 0;
-    snapshot.GoldPrice = AGold;
-    snapshot.HasSilverPrice = ASilver > 0;
-    snapshot.SilverPrice = ASilver;
-    snapshot.HasUSDCADRate = ARate > 0;
-    snapshot.USDCADRate = ARate;
-    return snapshot;
-}
 
 // A plan the Weekly Plan page calculated at these spot prices on ADate; it buys both metals.
 TVTRCalculatedWeeklyPlan PlanPricedAt(double AGold, double ASilver, TDateTime ADate)
@@ -89,25 +78,6 @@ QStringList StoredState(SQLite::Database &AConnection)
     return lines;
 }
 
-TVTRPolicySettings SeedPolicy()
-{
-    TVTRPolicySettings policy;
-    policy.PolicyVersion = QStringLiteral("1.0");
-    policy.WeeklyContributionAmount = 200;
-    policy.RebalanceMethod = QStringLiteral("NEW_CONTRIBUTIONS");
-    policy.GoldMinimum = 35;
-    policy.GoldTarget = 40;
-    policy.GoldMaximum = 45;
-    policy.SilverMinimum = 35;
-    policy.SilverTarget = 40;
-    policy.SilverMaximum = 50;
-    policy.CashMinimum = 15;
-    policy.CashTarget = 20;
-    policy.CashMaximum = 25;
-    policy.CashAbsoluteMinimum = 10;
-    return policy;
-}
-
 TEST(PortfolioSessionTest, StartsInTheStoredCurrencyWithoutQuotes)
 {
     for (const char *stored : {"CAD", "USD"}) {
@@ -158,7 +128,8 @@ TEST(PortfolioSessionTest, ValuationFollowsTheServerOrTheLastPlanPricedByHand)
     const QStringList refreshed {QStringLiteral("MarketChanged"), SummarySignal};
     const QStringList reset {QStringLiteral("MarketReset"), SummarySignal};
     const TStep steps[] = {
-        {"server quotes", [&] { session.ApplyMarketSnapshot(Quotes("CAD", 3000, 40, 1.35)); },
+        {"server quotes",
+         [&] { session.ApplyMarketSnapshot(Quotes(QStringLiteral("CAD"), 3000, 40, 1.35)); },
          refreshed, QStringLiteral("SERVER"), 3000, 40, 1.35, today, 6000, 4000, 3000, true},
         {"a plan priced by hand",
          // The plan's time of day plays no part in the day its prices are of.
@@ -168,8 +139,9 @@ TEST(PortfolioSessionTest, ValuationFollowsTheServerOrTheLastPlanPricedByHand)
          planned, QStringLiteral("MANUAL"), 3500, 45, 1.35, Day(2026, 7, 10), 7000, 4500, 3000,
          false},
         {"a refresh while priced by hand",
-         [&] { session.ApplyMarketSnapshot(Quotes("CAD", 3100, 41, 1.36)); }, refreshed,
-         QStringLiteral("MANUAL"), 3500, 45, 1.36, Day(2026, 7, 10), 7000, 4500, 3100, false},
+         [&] { session.ApplyMarketSnapshot(Quotes(QStringLiteral("CAD"), 3100, 41, 1.36)); },
+         refreshed, QStringLiteral("MANUAL"), 3500, 45, 1.36, Day(2026, 7, 10), 7000, 4500, 3100,
+         false},
         {"a plan on the server's prices",
          [&] { session.RecordCalculatedPlan(PlanPricedAt(3100, 41, today), true); }, planned,
          QStringLiteral("SERVER"), 3100, 41, 1.36, today, 6200, 4100, 3100, true},
@@ -219,16 +191,17 @@ TEST(PortfolioSessionTest, SummaryIsInTheBaseCurrencyAtItsQuotes)
         double Contributions;
     };
     const TCase cases[] = {
-        {"CAD at CAD quotes", "CAD", std::nullopt, Quotes("CAD", 3000, 0, rate),
+        {"CAD at CAD quotes", "CAD", std::nullopt, Quotes(QStringLiteral("CAD"), 3000, 0, rate),
          QStringLiteral("CAD"), 3000, cad, cad, 2 * cad},
         {"changed to USD, at USD quotes", "CAD", TVTRBaseCurrency::USD,
-         Quotes("USD", 2200, 0, rate), QStringLiteral("USD"), 2200, cad / rate, cad / rate,
-         2 * cad / rate},
+         Quotes(QStringLiteral("USD"), 2200, 0, rate), QStringLiteral("USD"), 2200, cad / rate,
+         cad / rate, 2 * cad / rate},
         // Without a rate no CAD amount can be shown in USD.
         {"changed to USD, before any quote", "CAD", TVTRBaseCurrency::USD, std::nullopt,
          QStringLiteral("USD"), 0, 0, 0, 0},
-        {"changed back to CAD", "USD", TVTRBaseCurrency::CAD, Quotes("CAD", 3000, 0, rate),
-         QStringLiteral("CAD"), 3000, cad, cad, 2 * cad},
+        {"changed back to CAD", "USD", TVTRBaseCurrency::CAD,
+         Quotes(QStringLiteral("CAD"), 3000, 0, rate), QStringLiteral("CAD"), 3000, cad, cad,
+         2 * cad},
     };
     for (const TCase &row : cases) {
         SCOPED_TRACE(row.Name);

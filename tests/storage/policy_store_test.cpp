@@ -3,6 +3,7 @@
 #include "core/errors.h"
 #include "storage/database.h"
 #include "storage/policy_settings.h"
+#include "storage/seed_policy.h"
 #include "storage/sql.h"
 #include "support/temp_app_data.h"
 #include "support/test_values.h"
@@ -19,27 +20,7 @@ namespace vtr {
 namespace {
 
 using test::ErrorOf;
-
-// The seeded policy: valid as it stands.
-TVTRPolicySettings SeedPolicy()
-{
-    TVTRPolicySettings policy;
-    policy.PolicyVersion = QStringLiteral("1.0");
-    policy.WeeklyContributionAmount = 200;
-    policy.RebalanceMethod = QStringLiteral("NEW_CONTRIBUTIONS");
-    policy.AvoidRoutineSales = true;
-    policy.GoldMinimum = 35;
-    policy.GoldTarget = 40;
-    policy.GoldMaximum = 45;
-    policy.SilverMinimum = 35;
-    policy.SilverTarget = 40;
-    policy.SilverMaximum = 50;
-    policy.CashMinimum = 15;
-    policy.CashTarget = 20;
-    policy.CashMaximum = 25;
-    policy.CashAbsoluteMinimum = 10;
-    return policy;
-}
+using test::SeedPolicy;
 
 void ExpectSamePolicy(const TVTRPolicySettings &AActual, const TVTRPolicySettings &AExpected)
 {
