@@ -86,9 +86,11 @@ TVTRWeeklyPlanWorkflow::RemoveAwaitingPlan(std::optional<qint64> ASelectedPlanID
                           RemoveWeeklyPlanWarningText(*plan, FSession.Format()),
                           TVTRDefaultAnswer::No))
         return std::nullopt;
+    // Taken before the removal: the views it updates may reload the list AShownPlans is.
+    const qint64 planId = plan->ID;
     const bool contributionRemoved = !HasLostContribution(*plan);
-    FSession.RemoveAwaitingPlan(plan->ID);
-    return TRemoved {plan->ID, RemovedWeeklyPlanStatusText(plan->ID, contributionRemoved)};
+    FSession.RemoveAwaitingPlan(planId);
+    return TRemoved {planId, RemovedWeeklyPlanStatusText(planId, contributionRemoved)};
 }
 
 bool TVTRWeeklyPlanWorkflow::ExportHistory()

@@ -18,6 +18,7 @@ using test::ErrorOf;
 using test::LogMessages;
 using test::PlanInput;
 using test::PlanResult;
+using test::QueryLines;
 using test::Quotes;
 using test::Row;
 using test::SeedPolicy;
@@ -55,7 +56,7 @@ QString ImportFile(const char *AName)
 // Every stored row a refused action could have touched, one line each.
 QStringList StoredState(SQLite::Database &AConnection)
 {
-    const char *queries[] = {
+    const std::initializer_list<const char *> queries = {
         "SELECT 'transaction', id, transaction_type, original_amount, fine_ounces, source "
         "FROM transactions ORDER BY id",
         "SELECT 'plan', id, status, contribution_transaction_id FROM weekly_plans ORDER BY id",
@@ -65,17 +66,7 @@ QStringList StoredState(SQLite::Database &AConnection)
         "absolute_minimum_percent FROM portfolio_allocations ORDER BY asset_id",
         "SELECT 'portfolio', id, base_currency FROM portfolios",
     };
-    QStringList lines;
-    for (const char *sql : queries) {
-        SQLite::Statement query(AConnection, sql);
-        while (query.executeStep()) {
-            QStringList columns;
-            for (int i = 0; i < query.getColumnCount(); ++i)
-                columns << QString::fromStdString(query.getColumn(i).getString());
-            lines << columns.join(QLatin1Char(' '));
-        }
-    }
-    return lines;
+    return QueryLines(AConnection, queries);
 }
 
 TEST(PortfolioSessionTest, StartsInTheStoredCurrencyWithoutQuotes)

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
 
 namespace vtr::test {
@@ -85,6 +86,23 @@ inline QStringList LogMessages()
     for (const QString &line : text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
         messages << line.mid(24);
     return messages;
+}
+
+// The rows of each query in turn, one line each, their columns joined by blanks.
+inline QStringList QueryLines(SQLite::Database &AConnection,
+                              std::initializer_list<const char *> AQueries)
+{
+    QStringList lines;
+    for (const char *sql : AQueries) {
+        SQLite::Statement query(AConnection, sql);
+        while (query.executeStep()) {
+            QStringList columns;
+            for (int i = 0; i < query.getColumnCount(); ++i)
+                columns << QString::fromStdString(query.getColumn(i).getString());
+            lines << columns.join(QLatin1Char(' '));
+        }
+    }
+    return lines;
 }
 
 } // namespace vtr::test
