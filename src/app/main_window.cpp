@@ -99,7 +99,7 @@ void TMainForm::FailStart(const std::exception *AError) noexcept
     // window that has lost its database meanwhile.
     StopBackgroundWork();
     LogException(QStringLiteral("Application initialization"), AError);
-    FDatabase.reset();
+    CloseDatabase();
     try {
         QString text = QStringLiteral("The Vantrell Planner could not be initialized.");
         if (AError)
@@ -138,12 +138,22 @@ void TMainForm::Shutdown() noexcept
         return;
     FShutdownDone = true;
     StopBackgroundWork();
-    // The pages and the session work on the database: they go first.
+    CloseDatabase();
+    LogInfo(QStringLiteral("Vantrell Planner closed."));
+}
+
+void TMainForm::CloseDatabase() noexcept
+{
+    // Everything that works on the database goes first, the pages before the session they
+    // follow; the job inbox is closed already and stays to refuse late results.
     delete centralWidget();
+    delete FMarketFeed;
+    delete FDiagnostics;
     delete FSession;
+    FMarketFeed = nullptr;
+    FDiagnostics = nullptr;
     FSession = nullptr;
     FDatabase.reset();
-    LogInfo(QStringLiteral("Vantrell Planner closed."));
 }
 
 void TMainForm::RunAction(const std::function<void()> &AAction)
@@ -169,7 +179,8 @@ void TMainForm::showEvent(QShowEvent *AEvent)
 
 void TMainForm::BuildSession()
 {
-    FSession = new TVTRPortfolioSession(*FDatabase, FClock, FFormat, this);
+    FSession
+        = new TVTRPortfolioSession(*FDatabase, FClock, FFormat, FPageServices.ReportUncaught, this);
     FMarketFeed = new TVTRMarketFeed(*FSession, FMarketClient, *FJobInbox, FFormat, this);
     FDiagnostics
         = new TVTRServiceDiagnostics(FMarketClient, *FJobInbox, FDatabase->IntegrityStatus(), this);

@@ -65,14 +65,15 @@ public:
     ~TMainForm() override;
 
     TVTRDatabase *Database() const { return FDatabase.get(); }
-    // Everything the pages show and change; null only after a failed start.
+    // Everything the pages show and change; gone once the window has shut down.
     TVTRPortfolioSession &Session() const { return *FSession; }
     // Shared with the running jobs; it tells how many still run.
     std::shared_ptr<TVTRJobMailbox> JobMailbox() const;
 
     // Brings the page up to date, makes it the visible one and highlights its navigation
-    // button. An index outside 0..5 does nothing. Errors of the refresh come out unchanged,
-    // and the previous page then stays visible with its highlight.
+    // button. An index outside 0..5 does nothing. Errors of the page's own refresh come out
+    // unchanged, and the previous page then stays visible with its highlight; those of the
+    // pages that follow a change it announces are reported by the session.
     void ShowPage(int AIndex);
 
     // "<AppDisplayName> - <portfolio> - <base currency> - Policy v<version>".
@@ -110,6 +111,8 @@ private:
     void StopBackgroundWork() noexcept;
     // The shutdown sequence; runs once, from the destructor or a failed start.
     void Shutdown() noexcept;
+    // The widgets, the session and its market feed and diagnostics, then the database.
+    void CloseDatabase() noexcept;
     // The failure path of the guarded start-up: logged, the database closed, the error
     // shown, then the shutdown sequence. AError null stands for a non-standard exception.
     void FailStart(const std::exception *AError) noexcept;

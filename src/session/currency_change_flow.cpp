@@ -15,8 +15,9 @@ TVTRCurrencyChangeOutcome ChangeBaseCurrencyAfterConfirming(TVTRPortfolioSession
         throw EVTRError(NoCurrencySelectedMessage());
     // The stored currency, read again: a store that cannot be read fails the change before
     // the user is asked anything.
-    const QString oldCode = ASession.Database().GetBaseCurrency();
-    if (IsSameCurrency(oldCode, AChosenCode)) {
+    const TVTRBaseCurrency stored = ParseBaseCurrency(ASession.Database().GetBaseCurrency());
+    const QString oldCode = CurrencyCode(stored);
+    if (ParseBaseCurrency(AChosenCode) == stored) {
         ADialogs.ShowInformation(CurrencyAlreadyInUseMessage(AChosenCode));
         return TVTRCurrencyChangeOutcome::AlreadyInUse;
     }

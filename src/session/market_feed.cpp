@@ -40,11 +40,18 @@ TVTRMarketFeed::TVTRMarketFeed(TVTRPortfolioSession &ASession,
     });
     connect(&FSession, &TVTRPortfolioSession::QuotesOutdated, this, [this] {
         // The old currency's quotes are gone: the new one's cache, then its live quotes, each
-        // tried whatever the other does. A refresh that cannot start says so in the status.
-        RunLoggingFailure(QStringLiteral("Cached market data after a currency change"),
-                          [this] { LoadCachedQuotes(); });
-        RunLoggingFailure(QStringLiteral("Market refresh after a currency change"),
-                          [this] { Refresh(); });
+        // tried whatever the other does. The status line tells a refresh that cannot start;
+        // a cache that cannot be read only costs the wait for the live quotes.
+        try {
+            LoadCachedQuotes();
+        } catch (const std::exception &error) {
+            LogException(QStringLiteral("Cached market data after a currency change"), error);
+        }
+        try {
+            Refresh();
+        } catch (const std::exception &error) {
+            LogException(QStringLiteral("Market refresh after a currency change"), error);
+        }
     });
 }
 

@@ -10,8 +10,21 @@
 
 namespace vtr {
 
+TVTRPortfolioSession::TAnnouncement::TAnnouncement(TVTRPortfolioSession &ASession)
+    : FSession(ASession)
+{
+    ++FSession.FAnnouncementDepth;
+}
+
+TVTRPortfolioSession::TAnnouncement::~TAnnouncement()
+{
+    if (--FSession.FAnnouncementDepth == 0)
+        FSession.FFailureShown = false;
+}
+
 TVTRPortfolioSession::TVTRPortfolioSession(TVTRDatabase &ADatabase, const IVTRClock &AClock,
-                                           const TVTRRegionalFormat &AFormat, QObject *AParent)
+                                           const TVTRRegionalFormat &AFormat,
+                                           TFailureReporter AReportFailure, QObject *AParent)
     : QObject(AParent)
     , FDatabase(ADatabase)
     , FClock(AClock)
@@ -22,14 +35,48 @@ TVTRPortfolioSession::TVTRPortfolioSession(TVTRDatabase &ADatabase, const IVTRCl
     , FBaseCurrency(ParseBaseCurrency(ADatabase.GetBaseCurrency()))
     , FPortfolioName(ADatabase.GetActivePortfolioName())
     , FPolicyVersion(ADatabase.GetPolicyVersion())
+    , FReportFailure(std::move(AReportFailure))
 {
     FMarketSnapshot.QuoteCurrency = BaseCurrencyCode();
 }
 
 TVTRPortfolioSession::~TVTRPortfolioSession() = default;
 
+void TVTRPortfolioSession::ReportFollowUpFailure(const std::exception *AError) noexcept
+{
+    if (RefreshesAreQuiet()) {
+        LogException(FRefreshFailureContext, AError);
+        return;
+    }
+    // One cause (a lost database, say) fails every view that follows: one box tells it.
+    if (FFailureShown || !FReportFailure) {
+        LogException(QStringLiteral("Updating the views after a change"), AError);
+        return;
+    }
+    FFailureShown = FAnnouncementDepth > 0;
+    try {
+        FReportFailure(AError);
+    } catch (...) {
+        // The reporter logs before it shows; nothing is left to tell anyone.
+    }
+}
+
+void TVTRPortfolioSession::FollowStoredChange(const std::function<void()> &AStep) noexcept
+{
+    // The step's own failure belongs to the same announcement as its receivers'.
+    const TAnnouncement announcement(*this);
+    try {
+        AStep();
+    } catch (const std::exception &error) {
+        ReportFollowUpFailure(&error);
+    } catch (...) {
+        ReportFollowUpFailure(nullptr);
+    }
+}
+
 void TVTRPortfolioSession::ResetMarket()
 {
+    const TAnnouncement announcement(*this);
     FManualPrices.reset();
     FMarketSnapshot = TVTRMarketSnapshot();
     FMarketSnapshot.QuoteCurrency = BaseCurrencyCode();
@@ -39,6 +86,7 @@ void TVTRPortfolioSession::ResetMarket()
 
 void TVTRPortfolioSession::ApplyMarketSnapshot(const TVTRMarketSnapshot &ASnapshot)
 {
+    const TAnnouncement announcement(*this);
     MergeMarketSnapshot(FMarketSnapshot, ASnapshot);
     emit MarketChanged();
     RecalculateSummary();
@@ -62,6 +110,7 @@ TDateTime TVTRPortfolioSession::PriceDate() const
 
 void TVTRPortfolioSession::RecalculateSummary()
 {
+    const TAnnouncement announcement(*this);
     const TVTRDashboardPrices prices = Prices();
     FSummary = FTransactions->CalculateSummary(prices.GoldPrice, prices.SilverPrice,
                                                prices.UsdCadRate, BaseCurrencyCode());
@@ -71,6 +120,7 @@ void TVTRPortfolioSession::RecalculateSummary()
 void TVTRPortfolioSession::RecordCalculatedPlan(const TVTRCalculatedWeeklyPlan &APlan,
                                                 bool AUseLivePrices)
 {
+    const TAnnouncement announcement(*this);
     FLastPlan = APlan;
     FLastPlanUsedLivePrices = AUseLivePrices;
     if (AUseLivePrices)
@@ -79,11 +129,12 @@ void TVTRPortfolioSession::RecordCalculatedPlan(const TVTRCalculatedWeeklyPlan &
         FManualPrices = TManualPrices {APlan.Input.GoldPrice, APlan.Input.SilverPrice,
                                        DateOf(APlan.Input.PlanDate)};
     emit PlanCalculated();
-    RecalculateSummary();
+    FollowStoredChange([this] { RecalculateSummary(); });
 }
 
 void TVTRPortfolioSession::NotifyLedgerChanged()
 {
+    const TAnnouncement announcement(*this);
     RecalculateSummary();
     emit LedgerChanged();
 }
@@ -91,13 +142,13 @@ void TVTRPortfolioSession::NotifyLedgerChanged()
 void TVTRPortfolioSession::AddTransaction(const TVTRTransaction &ATransaction)
 {
     FTransactions->AddTransaction(ATransaction);
-    NotifyLedgerChanged();
+    FollowStoredChange([this] { NotifyLedgerChanged(); });
 }
 
 void TVTRPortfolioSession::DeleteTransaction(qint64 ATransactionID)
 {
     DeleteLedgerTransaction(FDatabase.Connection(), *FPlans, *FTransactions, ATransactionID);
-    NotifyLedgerChanged();
+    FollowStoredChange([this] { NotifyLedgerChanged(); });
 }
 
 TVTRSgbImportOutcome TVTRPortfolioSession::ImportSgbCsv(const QString &AFileName,
@@ -113,11 +164,11 @@ TVTRSgbImportOutcome TVTRPortfolioSession::ImportSgbCsv(const QString &AFileName
         // The import's error is the one the user needs; the views show the ledger as it is
         // now, and whatever fails on the way only goes to the log.
         FRefreshFailureContext = ARefreshFailureContext;
-        RunLoggingFailure(ARefreshFailureContext, [this] { NotifyLedgerChanged(); });
+        FollowStoredChange([this] { NotifyLedgerChanged(); });
         FRefreshFailureContext.clear();
         throw;
     }
-    NotifyLedgerChanged();
+    FollowStoredChange([this] { NotifyLedgerChanged(); });
     return outcome;
 }
 
@@ -126,21 +177,22 @@ TVTRImplementedWeeklyPlan TVTRPortfolioSession::ImplementPlan(const TVTRCalculat
     const TVTRImplementedWeeklyPlan implemented
         = ImplementWeeklyPlan(FDatabase.Connection(), *FPlans, *FTransactions, APlan.Input,
                               APlan.Result, APlan.UsdCadRate);
-    NotifyLedgerChanged();
+    FollowStoredChange([this] { NotifyLedgerChanged(); });
     return implemented;
 }
 
 void TVTRPortfolioSession::RemoveAwaitingPlan(qint64 APlanID)
 {
     RemoveAwaitingWeeklyPlan(FDatabase.Connection(), *FPlans, *FTransactions, APlanID);
-    NotifyLedgerChanged();
+    FollowStoredChange([this] { NotifyLedgerChanged(); });
 }
 
 void TVTRPortfolioSession::SavePolicy(const TVTRPolicySettings &APolicy)
 {
     FDatabase.SavePolicy(APolicy, FFormat);
     LogInfo(PolicySavedLogLine(APolicy.PolicyVersion));
-    FPolicyVersion = FDatabase.GetPolicyVersion();
+    FPolicyVersion = APolicy.PolicyVersion;
+    const TAnnouncement announcement(*this);
     emit PolicyChanged();
 }
 
@@ -152,8 +204,9 @@ void TVTRPortfolioSession::ChangeBaseCurrency(TVTRBaseCurrency ACurrency)
     FDatabase.SetBaseCurrency(CurrencyCode(ACurrency));
     FBaseCurrency = ACurrency;
     LogInfo(CurrencyChangedLogLine(oldCode, BaseCurrencyCode()));
+    const TAnnouncement announcement(*this);
     emit BaseCurrencyChanged();
-    ResetMarket();
+    FollowStoredChange([this] { ResetMarket(); });
     emit QuotesOutdated();
 }
 

@@ -33,10 +33,13 @@ class TVTRWeeklyPlanRepository;
 // tells what changed through its signals, so no caller has to know who else shows it.
 //
 // Signals are emitted synchronously, before the action returns: whoever shows a message
-// after an action finds every view already up to date. A receiver handles its own errors;
-// an error thrown into a signal would reach neither the action nor its caller. While
-// RefreshesAreQuiet() the action has failed and is about to show its own error, so a
-// receiver's failure then only belongs in the log, under RefreshFailureContext().
+// after an action finds every view already up to date. A receiver must not throw (the error
+// would unwind through Qt into the action): it hands its failure to ReportFollowUpFailure.
+// So does the session when valuing the ledger fails after an action was stored: the action
+// then still returns normally, since what it stored is stored. Of the failures of one
+// announcement only the first is shown; and while RefreshesAreQuiet() the action has failed
+// and is about to show its own error, so they only belong in the log, under
+// RefreshFailureContext().
 //
 // The database and the services must outlive the session. UI thread only.
 class TVTRPortfolioSession : public QObject
@@ -44,11 +47,16 @@ class TVTRPortfolioSession : public QObject
     Q_OBJECT
 
 public:
+    // Logs and shows an error no handler caught; AError null stands for an exception that
+    // is not a std::exception.
+    using TFailureReporter = std::function<void(const std::exception *AError)>;
+
     // Reads the base currency, the portfolio's name and the policy's version; the summary
     // is empty and the snapshot holds no quote until the first market reset. Database errors
-    // come out.
+    // come out. Without AReportFailure, follow-up failures only go to the log.
     TVTRPortfolioSession(TVTRDatabase &ADatabase, const IVTRClock &AClock,
-                         const TVTRRegionalFormat &AFormat, QObject *AParent = nullptr);
+                         const TVTRRegionalFormat &AFormat, TFailureReporter AReportFailure = {},
+                         QObject *AParent = nullptr);
     ~TVTRPortfolioSession() override;
 
     TVTRDatabase &Database() const { return FDatabase; }
@@ -94,13 +102,15 @@ public:
 
     // The Weekly Plan page calculated APlan, on the server's prices or (AUseLivePrices
     // false) on prices typed in, which then value the portfolio until the next plan on the
-    // server's prices or the next market reset: PlanCalculated, then SummaryChanged.
+    // server's prices or the next market reset: PlanCalculated, then SummaryChanged. Throws
+    // nothing.
     void RecordCalculatedPlan(const TVTRCalculatedWeeklyPlan &APlan, bool AUseLivePrices);
     const std::optional<TVTRCalculatedWeeklyPlan> &LastPlan() const { return FLastPlan; }
     // Whether the last plan was calculated on the server's prices.
     bool LastPlanUsedLivePrices() const { return FLastPlanUsedLivePrices; }
 
-    // ---- Actions that change the ledger; each ends with SummaryChanged and LedgerChanged
+    // ---- Actions that change the ledger. Each throws only what keeps it from being stored,
+    // and then changes nothing; once stored it ends with SummaryChanged and LedgerChanged.
 
     void AddTransaction(const TVTRTransaction &ATransaction);
     // DeleteLedgerTransaction's rules and errors.
@@ -118,16 +128,17 @@ public:
 
     // ---- Settings
 
-    // Stores the policy (the store's rules and messages), logs it: PolicyChanged.
+    // Stores the policy (the store's rules and messages, thrown), logs it: PolicyChanged.
     void SavePolicy(const TVTRPolicySettings &APolicy);
-    // Stores ACurrency as the base currency and logs the change: BaseCurrencyChanged, a
-    // market reset on the new currency, then QuotesOutdated. Nothing happens for the currency
-    // in use.
+    // Stores ACurrency as the base currency (the store's errors thrown) and logs the change:
+    // BaseCurrencyChanged, a market reset on the new currency, then QuotesOutdated. Nothing
+    // happens for the currency in use.
     void ChangeBaseCurrency(TVTRBaseCurrency ACurrency);
 
     // See the class comment.
     bool RefreshesAreQuiet() const { return !FRefreshFailureContext.isEmpty(); }
     const QString &RefreshFailureContext() const { return FRefreshFailureContext; }
+    void ReportFollowUpFailure(const std::exception *AError) noexcept;
 
 signals:
     void BaseCurrencyChanged();
@@ -144,8 +155,23 @@ signals:
     void PolicyChanged();
 
 private:
+    // Held while the session announces a change; the outermost one ends the announcement.
+    class TAnnouncement
+    {
+    public:
+        explicit TAnnouncement(TVTRPortfolioSession &ASession);
+        ~TAnnouncement();
+        TAnnouncement(const TAnnouncement &) = delete;
+        TAnnouncement &operator=(const TAnnouncement &) = delete;
+
+    private:
+        TVTRPortfolioSession &FSession;
+    };
+
     // After a ledger action: a new summary, then LedgerChanged.
     void NotifyLedgerChanged();
+    // Runs what follows a stored change; its failure is reported, not thrown.
+    void FollowStoredChange(const std::function<void()> &AStep) noexcept;
 
     TVTRDatabase &FDatabase;
     const IVTRClock &FClock;
@@ -170,6 +196,9 @@ private:
     std::optional<TVTRCalculatedWeeklyPlan> FLastPlan;
     bool FLastPlanUsedLivePrices = true;
     QString FRefreshFailureContext;
+    TFailureReporter FReportFailure;
+    int FAnnouncementDepth = 0;
+    bool FFailureShown = false;
 };
 
 } // namespace vtr

@@ -13,11 +13,6 @@ int BaseCurrencyItemIndex(const QString &AStoredCurrency)
     return index < 0 ? 0 : index;
 }
 
-bool IsSameCurrency(const QString &AOld, const QString &ANew)
-{
-    return AOld.compare(ANew, Qt::CaseInsensitive) == 0;
-}
-
 QString NoCurrencySelectedMessage()
 {
     return QStringLiteral("Select CAD or USD.");

@@ -13,9 +13,6 @@ QStringList BaseCurrencyItems();
 // matches.
 int BaseCurrencyItemIndex(const QString &AStoredCurrency);
 
-// True when both name the same currency, letter case ignored.
-bool IsSameCurrency(const QString &AOld, const QString &ANew);
-
 // "Select CAD or USD." for a combo without a selection.
 QString NoCurrencySelectedMessage();
 // "The portfolio is already using <ACurrency>."

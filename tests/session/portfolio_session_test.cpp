@@ -349,6 +349,82 @@ TEST(PortfolioSessionTest, ARefusedActionSendsNothingAndChangesNothing)
     }
 }
 
+// What is stored stays stored: a failure after it (valuing the ledger again, or a view that
+// follows the change) is reported, once for one change, and the action returns normally.
+TEST(PortfolioSessionTest, AFailureAfterAStoredChangeIsReportedOnceAndNotThrown)
+{
+    const auto failingView = [](TVTRPortfolioSession &ASession, auto ASignal, const char *AText) {
+        QObject::connect(&ASession, ASignal, &ASession, [&ASession, AText] {
+            const EVTRError error {QString::fromLatin1(AText)};
+            ASession.ReportFollowUpFailure(&error);
+        });
+    };
+    struct TCase
+    {
+        const char *Name;
+        std::function<void(TVTRSessionFixture &)> Arrange;
+        std::function<void(TVTRPortfolioSession &)> Act;
+        QStringList Signals;
+        QString Reported;
+        QStringList Stored;
+    };
+    const TCase cases[] = {
+        {"two views fail on one added row",
+         [&](TVTRSessionFixture &AWorld) {
+             failingView(AWorld.Session(), &TVTRPortfolioSession::SummaryChanged, "totals failed");
+             failingView(AWorld.Session(), &TVTRPortfolioSession::LedgerChanged, "list failed");
+         },
+         [](TVTRPortfolioSession &ASession) {
+             ASession.AddTransaction(Row(Day(2026, 7, 1), "CONTRIBUTION", "CASH", 0, 500));
+         },
+         {SummarySignal, LedgerSignal},
+         QStringLiteral("totals failed"),
+         {QStringLiteral("transaction 1 CONTRIBUTION 500.0 0.0 MANUAL")}},
+        {"a plan whose valuation fails",
+         [](TVTRSessionFixture &AWorld) {
+             AWorld.Database().Connection().exec("DROP TABLE transactions");
+         },
+         [](TVTRPortfolioSession &ASession) {
+             ASession.RecordCalculatedPlan(PlanPricedAt(3500, 45, Day(2026, 7, 17)), false);
+         },
+         {QStringLiteral("PlanCalculated")},
+         QStringLiteral("no such table: transactions"),
+         {}},
+        {"a new currency whose valuation fails",
+         [](TVTRSessionFixture &AWorld) {
+             AWorld.Database().Connection().exec("DROP TABLE transactions");
+         },
+         [](TVTRPortfolioSession &ASession) { ASession.ChangeBaseCurrency(TVTRBaseCurrency::USD); },
+         {QStringLiteral("BaseCurrencyChanged"), QStringLiteral("MarketReset"),
+          QStringLiteral("QuotesOutdated")},
+         QStringLiteral("no such table: transactions"),
+         {}},
+    };
+    for (const TCase &row : cases) {
+        SCOPED_TRACE(row.Name);
+        TVTRSessionFixture world;
+        row.Arrange(world);
+        TVTRSessionSignals emitted(world.Session());
+        EXPECT_EQ(ErrorOf([&] { row.Act(world.Session()); }), QString());
+        EXPECT_EQ(emitted.Names(), row.Signals);
+        ASSERT_EQ(world.Reported().size(), 1) << world.Reported().join('\n').toStdString();
+        EXPECT_TRUE(world.Reported()[0].contains(row.Reported))
+            << world.Reported()[0].toStdString();
+        if (!row.Stored.isEmpty()) {
+            EXPECT_EQ(QueryLines(world.Database().Connection(),
+                                 {"SELECT 'transaction', id, transaction_type, original_amount, "
+                                  "fine_ounces, source FROM transactions"}),
+                      row.Stored);
+        }
+    }
+    // The change went through all the same.
+    TVTRSessionFixture world;
+    world.Database().Connection().exec("DROP TABLE transactions");
+    world.Session().ChangeBaseCurrency(TVTRBaseCurrency::USD);
+    EXPECT_EQ(world.Database().GetBaseCurrency(), QStringLiteral("USD"));
+    EXPECT_EQ(world.Session().BaseCurrency(), TVTRBaseCurrency::USD);
+}
+
 TEST(PortfolioSessionTest, ASavedPolicyIsStoredLoggedAndAnnounced)
 {
     TVTRSessionFixture world;

@@ -23,7 +23,8 @@ namespace vtr::test {
 
 // A fresh database (the seeded CAD portfolio and policy, or USD when asked) in a temporary
 // LOCALAPPDATA, today 17 July 2026 at 9:30, and a session on it. A table row builds one of
-// its own, so no row sees what another stored.
+// its own, so no row sees what another stored. The failures the session reports are kept
+// instead of shown.
 class TVTRSessionFixture
 {
 public:
@@ -31,18 +32,24 @@ public:
     {
         FDatabase.Initialize();
         FDatabase.SetBaseCurrency(AStoredCurrency);
-        FSession = std::make_unique<TVTRPortfolioSession>(FDatabase, FClock, FFormat);
+        FSession = std::make_unique<TVTRPortfolioSession>(
+            FDatabase, FClock, FFormat, [this](const std::exception *AError) {
+                FReported << (AError ? QString::fromUtf8(AError->what()) : QStringLiteral("?"));
+            });
     }
 
     TVTRPortfolioSession &Session() { return *FSession; }
     TVTRDatabase &Database() { return FDatabase; }
     const IVTRClock &Clock() const { return FClock; }
+    // The messages of the failures the session reported, in order.
+    const QStringList &Reported() const { return FReported; }
 
 private:
     TVTRTempAppData FAppData;
     TVTRFixedClock FClock {QDateTime(QDate(2026, 7, 17), QTime(9, 30))};
     TVTRRegionalFormat FFormat {QLocale(QStringLiteral("en_CA"))};
     TVTRDatabase FDatabase {FClock};
+    QStringList FReported;
     std::unique_ptr<TVTRPortfolioSession> FSession;
 };
 

@@ -29,14 +29,12 @@ TEST(BaseCurrencyChangeTest, TheStoredCurrencySelectsItsItemAndAnyOtherSelectsCa
     }
 }
 
-TEST(BaseCurrencyChangeTest, TheQuestionKeepsItsLinesAndTheSameCurrencyIgnoresCase)
+TEST(BaseCurrencyChangeTest, TheQuestionKeepsItsLines)
 {
     EXPECT_EQ(CurrencyChangeQuestion(QStringLiteral("CAD"), QStringLiteral("USD")),
               QStringLiteral("Change the portfolio base currency from CAD to USD?\r\n\r\nThis "
                              "changes how portfolio values, gains, and recommendations are "
                              "displayed."));
-    EXPECT_TRUE(IsSameCurrency(QStringLiteral("cad"), QStringLiteral("CAD")));
-    EXPECT_FALSE(IsSameCurrency(QStringLiteral("CAD"), QStringLiteral("USD")));
 }
 
 } // namespace

@@ -60,7 +60,7 @@ TVTRDashboardPage::TVTRDashboardPage(QWidget *APage, const TVTRPageServices &ASe
     BuildReport(FContent);
     FitReport();
     const auto follow = [this](void (TVTRDashboardPage::*AShow)()) {
-        return [this, AShow] { FollowSession(FServices, FSession, [&] { (this->*AShow)(); }); };
+        return [this, AShow] { FollowSession(FSession, [&] { (this->*AShow)(); }); };
     };
     connect(&FSession, &TVTRPortfolioSession::MarketReset, this,
             follow(&TVTRDashboardPage::ResetValues));

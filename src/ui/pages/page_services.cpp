@@ -58,13 +58,15 @@ void RunUnguarded(const TVTRPageServices &AServices, const std::function<void()>
     }
 }
 
-void FollowSession(const TVTRPageServices &AServices, const TVTRPortfolioSession &ASession,
-                   const std::function<void()> &AAction)
+void FollowSession(TVTRPortfolioSession &ASession, const std::function<void()> &AAction)
 {
-    if (ASession.RefreshesAreQuiet())
-        RunLoggingFailure(ASession.RefreshFailureContext(), AAction);
-    else
-        RunUnguarded(AServices, AAction);
+    try {
+        AAction();
+    } catch (const std::exception &error) {
+        ASession.ReportFollowUpFailure(&error);
+    } catch (...) {
+        ASession.ReportFollowUpFailure(nullptr);
+    }
 }
 
 } // namespace vtr

@@ -44,9 +44,7 @@ void RunUserAction(const TVTRPageServices &AServices, const QString &ALogContext
 void RunUnguarded(const TVTRPageServices &AServices, const std::function<void()> &AAction);
 
 // Runs a page's answer to a change the session announced: an error it raises goes to
-// AServices.ReportUncaught, or only to the log while the session's action has failed and is
-// about to show its own error (TVTRPortfolioSession::RefreshesAreQuiet).
-void FollowSession(const TVTRPageServices &AServices, const TVTRPortfolioSession &ASession,
-                   const std::function<void()> &AAction);
+// ASession.ReportFollowUpFailure, so it never unwinds through the session's signal.
+void FollowSession(TVTRPortfolioSession &ASession, const std::function<void()> &AAction);
 
 } // namespace vtr

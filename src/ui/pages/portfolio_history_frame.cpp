@@ -178,7 +178,7 @@ TVTRPortfolioHistoryFrame::TVTRPortfolioHistoryFrame(
     BuildLayout();
     RefreshHistory();
     connect(&FSession, &TVTRPortfolioSession::SummaryChanged, this, [this] {
-        FollowSession(FServices, FSession, [this] {
+        FollowSession(FSession, [this] {
             SetPortfolioContext(FSession.Summary(), FSession.Prices().GoldPrice,
                                 FSession.Prices().SilverPrice, FSession.Prices().UsdCadRate,
                                 FSession.BaseCurrencyCode(), FSession.PriceSource(),

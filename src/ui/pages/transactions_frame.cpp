@@ -46,9 +46,9 @@ TVTRTransactionsFrame::TVTRTransactionsFrame(QWidget *AOwner, TVTRPortfolioSessi
         FillRemaining(AOwner, this);
     }
     connect(&FSession, &TVTRPortfolioSession::SummaryChanged, this,
-            [this] { FollowSession(FServices, FSession, [this] { ShowTotals(); }); });
+            [this] { FollowSession(FSession, [this] { ShowTotals(); }); });
     connect(&FSession, &TVTRPortfolioSession::LedgerChanged, this,
-            [this] { FollowSession(FServices, FSession, [this] { LoadList(); }); });
+            [this] { FollowSession(FSession, [this] { LoadList(); }); });
 }
 
 void TVTRTransactionsFrame::BuildToolbar()

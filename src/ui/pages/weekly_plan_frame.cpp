@@ -112,7 +112,7 @@ TVTRWeeklyPlanFrame::TVTRWeeklyPlanFrame(QWidget *AOwner, TVTRPortfolioSession &
     if (AOwner)
         FillRemaining(AOwner, this);
     const auto follow = [this](void (TVTRWeeklyPlanFrame::*AStep)()) {
-        return [this, AStep] { FollowSession(FServices, FSession, [&] { (this->*AStep)(); }); };
+        return [this, AStep] { FollowSession(FSession, [&] { (this->*AStep)(); }); };
     };
     connect(&FSession, &TVTRPortfolioSession::MarketChanged, this,
             follow(&TVTRWeeklyPlanFrame::FollowMarket));
@@ -546,10 +546,13 @@ void TVTRWeeklyPlanFrame::UseLivePricesClick()
 void TVTRWeeklyPlanFrame::ImplementPlan()
 {
     CalculatePlan();
+    // A copy: quotes arriving while the question is open recalculate the session's plan,
+    // and what is stored must be what the user agreed to.
+    const TVTRCalculatedWeeklyPlan plan = *FSession.LastPlan();
     std::optional<TVTRWeeklyPlanWorkflow::TImplemented> implemented;
     {
         const QScopedValueRollback changing(FChangingLedger, true);
-        implemented = FWorkflow.Implement(*FSession.LastPlan());
+        implemented = FWorkflow.Implement(plan);
     }
     if (!implemented)
         return;
