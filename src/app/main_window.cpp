@@ -30,6 +30,8 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace vtr {
 
 namespace {
@@ -116,11 +118,6 @@ TMainForm::~TMainForm()
     Shutdown();
 }
 
-std::shared_ptr<TVTRJobMailbox> TMainForm::JobMailbox() const
-{
-    return FJobInbox->Mailbox();
-}
-
 void TMainForm::StopBackgroundWork() noexcept
 {
     // From here on a job's result cannot reach this window; the job destroys it.
@@ -147,24 +144,15 @@ void TMainForm::CloseDatabase() noexcept
     // Everything that works on the database goes first, the pages before the session they
     // follow; the job inbox is closed already and stays to refuse late results.
     delete centralWidget();
-    delete FMarketFeed;
-    delete FDiagnostics;
-    delete FSession;
-    FMarketFeed = nullptr;
-    FDiagnostics = nullptr;
-    FSession = nullptr;
+    delete std::exchange(FMarketFeed, nullptr);
+    delete std::exchange(FDiagnostics, nullptr);
+    delete std::exchange(FSession, nullptr);
     FDatabase.reset();
 }
 
 void TMainForm::RunAction(const std::function<void()> &AAction)
 {
-    try {
-        AAction();
-    } catch (const std::exception &error) {
-        ReportUncaughtError(&FDialogs, &error);
-    } catch (...) {
-        ReportUncaughtError(&FDialogs, nullptr);
-    }
+    RunUnguarded(FPageServices, AAction);
 }
 
 void TMainForm::showEvent(QShowEvent *AEvent)
@@ -254,7 +242,7 @@ void TMainForm::BuildPages(QWidget *AParent)
     }
 
     // In the rail's order: a page built later may already follow what an earlier one does.
-    auto *dashboard = new TVTRDashboardPage(pages[DashboardPageIndex], FPageServices, *FSession);
+    auto *dashboard = new TVTRDashboardPage(pages[DashboardPageIndex], *FSession, FPageServices);
     connect(dashboard, &TVTRDashboardPage::OpenPerformanceRequested, this,
             [this] { RunAction([this] { ShowPage(PerformancePageIndex); }); });
     auto *weeklyPlan
@@ -267,8 +255,8 @@ void TMainForm::BuildPages(QWidget *AParent)
               weeklyPlan,
               transactions,
               FPortfolioHistoryFrame,
-              new TVTRPolicyPage(FPageServices, *FSession, pages[PolicyPageIndex]),
-              new TVTRSettingsPage(FPageServices, *FSession, pages[SettingsPageIndex])};
+              new TVTRPolicyPage(pages[PolicyPageIndex], *FSession, FPageServices),
+              new TVTRSettingsPage(pages[SettingsPageIndex], *FSession, FPageServices)};
 }
 
 void TMainForm::BuildShortcuts()

@@ -5,6 +5,10 @@
 #include "core/job_mailbox.h"
 #include "core/regional_format.h"
 #include "market/market_records.h"
+#include "session/job_inbox.h"
+#include "session/market_feed.h"
+#include "session/portfolio_session.h"
+#include "session/service_diagnostics.h"
 #include "storage/database.h"
 #include "ui/pages/page_services.h"
 
@@ -19,14 +23,10 @@ class QStackedWidget;
 namespace vtr {
 
 class IVTRPage;
-class TVTRJobInbox;
 class TVTRMarketBar;
 class TVTRMarketClient;
-class TVTRMarketFeed;
 class TVTRNavigationRail;
 class TVTRPortfolioHistoryFrame;
-class TVTRPortfolioSession;
-class TVTRServiceDiagnostics;
 class TVTRShortcutSet;
 
 // The main window. Construction starts the log, opens and checks the database, builds
@@ -68,7 +68,7 @@ public:
     // Everything the pages show and change; gone once the window has shut down.
     TVTRPortfolioSession &Session() const { return *FSession; }
     // Shared with the running jobs; it tells how many still run.
-    std::shared_ptr<TVTRJobMailbox> JobMailbox() const;
+    std::shared_ptr<TVTRJobMailbox> JobMailbox() const { return FJobInbox->Mailbox(); }
 
     // Brings the page up to date, makes it the visible one and highlights its navigation
     // button. An index outside 0..5 does nothing. Errors of the page's own refresh come out
@@ -136,9 +136,10 @@ private:
     IVTRDialogs &FDialogs;
     TVTRPageServices FPageServices;
     std::unique_ptr<TVTRDatabase> FDatabase;
-    // Children of the window, built once the database is open.
-    TVTRPortfolioSession *FSession = nullptr;
+    // Results of background jobs land here, from construction to shutdown.
     TVTRJobInbox *FJobInbox = nullptr;
+    // Children built once the database is open; deleted before it closes.
+    TVTRPortfolioSession *FSession = nullptr;
     TVTRMarketFeed *FMarketFeed = nullptr;
     TVTRServiceDiagnostics *FDiagnostics = nullptr;
 

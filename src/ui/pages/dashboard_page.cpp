@@ -44,8 +44,8 @@ int WrappedHeight(const QLabel *ALabel, int AMinimum)
 
 } // namespace
 
-TVTRDashboardPage::TVTRDashboardPage(QWidget *APage, const TVTRPageServices &AServices,
-                                     TVTRPortfolioSession &ASession)
+TVTRDashboardPage::TVTRDashboardPage(QWidget *APage, TVTRPortfolioSession &ASession,
+                                     const TVTRPageServices &AServices)
     : QWidget(APage)
     , FServices(AServices)
     , FSession(ASession)

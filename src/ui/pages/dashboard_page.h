@@ -23,8 +23,8 @@ class TVTRDashboardPage : public QWidget, public IVTRPage
 
 public:
     // Fills APage (which owns it); AServices and ASession must outlive the page.
-    TVTRDashboardPage(QWidget *APage, const TVTRPageServices &AServices,
-                      TVTRPortfolioSession &ASession);
+    TVTRDashboardPage(QWidget *APage, TVTRPortfolioSession &ASession,
+                      const TVTRPageServices &AServices);
 
     // Values the ledger again before the page shows. Database errors come out.
     void Activate() override;

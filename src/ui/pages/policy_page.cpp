@@ -71,9 +71,9 @@ void CreateNoFloorMark(QWidget *ACard, int ATop)
 
 } // namespace
 
-TVTRPolicyPage::TVTRPolicyPage(const TVTRPageServices &AServices, TVTRPortfolioSession &ASession,
-                               QWidget *AParent)
-    : QWidget(AParent)
+TVTRPolicyPage::TVTRPolicyPage(QWidget *APage, TVTRPortfolioSession &ASession,
+                               const TVTRPageServices &AServices)
+    : QWidget(APage)
     , FServices(AServices)
     , FSession(ASession)
 {
@@ -146,8 +146,8 @@ TVTRPolicyPage::TVTRPolicyPage(const TVTRPageServices &AServices, TVTRPortfolioS
     connect(FSavePolicyButton, &TVTRFlatButton::clicked, this,
             [this] { SavePolicyFromControls(); });
     LoadPolicyIntoControls();
-    if (AParent)
-        FillRemaining(AParent, this);
+    if (APage)
+        FillRemaining(APage, this);
 }
 
 void TVTRPolicyPage::LoadPolicyIntoControls()

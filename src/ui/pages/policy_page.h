@@ -28,9 +28,9 @@ class TVTRPolicyPage : public QWidget, public IVTRPage
     Q_OBJECT
 
 public:
-    TVTRPolicyPage(const TVTRPageServices &AServices, TVTRPortfolioSession &ASession,
-                   QWidget *AParent = nullptr);
-    // AParent: the page widget it fills.
+    // The page filling APage (which owns it).
+    TVTRPolicyPage(QWidget *APage, TVTRPortfolioSession &ASession,
+                   const TVTRPageServices &AServices);
 
     void BindShortcuts(TVTRShortcutSet &ASet, int AIndex) override;
     void Activate() override { LoadPolicyIntoControls(); }
@@ -42,9 +42,9 @@ public:
     // The click of SAVE POLICY: reads the boxes (the first that does not read stops the
     // save with "<field> must contain a valid number."), stores the policy, logs
     // "Investment policy saved as version <v>." and confirms with
-    // "The investment policy was saved.". A failure is logged with the context "Saving
-    // investment policy" and shown in an error box; the controls stay as the user left
-    // them.
+    // "The investment policy was saved.". A failure to store is logged with the context
+    // "Saving investment policy" and shown in an error box; the controls stay as the user
+    // left them. What fails in the views that follow the new policy the session reports.
     void SavePolicyFromControls();
 
 private:

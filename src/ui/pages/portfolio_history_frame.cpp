@@ -151,9 +151,8 @@ QTreeView *CreateReportList(QWidget *AParent, const QString &AName, TVTRRecordTa
 } // namespace
 
 TVTRPortfolioHistoryFrame::TVTRPortfolioHistoryFrame(
-    const TVTRPageServices &AServices, TVTRPortfolioSession &ASession,
-    std::shared_ptr<TVTRJobMailbox> AMailbox, std::shared_ptr<const TVTRMarketClient> AClient,
-    QWidget *AParent)
+    QWidget *AParent, TVTRPortfolioSession &ASession, const TVTRPageServices &AServices,
+    std::shared_ptr<TVTRJobMailbox> AMailbox, std::shared_ptr<const TVTRMarketClient> AClient)
     : QWidget(AParent)
     , FServices(AServices)
     , FSession(ASession)
@@ -202,8 +201,8 @@ TVTRPortfolioHistoryFrame *TVTRPortfolioHistoryFrame::Create(
     QWidget *AOwner, TVTRPortfolioSession &ASession, const TVTRPageServices &AServices,
     std::shared_ptr<TVTRJobMailbox> AMailbox, std::shared_ptr<const TVTRMarketClient> AClient)
 {
-    auto *frame = new TVTRPortfolioHistoryFrame(AServices, ASession, std::move(AMailbox),
-                                                std::move(AClient), AOwner);
+    auto *frame = new TVTRPortfolioHistoryFrame(AOwner, ASession, AServices, std::move(AMailbox),
+                                                std::move(AClient));
     if (AOwner) {
         auto *layout = qobject_cast<QBoxLayout *>(AOwner->layout());
         if (!layout) {

@@ -35,7 +35,7 @@ class TVTRPortfolioSession;
 
 // The Performance page: a header to save the weekly close of a chosen Friday, the daily
 // performance toolbar (ranges, status line, refresh), three chart modes over one chart, the
-// list of daily points and the saved weekly closes of the database's base currency.
+// list of daily points and the saved weekly closes of the session's base currency.
 //
 // It is the view of the weekly-close and daily-series controllers, valuing what the session
 // values. Their requests run as background jobs posted back through a job mailbox (whose
@@ -52,10 +52,10 @@ public:
     // ASession and everything in AServices must outlive the page; AMailbox and AClient are
     // shared with the page's background jobs, which may outlive it. The page follows the
     // session's summary (SetPortfolioContext).
-    TVTRPortfolioHistoryFrame(const TVTRPageServices &AServices, TVTRPortfolioSession &ASession,
+    TVTRPortfolioHistoryFrame(QWidget *AParent, TVTRPortfolioSession &ASession,
+                              const TVTRPageServices &AServices,
                               std::shared_ptr<TVTRJobMailbox> AMailbox,
-                              std::shared_ptr<const TVTRMarketClient> AClient,
-                              QWidget *AParent = nullptr);
+                              std::shared_ptr<const TVTRMarketClient> AClient);
     ~TVTRPortfolioHistoryFrame() override;
 
     // A new page filling AOwner with a 6-pixel margin, owned by AOwner, its saved weekly

@@ -31,9 +31,9 @@ void CreateProviderLine(QWidget *ACard, const QString &ACaption, const QString &
 
 } // namespace
 
-TVTRSettingsPage::TVTRSettingsPage(const TVTRPageServices &AServices,
-                                   TVTRPortfolioSession &ASession, QWidget *AParent)
-    : QWidget(AParent)
+TVTRSettingsPage::TVTRSettingsPage(QWidget *APage, TVTRPortfolioSession &ASession,
+                                   const TVTRPageServices &AServices)
+    : QWidget(APage)
     , FServices(AServices)
     , FSession(ASession)
 {
@@ -80,8 +80,8 @@ TVTRSettingsPage::TVTRSettingsPage(const TVTRPageServices &AServices,
     LoadBaseCurrencyIntoCombo();
     connect(&FSession, &TVTRPortfolioSession::BaseCurrencyChanged, this,
             [this] { LoadBaseCurrencyIntoCombo(); });
-    if (AParent)
-        FillRemaining(AParent, this);
+    if (APage)
+        FillRemaining(APage, this);
 }
 
 void TVTRSettingsPage::LoadBaseCurrencyIntoCombo()

@@ -23,9 +23,9 @@ class TVTRSettingsPage : public QWidget, public IVTRPage
     Q_OBJECT
 
 public:
-    TVTRSettingsPage(const TVTRPageServices &AServices, TVTRPortfolioSession &ASession,
-                     QWidget *AParent = nullptr);
-    // AParent: the page widget it fills.
+    // The page filling APage (which owns it).
+    TVTRSettingsPage(QWidget *APage, TVTRPortfolioSession &ASession,
+                     const TVTRPageServices &AServices);
 
     void BindShortcuts(TVTRShortcutSet &ASet, int AIndex) override;
     void Activate() override { LoadBaseCurrencyIntoCombo(); }

@@ -25,15 +25,15 @@ class TVTRTransactionsFrame : public QWidget, public IVTRPage
     Q_OBJECT
 
 public:
-    // The page filling AOwner (which owns it) below the page's header. It loads nothing
-    // until Activate or the
-    // session's next change. ASession and AServices must outlive the page.
+    // The page filling AOwner (which owns it) below the page's header. Its list loads on
+    // Activate and on the session's ledger changes, its totals on every new summary.
+    // ASession and AServices must outlive the page.
     TVTRTransactionsFrame(QWidget *AOwner, TVTRPortfolioSession &ASession,
                           const TVTRPageServices &AServices);
 
-    // Reloads the list and values the ledger again. Database errors come out.
     void BindShortcuts(TVTRShortcutSet &ASet, int AIndex) override;
     void Activate() override { RefreshData(); }
+    // Reloads the list and values the ledger again. Database errors come out.
     void RefreshData();
 
     // The three toolbar actions; each shows its own messages and errors.

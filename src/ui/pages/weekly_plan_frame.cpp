@@ -586,7 +586,7 @@ void TVTRWeeklyPlanFrame::ImportUpdatedCsv()
     }
     if (!outcome)
         return;
-    // The rows are stored and the report tells the user so: a history that cannot be
+    // The rows are stored and the report below tells the user so: a history that cannot be
     // reloaded now (the database the plan's completion failed on) only goes to the log.
     RunLoggingFailure(QStringLiteral("Reloading the weekly plan history after an import"),
                       [this] { LoadPlanHistory(); });
