@@ -33,8 +33,8 @@ class TVTRMarketFeed : public QObject
     Q_OBJECT
 
 public:
-    // ASession, AInbox and AFormat must outlive the feed; AClient is shared with the jobs,
-    // which may outlive it.
+    // ASession and AFormat must outlive the feed; AClient is shared with the jobs, which may
+    // outlive it, and so may AInbox: a result that arrives after the feed is gone is dropped.
     TVTRMarketFeed(TVTRPortfolioSession &ASession, std::shared_ptr<const TVTRMarketClient> AClient,
                    TVTRJobInbox &AInbox, const TVTRRegionalFormat &AFormat,
                    QObject *AParent = nullptr);

@@ -42,8 +42,9 @@ class TVTRServiceDiagnostics : public QObject
     Q_OBJECT
 
 public:
-    // AClient is shared with the jobs, which may outlive this object; AInbox must outlive
-    // it. AIntegrityStatus: the database's, for the status hint.
+    // AClient is shared with the jobs, which may outlive this object, and so may AInbox: a
+    // result that arrives after this object is gone is dropped. AIntegrityStatus: the
+    // database's, for the status hint.
     TVTRServiceDiagnostics(std::shared_ptr<const TVTRMarketClient> AClient, TVTRJobInbox &AInbox,
                            QString AIntegrityStatus, QObject *AParent = nullptr);
 
