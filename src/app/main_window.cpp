@@ -141,8 +141,9 @@ void TMainForm::Shutdown() noexcept
 
 void TMainForm::CloseDatabase() noexcept
 {
-    // Everything that works on the database goes first, the pages before the session they
-    // follow; the job inbox is closed already and stays to refuse late results.
+    // Everything that works on the database goes first: the pages with the shortcuts that
+    // act on them, then the session they follow; the job inbox is closed already and stays
+    // to refuse late results.
     delete centralWidget();
     delete std::exchange(FMarketFeed, nullptr);
     delete std::exchange(FDiagnostics, nullptr);
@@ -261,8 +262,9 @@ void TMainForm::BuildPages(QWidget *AParent)
 
 void TMainForm::BuildShortcuts()
 {
+    // On the shell, so that they go with the pages they act on.
     FShortcuts = new TVTRShortcutSet(
-        this, [this](const TVTRShortcutSet::TAction &AAction) { RunAction(AAction); });
+        centralWidget(), [this](const TVTRShortcutSet::TAction &AAction) { RunAction(AAction); });
     for (int index = 0; index < PageCount; ++index) {
         FShortcuts->Add(PageShortcut(index), [this, index] { ShowPage(index); });
         FNavigationPanel->NavButton(index)->setToolTip(

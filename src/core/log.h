@@ -38,8 +38,9 @@ void WriteLogLine(const QString &ALevel, const QString &AMessage) noexcept;
 // demangled C++ type for anything else.
 QString ExceptionTypeName(const std::exception &AException);
 
-// Runs a step whose failure the user is not shown, because another error is about to be:
-// an error it raises only goes to the log under ALogContext.
+// Runs a step whose failure the user is not shown, because another error is about to be or
+// something else tells it (a status line): an error it raises only goes to the log under
+// ALogContext.
 void RunLoggingFailure(const QString &ALogContext, const std::function<void()> &AAction) noexcept;
 
 } // namespace vtr

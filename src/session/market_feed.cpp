@@ -42,16 +42,10 @@ TVTRMarketFeed::TVTRMarketFeed(TVTRPortfolioSession &ASession,
         // The old currency's quotes are gone: the new one's cache, then its live quotes, each
         // tried whatever the other does. The status line tells a refresh that cannot start;
         // a cache that cannot be read only costs the wait for the live quotes.
-        try {
-            LoadCachedQuotes();
-        } catch (const std::exception &error) {
-            LogException(QStringLiteral("Cached market data after a currency change"), error);
-        }
-        try {
-            Refresh();
-        } catch (const std::exception &error) {
-            LogException(QStringLiteral("Market refresh after a currency change"), error);
-        }
+        RunLoggingFailure(QStringLiteral("Cached market data after a currency change"),
+                          [this] { LoadCachedQuotes(); });
+        RunLoggingFailure(QStringLiteral("Market refresh after a currency change"),
+                          [this] { Refresh(); });
     });
 }
 
@@ -63,11 +57,8 @@ void TVTRMarketFeed::StartTimer(int AMinutes)
     FTimer->setObjectName(QStringLiteral("MarketRefreshTimer"));
     FTimer->setInterval(AMinutes * 60000);
     connect(FTimer, &QTimer::timeout, this, [this] {
-        try {
-            Refresh();
-        } catch (const std::exception &error) {
-            LogException(QStringLiteral("Timed market refresh"), error);
-        }
+        // The status line tells a refresh that cannot start.
+        RunLoggingFailure(QStringLiteral("Timed market refresh"), [this] { Refresh(); });
     });
     FTimer->start();
 }
@@ -149,8 +140,6 @@ void TVTRMarketFeed::StoreLiveQuotes(const TVTRMarketSnapshot &ASnapshot, quint6
         return;
     try {
         FSession.Database().SaveMarketSnapshot(ASnapshot);
-        ShowQuotes(ASnapshot, false);
-        return;
     } catch (const EVTRDatabaseBusyError &busy) {
         if (ARetriesLeft > 0) {
             QTimer::singleShot(LiveQuotesCacheRetryMilliseconds, this,
@@ -160,15 +149,22 @@ void TVTRMarketFeed::StoreLiveQuotes(const TVTRMarketSnapshot &ASnapshot, quint6
             return;
         }
         LogException(QStringLiteral("Saving live market cache"), busy);
+        emit StatusTextChanged(QStringLiteral("Market data received but cache failed"));
+        return;
     } catch (const std::exception &saveError) {
         LogException(QStringLiteral("Saving live market cache"), saveError);
+        emit StatusTextChanged(QStringLiteral("Market data received but cache failed"));
+        return;
     }
-    emit StatusTextChanged(QStringLiteral("Market data received but cache failed"));
+    ShowQuotes(ASnapshot, false);
 }
 
 void TVTRMarketFeed::ShowQuotes(const TVTRMarketSnapshot &ASnapshot, bool AFromCache)
 {
-    FSession.ApplyMarketSnapshot(ASnapshot);
+    // The quotes are merged and shown before the portfolio is valued at them; only that
+    // can fail here, and the quotes stay.
+    RunLoggingFailure(QStringLiteral("Valuing the portfolio at new market data"),
+                      [&] { FSession.ApplyMarketSnapshot(ASnapshot); });
     const QString warning = ASnapshot.WarningMessage.trimmed();
     emit StatusChanged(
         FormatMarketStatus(FSession.MarketSnapshot().RetrievedUTC, AFromCache, warning, FFormat),

@@ -1,5 +1,6 @@
 #include "session/portfolio_session.h"
 
+#include "core/errors.h"
 #include "core/log.h"
 #include "ledger/transaction_repository.h"
 #include "market/snapshot_merge.h"
@@ -7,6 +8,8 @@
 #include "storage/base_currency_change.h"
 #include "storage/database.h"
 #include "storage/policy_form.h"
+
+#include <QScopedValueRollback>
 
 namespace vtr {
 
@@ -55,13 +58,29 @@ void TVTRPortfolioSession::ReportFollowUpFailure(const std::exception *AError) n
     }
     FFailureShown = FAnnouncementDepth > 0;
     try {
-        FReportFailure(AError);
+        if (!FAfterStore) {
+            FReportFailure(AError);
+            return;
+        }
+        // The reason alone may even say nothing was changed (a busy or full database).
+        const EVTRError saved(
+            QStringLiteral("The change was saved, but the window could not be brought up to "
+                           "date: ")
+            + (AError ? QString::fromUtf8(AError->what())
+                      : QStringLiteral("An unexpected error occurred.")));
+        FReportFailure(&saved);
     } catch (...) {
         // The reporter logs before it shows; nothing is left to tell anyone.
     }
 }
 
 void TVTRPortfolioSession::FollowStoredChange(const std::function<void()> &AStep) noexcept
+{
+    const QScopedValueRollback afterStore(FAfterStore, true);
+    FollowChange(AStep);
+}
+
+void TVTRPortfolioSession::FollowChange(const std::function<void()> &AStep) noexcept
 {
     // The step's own failure belongs to the same announcement as its receivers'.
     const TAnnouncement announcement(*this);
@@ -72,6 +91,21 @@ void TVTRPortfolioSession::FollowStoredChange(const std::function<void()> &AStep
     } catch (...) {
         ReportFollowUpFailure(nullptr);
     }
+}
+
+void TVTRPortfolioSession::RunQuietly(const QString &AContext,
+                                      const std::function<void()> &AStep) noexcept
+{
+    const QString previous = FRefreshFailureContext;
+    FRefreshFailureContext = AContext;
+    try {
+        AStep();
+    } catch (const std::exception &error) {
+        LogException(AContext, error);
+    } catch (...) {
+        LogException(AContext, nullptr);
+    }
+    FRefreshFailureContext = previous;
 }
 
 void TVTRPortfolioSession::ResetMarket()
@@ -129,7 +163,7 @@ void TVTRPortfolioSession::RecordCalculatedPlan(const TVTRCalculatedWeeklyPlan &
         FManualPrices = TManualPrices {APlan.Input.GoldPrice, APlan.Input.SilverPrice,
                                        DateOf(APlan.Input.PlanDate)};
     emit PlanCalculated();
-    FollowStoredChange([this] { RecalculateSummary(); });
+    FollowChange([this] { RecalculateSummary(); });
 }
 
 void TVTRPortfolioSession::NotifyLedgerChanged()
@@ -163,9 +197,8 @@ TVTRSgbImportOutcome TVTRPortfolioSession::ImportSgbCsv(const QString &AFileName
     } catch (...) {
         // The import's error is the one the user needs; the views show the ledger as it is
         // now, and whatever fails on the way only goes to the log.
-        FRefreshFailureContext = ARefreshFailureContext;
-        FollowStoredChange([this] { NotifyLedgerChanged(); });
-        FRefreshFailureContext.clear();
+        RunQuietly(ARefreshFailureContext,
+                   [this] { FollowStoredChange([this] { NotifyLedgerChanged(); }); });
         throw;
     }
     FollowStoredChange([this] { NotifyLedgerChanged(); });
@@ -198,9 +231,11 @@ void TVTRPortfolioSession::SavePolicy(const TVTRPolicySettings &APolicy)
 
 void TVTRPortfolioSession::ChangeBaseCurrency(TVTRBaseCurrency ACurrency)
 {
-    if (ACurrency == FBaseCurrency)
+    // The store is asked too: a currency stored behind the session's back is put right.
+    const TVTRBaseCurrency stored = ParseBaseCurrency(FDatabase.GetBaseCurrency());
+    if (ACurrency == FBaseCurrency && ACurrency == stored)
         return;
-    const QString oldCode = BaseCurrencyCode();
+    const QString oldCode = CurrencyCode(stored);
     FDatabase.SetBaseCurrency(CurrencyCode(ACurrency));
     FBaseCurrency = ACurrency;
     LogInfo(CurrencyChangedLogLine(oldCode, BaseCurrencyCode()));

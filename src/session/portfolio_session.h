@@ -132,13 +132,17 @@ public:
     void SavePolicy(const TVTRPolicySettings &APolicy);
     // Stores ACurrency as the base currency (the store's errors thrown) and logs the change:
     // BaseCurrencyChanged, a market reset on the new currency, then QuotesOutdated. Nothing
-    // happens for the currency in use.
+    // happens for the currency in use and stored.
     void ChangeBaseCurrency(TVTRBaseCurrency ACurrency);
 
     // See the class comment.
     bool RefreshesAreQuiet() const { return !FRefreshFailureContext.isEmpty(); }
     const QString &RefreshFailureContext() const { return FRefreshFailureContext; }
+    // A failure after a stored change says the change was saved, so nobody enters it again.
     void ReportFollowUpFailure(const std::exception *AError) noexcept;
+    // Runs AStep while an action's own error is about to be shown: its failure, and those of
+    // the views that follow what it announces, only go to the log under AContext.
+    void RunQuietly(const QString &AContext, const std::function<void()> &AStep) noexcept;
 
 signals:
     void BaseCurrencyChanged();
@@ -170,7 +174,9 @@ private:
 
     // After a ledger action: a new summary, then LedgerChanged.
     void NotifyLedgerChanged();
-    // Runs what follows a stored change; its failure is reported, not thrown.
+    // Runs what follows a change; its failure is reported, not thrown.
+    void FollowChange(const std::function<void()> &AStep) noexcept;
+    // As FollowChange, after a change was stored.
     void FollowStoredChange(const std::function<void()> &AStep) noexcept;
 
     TVTRDatabase &FDatabase;
@@ -198,6 +204,8 @@ private:
     QString FRefreshFailureContext;
     TFailureReporter FReportFailure;
     int FAnnouncementDepth = 0;
+    // Inside what follows a stored change.
+    bool FAfterStore = false;
     bool FFailureShown = false;
 };
 

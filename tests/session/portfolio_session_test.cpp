@@ -378,7 +378,8 @@ TEST(PortfolioSessionTest, AFailureAfterAStoredChangeIsReportedOnceAndNotThrown)
              ASession.AddTransaction(Row(Day(2026, 7, 1), "CONTRIBUTION", "CASH", 0, 500));
          },
          {SummarySignal, LedgerSignal},
-         QStringLiteral("totals failed"),
+         QStringLiteral("The change was saved, but the window could not be brought up to date: "
+                        "totals failed"),
          {QStringLiteral("transaction 1 CONTRIBUTION 500.0 0.0 MANUAL")}},
         {"a plan whose valuation fails",
          [](TVTRSessionFixture &AWorld) {
@@ -387,6 +388,7 @@ TEST(PortfolioSessionTest, AFailureAfterAStoredChangeIsReportedOnceAndNotThrown)
          [](TVTRPortfolioSession &ASession) {
              ASession.RecordCalculatedPlan(PlanPricedAt(3500, 45, Day(2026, 7, 17)), false);
          },
+         // Calculating a plan stores nothing, and the report does not claim it did.
          {QStringLiteral("PlanCalculated")},
          QStringLiteral("no such table: transactions"),
          {}},
@@ -397,7 +399,8 @@ TEST(PortfolioSessionTest, AFailureAfterAStoredChangeIsReportedOnceAndNotThrown)
          [](TVTRPortfolioSession &ASession) { ASession.ChangeBaseCurrency(TVTRBaseCurrency::USD); },
          {QStringLiteral("BaseCurrencyChanged"), QStringLiteral("MarketReset"),
           QStringLiteral("QuotesOutdated")},
-         QStringLiteral("no such table: transactions"),
+         QStringLiteral("The change was saved, but the window could not be brought up to date: "
+                        "no such table: transactions"),
          {}},
     };
     for (const TCase &row : cases) {
@@ -410,6 +413,8 @@ TEST(PortfolioSessionTest, AFailureAfterAStoredChangeIsReportedOnceAndNotThrown)
         ASSERT_EQ(world.Reported().size(), 1) << world.Reported().join('\n').toStdString();
         EXPECT_TRUE(world.Reported()[0].contains(row.Reported))
             << world.Reported()[0].toStdString();
+        EXPECT_EQ(world.Reported()[0].contains(QStringLiteral("was saved")),
+                  row.Reported.contains(QStringLiteral("was saved")));
         if (!row.Stored.isEmpty()) {
             EXPECT_EQ(QueryLines(world.Database().Connection(),
                                  {"SELECT 'transaction', id, transaction_type, original_amount, "

@@ -558,7 +558,10 @@ void TVTRWeeklyPlanFrame::ImplementPlan()
         return;
     FContributionEdit->setText(FServices.Format.FormatFloat(QStringLiteral("0.00"), 0));
     SetLifecycleButtons(implemented->Plan.MetalPurchase);
-    LoadPlanHistory();
+    // The plan is stored and the message below says so: a history that cannot be reloaded
+    // now only goes to the log.
+    RunLoggingFailure(QStringLiteral("Reloading the weekly plan history after implementing a plan"),
+                      [this] { LoadPlanHistory(); });
     // The contribution is in the ledger now: the cards show the position it made, and the
     // plan from the boxes as they are (no further contribution) replaces the one implemented.
     CalculatePlanInline();
@@ -578,7 +581,7 @@ void TVTRWeeklyPlanFrame::ImportUpdatedCsv()
         // Rows are committed one by one, so a late failure may have kept some: the history
         // shows the ledger as it is now before the error is shown, which is the one the
         // user needs; a reload failing as well only goes to the log.
-        RunLoggingFailure(failedReload, [this] {
+        FSession.RunQuietly(failedReload, [this] {
             LoadPlanHistory();
             RecalculateKeepingStatus();
         });
@@ -623,7 +626,10 @@ void TVTRWeeklyPlanFrame::RemoveAwaitingPlan()
     if (!removed)
         return;
     SetLifecycleButtons(false);
-    LoadPlanHistory();
+    // The plan is removed and the message below says so: a history that cannot be reloaded
+    // now only goes to the log.
+    RunLoggingFailure(QStringLiteral("Reloading the weekly plan history after removing a plan"),
+                      [this] { LoadPlanHistory(); });
     FStatusLabel->setText(removed->StatusText);
     // The removed contribution no longer funds the plan on screen or the Dashboard's.
     RecalculateKeepingStatus();
