@@ -93,11 +93,12 @@ void TVTRScriptedServer::SetAnswer(TAnswer AAnswer)
     FAnswer = std::move(AAnswer);
 }
 
-void TVTRScriptedServer::SetAnswer(int AStatus, std::string ABody)
+void TVTRScriptedServer::SetAnswer(int AStatus, std::string ABody, bool AHold)
 {
     TAnswer answer;
     answer.Status = AStatus;
     answer.Body = std::move(ABody);
+    answer.Hold = AHold;
     SetAnswer(std::move(answer));
 }
 

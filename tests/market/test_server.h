@@ -71,7 +71,8 @@ public:
     QString Origin() const { return FThread->Origin(); }
 
     void SetAnswer(TAnswer AAnswer);
-    void SetAnswer(int AStatus, std::string ABody);
+    // AHold: the answer waits until Release.
+    void SetAnswer(int AStatus, std::string ABody, bool AHold = false);
     void Release();
 
     std::vector<TRequest> Requests() const;

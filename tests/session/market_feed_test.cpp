@@ -51,11 +51,7 @@ protected:
 
     void Answer(int AStatus, std::string ABody, bool AHold = false)
     {
-        TVTRScriptedServer::TAnswer answer;
-        answer.Status = AStatus;
-        answer.Body = std::move(ABody);
-        answer.Hold = AHold;
-        FServer.SetAnswer(answer);
+        FServer.SetAnswer(AStatus, std::move(ABody), AHold);
     }
 
     bool RefreshAndWait()
