@@ -120,13 +120,9 @@ TMainForm::~TMainForm()
 
 void TMainForm::StopBackgroundWork() noexcept
 {
-    // From here on a job's result cannot reach this window; the job destroys it.
-    if (FJobInbox)
-        FJobInbox->Close();
-    if (FMarketFeed)
-        FMarketFeed->Stop();
-    if (FDiagnostics)
-        FDiagnostics->Stop();
+    // From here on a job's result cannot reach this window; the job destroys it. The timer
+    // goes with the market feed, which closing the database deletes before any event loop.
+    FJobInbox->Close();
 }
 
 void TMainForm::Shutdown() noexcept

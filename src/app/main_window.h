@@ -107,7 +107,7 @@ protected:
                                  const QString &ABackupDirectory);
 
 private:
-    // Refuses later job results and stops the timer; the first step of every shutdown.
+    // Refuses later job results; the first step of every shutdown.
     void StopBackgroundWork() noexcept;
     // The shutdown sequence; runs once, from the destructor or a failed start.
     void Shutdown() noexcept;
