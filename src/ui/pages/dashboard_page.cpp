@@ -59,15 +59,12 @@ TVTRDashboardPage::TVTRDashboardPage(QWidget *APage, TVTRPortfolioSession &ASess
     BuildCards(FContent);
     BuildReport(FContent);
     FitReport();
-    const auto follow = [this](void (TVTRDashboardPage::*AShow)()) {
-        return [this, AShow] { FollowSession(FSession, [&] { (this->*AShow)(); }); };
-    };
-    connect(&FSession, &TVTRPortfolioSession::MarketReset, this,
-            follow(&TVTRDashboardPage::ResetValues));
-    connect(&FSession, &TVTRPortfolioSession::SummaryChanged, this,
-            follow(&TVTRDashboardPage::ShowPortfolio));
-    connect(&FSession, &TVTRPortfolioSession::PlanCalculated, this,
-            follow(&TVTRDashboardPage::ShowWeeklyPlan));
+    FollowSessionSignal(FSession, &TVTRPortfolioSession::MarketReset, this,
+                        &TVTRDashboardPage::ResetValues);
+    FollowSessionSignal(FSession, &TVTRPortfolioSession::SummaryChanged, this,
+                        &TVTRDashboardPage::ShowPortfolio);
+    FollowSessionSignal(FSession, &TVTRPortfolioSession::PlanCalculated, this,
+                        &TVTRDashboardPage::ShowWeeklyPlan);
 }
 
 void TVTRDashboardPage::Activate()

@@ -4,6 +4,7 @@
 #include "core/dialogs.h"
 #include "core/log.h"
 #include "core/regional_format.h"
+#include "session/portfolio_session.h"
 
 #include <QString>
 
@@ -11,8 +12,6 @@
 #include <functional>
 
 namespace vtr {
-
-class TVTRPortfolioSession;
 
 // What every page works with besides its data, handed in by the main window (tests hand
 // in their own). Nothing here is owned: every object must outlive the pages given it.
@@ -46,5 +45,16 @@ void RunUnguarded(const TVTRPageServices &AServices, const std::function<void()>
 // Runs a page's answer to a change the session announced: an error it raises goes to
 // ASession.ReportFollowUpFailure, so it never unwinds through the session's signal.
 void FollowSession(TVTRPortfolioSession &ASession, const std::function<void()> &AAction);
+
+// From now on ASignal of ASession runs APage's AStep through FollowSession, while APage
+// lives.
+template<typename TPage, typename TSignal>
+void FollowSessionSignal(TVTRPortfolioSession &ASession, TSignal ASignal, TPage *APage,
+                         void (TPage::*AStep)())
+{
+    QObject::connect(&ASession, ASignal, APage, [&ASession, APage, AStep] {
+        FollowSession(ASession, [&] { (APage->*AStep)(); });
+    });
+}
 
 } // namespace vtr

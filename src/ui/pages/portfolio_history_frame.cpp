@@ -176,14 +176,15 @@ TVTRPortfolioHistoryFrame::TVTRPortfolioHistoryFrame(
     FPerformanceModel = new TVTRPerformanceListModel(FServices.Format, this);
     BuildLayout();
     RefreshHistory();
-    connect(&FSession, &TVTRPortfolioSession::SummaryChanged, this, [this] {
-        FollowSession(FSession, [this] {
-            SetPortfolioContext(FSession.Summary(), FSession.Prices().GoldPrice,
-                                FSession.Prices().SilverPrice, FSession.Prices().UsdCadRate,
-                                FSession.BaseCurrencyCode(), FSession.PriceSource(),
-                                FSession.PriceDate());
-        });
-    });
+    FollowSessionSignal(FSession, &TVTRPortfolioSession::SummaryChanged, this,
+                        &TVTRPortfolioHistoryFrame::FollowSummary);
+}
+
+void TVTRPortfolioHistoryFrame::FollowSummary()
+{
+    const TVTRDashboardPrices prices = FSession.Prices();
+    SetPortfolioContext(FSession.Summary(), prices.GoldPrice, prices.SilverPrice, prices.UsdCadRate,
+                        FSession.BaseCurrencyCode(), FSession.PriceSource(), FSession.PriceDate());
 }
 
 void TVTRPortfolioHistoryFrame::Activate()

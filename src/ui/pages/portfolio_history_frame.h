@@ -101,6 +101,8 @@ protected:
     void resizeEvent(QResizeEvent *AEvent) override;
 
 private:
+    // The session valued the portfolio anew: SetPortfolioContext with what it holds.
+    void FollowSummary();
     // The view the controllers change.
     void SetBusyCursor(bool ABusy) override;
     QString SaveButtonCaption() const override;

@@ -45,10 +45,10 @@ TVTRTransactionsFrame::TVTRTransactionsFrame(QWidget *AOwner, TVTRPortfolioSessi
                                         "Bull trade history."));
         FillRemaining(AOwner, this);
     }
-    connect(&FSession, &TVTRPortfolioSession::SummaryChanged, this,
-            [this] { FollowSession(FSession, [this] { ShowTotals(); }); });
-    connect(&FSession, &TVTRPortfolioSession::LedgerChanged, this,
-            [this] { FollowSession(FSession, [this] { LoadList(); }); });
+    FollowSessionSignal(FSession, &TVTRPortfolioSession::SummaryChanged, this,
+                        &TVTRTransactionsFrame::ShowTotals);
+    FollowSessionSignal(FSession, &TVTRPortfolioSession::LedgerChanged, this,
+                        &TVTRTransactionsFrame::LoadList);
 }
 
 void TVTRTransactionsFrame::BuildToolbar()

@@ -111,17 +111,14 @@ TVTRWeeklyPlanFrame::TVTRWeeklyPlanFrame(QWidget *AOwner, TVTRPortfolioSession &
     BuildLayout();
     if (AOwner)
         FillRemaining(AOwner, this);
-    const auto follow = [this](void (TVTRWeeklyPlanFrame::*AStep)()) {
-        return [this, AStep] { FollowSession(FSession, [&] { (this->*AStep)(); }); };
-    };
-    connect(&FSession, &TVTRPortfolioSession::MarketChanged, this,
-            follow(&TVTRWeeklyPlanFrame::FollowMarket));
-    connect(&FSession, &TVTRPortfolioSession::BaseCurrencyChanged, this,
-            follow(&TVTRWeeklyPlanFrame::BaseCurrencyChanged));
-    connect(&FSession, &TVTRPortfolioSession::LedgerChanged, this,
-            follow(&TVTRWeeklyPlanFrame::FollowLedgerOrPolicy));
-    connect(&FSession, &TVTRPortfolioSession::PolicyChanged, this,
-            follow(&TVTRWeeklyPlanFrame::FollowLedgerOrPolicy));
+    FollowSessionSignal(FSession, &TVTRPortfolioSession::MarketChanged, this,
+                        &TVTRWeeklyPlanFrame::FollowMarket);
+    FollowSessionSignal(FSession, &TVTRPortfolioSession::BaseCurrencyChanged, this,
+                        &TVTRWeeklyPlanFrame::BaseCurrencyChanged);
+    FollowSessionSignal(FSession, &TVTRPortfolioSession::LedgerChanged, this,
+                        &TVTRWeeklyPlanFrame::FollowLedgerOrPolicy);
+    FollowSessionSignal(FSession, &TVTRPortfolioSession::PolicyChanged, this,
+                        &TVTRWeeklyPlanFrame::FollowLedgerOrPolicy);
     RefreshData();
 }
 
