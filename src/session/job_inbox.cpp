@@ -20,7 +20,12 @@ TVTRJobInbox::~TVTRJobInbox()
 
 void TVTRJobInbox::Handle(QEvent::Type AType, THandler AHandler)
 {
-    FHandlers.insert(AType, std::move(AHandler));
+    FHandlers.insert(AType, {nullptr, false, std::move(AHandler)});
+}
+
+void TVTRJobInbox::Handle(QEvent::Type AType, QObject *AOwner, THandler AHandler)
+{
+    FHandlers.insert(AType, {AOwner, true, std::move(AHandler)});
 }
 
 void TVTRJobInbox::Close() noexcept
@@ -37,10 +42,10 @@ void TVTRJobInbox::customEvent(QEvent *AEvent)
         return;
     }
     // A result queued before a failed start closed the database must not reach it.
-    if (FClosed)
+    if (FClosed || (handler->Owned && !handler->Owner))
         return;
     try {
-        (*handler)(*AEvent);
+        handler->Handler(*AEvent);
     } catch (const std::exception &error) {
         if (FReportUncaught)
             FReportUncaught(&error);

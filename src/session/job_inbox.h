@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QHash>
 #include <QObject>
+#include <QPointer>
 
 #include <exception>
 #include <functional>
@@ -30,6 +31,8 @@ public:
     // Shared with the jobs, which may outlive the inbox.
     const std::shared_ptr<TVTRJobMailbox> &Mailbox() const { return FMailbox; }
     void Handle(QEvent::Type AType, THandler AHandler);
+    // As Handle, while AOwner lives: a result that arrives after AOwner is gone is dropped.
+    void Handle(QEvent::Type AType, QObject *AOwner, THandler AHandler);
     // Refuses every later result; the first step of a shutdown.
     void Close() noexcept;
 
@@ -39,7 +42,14 @@ protected:
 private:
     std::function<void(const std::exception *)> FReportUncaught;
     std::shared_ptr<TVTRJobMailbox> FMailbox;
-    QHash<int, THandler> FHandlers;
+    struct TEntry
+    {
+        // Null for a handler that belongs to no object.
+        QPointer<QObject> Owner;
+        bool Owned = false;
+        THandler Handler;
+    };
+    QHash<int, TEntry> FHandlers;
     bool FClosed = false;
 };
 

@@ -9,7 +9,6 @@
 #include "session/service_messages.h"
 #include "storage/database.h"
 
-#include <QPointer>
 #include <QTimer>
 
 namespace vtr {
@@ -34,9 +33,8 @@ TVTRMarketFeed::TVTRMarketFeed(TVTRPortfolioSession &ASession,
     , FMailbox(AInbox.Mailbox())
     , FFormat(AFormat)
 {
-    AInbox.Handle(WM_MARKET_REFRESH_DONE, [feed = QPointer<TVTRMarketFeed>(this)](QEvent &AEvent) {
-        if (feed)
-            feed->HandleMessage(static_cast<const TVTRMarketMessage &>(AEvent));
+    AInbox.Handle(WM_MARKET_REFRESH_DONE, this, [this](QEvent &AEvent) {
+        HandleMessage(static_cast<const TVTRMarketMessage &>(AEvent));
     });
     connect(&FSession, &TVTRPortfolioSession::QuotesOutdated, this, [this] {
         // The old currency's quotes are gone: the new one's cache, then its live quotes, each

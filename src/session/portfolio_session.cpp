@@ -77,10 +77,10 @@ void TVTRPortfolioSession::ReportFollowUpFailure(const std::exception *AError) n
 void TVTRPortfolioSession::FollowStoredChange(const std::function<void()> &AStep) noexcept
 {
     const QScopedValueRollback afterStore(FAfterStore, true);
-    FollowChange(AStep);
+    RunFollowUp(AStep);
 }
 
-void TVTRPortfolioSession::FollowChange(const std::function<void()> &AStep) noexcept
+void TVTRPortfolioSession::RunFollowUp(const std::function<void()> &AStep) noexcept
 {
     // The step's own failure belongs to the same announcement as its receivers'.
     const TAnnouncement announcement(*this);
@@ -98,13 +98,7 @@ void TVTRPortfolioSession::RunQuietly(const QString &AContext,
 {
     const QString previous = FRefreshFailureContext;
     FRefreshFailureContext = AContext;
-    try {
-        AStep();
-    } catch (const std::exception &error) {
-        LogException(AContext, error);
-    } catch (...) {
-        LogException(AContext, nullptr);
-    }
+    RunLoggingFailure(AContext, AStep);
     FRefreshFailureContext = previous;
 }
 
@@ -163,7 +157,7 @@ void TVTRPortfolioSession::RecordCalculatedPlan(const TVTRCalculatedWeeklyPlan &
         FManualPrices = TManualPrices {APlan.Input.GoldPrice, APlan.Input.SilverPrice,
                                        DateOf(APlan.Input.PlanDate)};
     emit PlanCalculated();
-    FollowChange([this] { RecalculateSummary(); });
+    RunFollowUp([this] { RecalculateSummary(); });
 }
 
 void TVTRPortfolioSession::NotifyLedgerChanged()

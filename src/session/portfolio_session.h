@@ -140,6 +140,9 @@ public:
     const QString &RefreshFailureContext() const { return FRefreshFailureContext; }
     // A failure after a stored change says the change was saved, so nobody enters it again.
     void ReportFollowUpFailure(const std::exception *AError) noexcept;
+    // Runs a receiver's answer to an announcement (or what follows a change): its failure
+    // goes to ReportFollowUpFailure instead of unwinding through the signal.
+    void RunFollowUp(const std::function<void()> &AStep) noexcept;
     // Runs AStep while an action's own error is about to be shown: its failure, and those of
     // the views that follow what it announces, only go to the log under AContext.
     void RunQuietly(const QString &AContext, const std::function<void()> &AStep) noexcept;
@@ -174,9 +177,7 @@ private:
 
     // After a ledger action: a new summary, then LedgerChanged.
     void NotifyLedgerChanged();
-    // Runs what follows a change; its failure is reported, not thrown.
-    void FollowChange(const std::function<void()> &AStep) noexcept;
-    // As FollowChange, after a change was stored.
+    // As RunFollowUp, after a change was stored.
     void FollowStoredChange(const std::function<void()> &AStep) noexcept;
 
     TVTRDatabase &FDatabase;

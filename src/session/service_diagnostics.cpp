@@ -5,8 +5,6 @@
 #include "session/job_inbox.h"
 #include "session/service_messages.h"
 
-#include <QPointer>
-
 namespace vtr {
 
 namespace {
@@ -55,11 +53,9 @@ TVTRServiceDiagnostics::TVTRServiceDiagnostics(std::shared_ptr<const TVTRMarketC
     , FMailbox(AInbox.Mailbox())
     , FIntegrityStatus(std::move(AIntegrityStatus))
 {
-    AInbox.Handle(
-        WM_DIAGNOSTICS_DONE, [checks = QPointer<TVTRServiceDiagnostics>(this)](QEvent &AEvent) {
-            if (checks)
-                checks->HandleMessage(static_cast<const TVTRDiagnosticsMessage &>(AEvent));
-        });
+    AInbox.Handle(WM_DIAGNOSTICS_DONE, this, [this](QEvent &AEvent) {
+        HandleMessage(static_cast<const TVTRDiagnosticsMessage &>(AEvent));
+    });
 }
 
 void TVTRServiceDiagnostics::Begin()

@@ -1,7 +1,6 @@
 #include "ui/pages/page_services.h"
 
 #include "core/log.h"
-#include "session/portfolio_session.h"
 
 namespace vtr {
 
@@ -55,17 +54,6 @@ void RunUnguarded(const TVTRPageServices &AServices, const std::function<void()>
         Report(AServices, &error);
     } catch (...) {
         Report(AServices, nullptr);
-    }
-}
-
-void FollowSession(TVTRPortfolioSession &ASession, const std::function<void()> &AAction)
-{
-    try {
-        AAction();
-    } catch (const std::exception &error) {
-        ASession.ReportFollowUpFailure(&error);
-    } catch (...) {
-        ASession.ReportFollowUpFailure(nullptr);
     }
 }
 

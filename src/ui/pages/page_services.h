@@ -42,18 +42,14 @@ void RunUserAction(const TVTRPageServices &AServices, const QString &ALogContext
 // AServices.ReportUncaught, so it never unwinds through Qt.
 void RunUnguarded(const TVTRPageServices &AServices, const std::function<void()> &AAction);
 
-// Runs a page's answer to a change the session announced: an error it raises goes to
-// ASession.ReportFollowUpFailure, so it never unwinds through the session's signal.
-void FollowSession(TVTRPortfolioSession &ASession, const std::function<void()> &AAction);
-
-// From now on ASignal of ASession runs APage's AStep through FollowSession, while APage
-// lives.
+// From now on ASignal of ASession runs APage's AStep through the session's RunFollowUp,
+// while APage lives.
 template<typename TPage, typename TSignal>
 void FollowSessionSignal(TVTRPortfolioSession &ASession, TSignal ASignal, TPage *APage,
                          void (TPage::*AStep)())
 {
     QObject::connect(&ASession, ASignal, APage, [&ASession, APage, AStep] {
-        FollowSession(ASession, [&] { (APage->*AStep)(); });
+        ASession.RunFollowUp([&] { (APage->*AStep)(); });
     });
 }
 

@@ -386,7 +386,7 @@ void TVTRWeeklyPlanFrame::FollowMarket()
     // The base currency is only read when a box waits for quotes like these.
     const bool waiting = FUnconvertedPremiums || FGoldPremiumEdit->text().isEmpty()
         || FSilverPremiumEdit->text().isEmpty();
-    if (IsPlaced() && waiting && PremiumsConvertible(FSession.BaseCurrencyCode())) {
+    if (IsPlaced() && waiting && PremiumsConvertible()) {
         if (FUnconvertedPremiums) {
             if (FGoldPremiumEdit->text() == FUnconvertedPremiums->Gold)
                 FGoldPremiumEdit->clear();
@@ -442,14 +442,15 @@ void TVTRWeeklyPlanFrame::FillEmptyPremiums()
         FSilverPremiumEdit->setText(premiums.Silver);
         filled = true;
     }
-    if (filled && !PremiumsConvertible(currency))
+    if (filled && !PremiumsConvertible())
         FUnconvertedPremiums = premiums;
 }
 
-bool TVTRWeeklyPlanFrame::PremiumsConvertible(const QString &ABaseCurrency) const
+bool TVTRWeeklyPlanFrame::PremiumsConvertible() const
 {
     const TVTRMarketSnapshot &quotes = FSession.MarketSnapshot();
-    return ABaseCurrency == QLatin1String("CAD") || (quotes.HasUSDCADRate && quotes.USDCADRate > 0);
+    return FSession.BaseCurrency() == TVTRBaseCurrency::CAD
+        || (quotes.HasUSDCADRate && quotes.USDCADRate > 0);
 }
 
 void TVTRWeeklyPlanFrame::BaseCurrencyChanged()

@@ -107,9 +107,9 @@ private:
     void RecalculateKeepingStatus();
     // Fills an empty premium box with the dealer's default premium in the base currency.
     void FillEmptyPremiums();
-    // Whether the dealer's Canadian-dollar premiums can be given in ABaseCurrency now: a CAD
-    // portfolio, or quotes with a USD/CAD rate.
-    bool PremiumsConvertible(const QString &ABaseCurrency) const;
+    // Whether the dealer's Canadian-dollar premiums can be given in the base currency now: a
+    // CAD portfolio, or quotes with a USD/CAD rate.
+    bool PremiumsConvertible() const;
     // The session changed the ledger or the policy: unless the page itself is changing it,
     // it refreshes.
     void FollowLedgerOrPolicy();
