@@ -51,26 +51,19 @@ TVTRMarketFeed::~TVTRMarketFeed() = default;
 
 void TVTRMarketFeed::StartTimer(int AMinutes)
 {
-    FTimer = new QTimer(this);
-    FTimer->setObjectName(QStringLiteral("MarketRefreshTimer"));
-    FTimer->setInterval(AMinutes * 60000);
-    connect(FTimer, &QTimer::timeout, this, [this] {
+    auto *timer = new QTimer(this);
+    timer->setObjectName(QStringLiteral("MarketRefreshTimer"));
+    timer->setInterval(AMinutes * 60000);
+    connect(timer, &QTimer::timeout, this, [this] {
         // The status line tells a refresh that cannot start.
         RunLoggingFailure(QStringLiteral("Timed market refresh"), [this] { Refresh(); });
     });
-    FTimer->start();
-}
-
-void TVTRMarketFeed::Stop() noexcept
-{
-    FStopped = true;
-    if (FTimer)
-        FTimer->stop();
+    timer->start();
 }
 
 void TVTRMarketFeed::Refresh()
 {
-    if (FStopped || FRefreshInProgress)
+    if (FRefreshInProgress)
         return;
     FRefreshInProgress = true;
     FRequestedCurrency = FSession.BaseCurrency();
@@ -100,8 +93,6 @@ void TVTRMarketFeed::HandleMessage(const TVTRMarketMessage &AMessage)
 {
     FRefreshInProgress = false;
     emit RefreshEnded();
-    if (FStopped)
-        return;
     if (FRequestedCurrency != FSession.BaseCurrency()) {
         // The base currency changed while the request ran: whatever it brought is of the old
         // one, so it is neither stored nor shown, and the new one is asked for.
@@ -133,7 +124,7 @@ void TVTRMarketFeed::StoreLiveQuotes(const TVTRMarketSnapshot &ASnapshot, quint6
                                      int ARetriesLeft)
 {
     // Newer quotes, or a new base currency, make these of no use.
-    if (FStopped || AGeneration != FLiveQuotesGeneration
+    if (AGeneration != FLiveQuotesGeneration
         || ASnapshot.QuoteCurrency.compare(FSession.BaseCurrencyCode(), Qt::CaseInsensitive) != 0)
         return;
     try {

@@ -10,8 +10,6 @@
 
 #include <memory>
 
-class QTimer;
-
 namespace vtr {
 
 class TVTRJobInbox;
@@ -42,11 +40,9 @@ public:
 
     // Refreshes every AMinutes minutes from now on.
     void StartTimer(int AMinutes);
-    // No refresh starts and no answer is applied any more; the first step of a shutdown.
-    void Stop() noexcept;
     bool RefreshInProgress() const { return FRefreshInProgress; }
 
-    // Starts one background refresh unless one runs or the feed was stopped. A job that
+    // Starts one background refresh unless one runs. A job that
     // cannot be started is told in the status line and thrown.
     void Refresh();
     // Shows the cached quotes of the base currency, if any, with the cache's status line.
@@ -78,11 +74,9 @@ private:
     std::shared_ptr<const TVTRMarketClient> FClient;
     std::shared_ptr<TVTRJobMailbox> FMailbox;
     const TVTRRegionalFormat &FFormat;
-    QTimer *FTimer = nullptr;
     bool FRefreshInProgress = false;
     // The currency the running (or last) refresh asked for.
     TVTRBaseCurrency FRequestedCurrency = TVTRBaseCurrency::CAD;
-    bool FStopped = false;
     // Counts the live answers received, so a late cache retry never stores older quotes
     // over newer ones.
     quint64 FLiveQuotesGeneration = 0;
