@@ -60,8 +60,12 @@ void LoadAllHistoryTenYears(benchmark::State &AState)
     const TVTRRegionalFormat format(QLocale(QStringLiteral("en_CA")));
     bench::TVTRSilentDialogs dialogs;
     TSilentView view;
-    TVTRPerformanceSeries series({snapshots, transactions, client, clock, format, dialogs, view},
-                                 QStringLiteral("CAD"));
+    TVTRPerformanceSeries series(
+        {snapshots, transactions, client, clock, format, dialogs, view, nullptr,
+         [&transactions] {
+             return std::make_shared<const TVTRLedgerRows>(transactions.LoadLedgerRows());
+         }},
+        QStringLiteral("CAD"));
     series.SetSelectedRange(TVTRPerformanceRange::prAll);
 
     int requestsBefore = 0;
@@ -106,8 +110,8 @@ void BuildTenYearSeries(benchmark::State &AState)
     int valuations = 0;
     for (auto _ : AState) {
         if (!perDay) {
-            const TVTRPerformanceSeriesBuild build
-                = BuildPerformancePoints(transactions, gold, silver, QStringLiteral("CAD"));
+            const TVTRPerformanceSeriesBuild build = BuildPerformancePoints(
+                transactions.LoadLedgerRows(), gold, silver, QStringLiteral("CAD"));
             valuations = build.Valuations;
             benchmark::DoNotOptimize(build);
             continue;

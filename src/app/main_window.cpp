@@ -166,6 +166,7 @@ void TMainForm::BuildSession()
 {
     FSession
         = new TVTRPortfolioSession(*FDatabase, FClock, FFormat, FPageServices.ReportUncaught, this);
+    FSession->ReadLargeLedgersInBackground(*FJobInbox);
     FMarketFeed = new TVTRMarketFeed(*FSession, FMarketClient, *FJobInbox, FFormat, this);
     FDiagnostics
         = new TVTRServiceDiagnostics(FMarketClient, *FJobInbox, FDatabase->IntegrityStatus(), this);

@@ -6,8 +6,12 @@
 #include "history/history_view.h"
 #include "history/request_runner.h"
 #include "history/snapshot_repository.h"
+#include "ledger/ledger_rows.h"
 #include "ledger/transaction_repository.h"
 #include "market/market_client.h"
+
+#include <functional>
+#include <memory>
 
 namespace vtr {
 
@@ -29,6 +33,8 @@ struct TVTRPortfolioHistoryServices
     // Runs the requests of each action; null runs them at once on the UI thread with
     // Client.
     IVTRRequestRunner *Requests = nullptr;
+    // The ledger as last read, which the daily series replays on its fetch's thread.
+    std::function<std::shared_ptr<const TVTRLedgerRows>()> Ledger;
 };
 
 } // namespace vtr

@@ -99,7 +99,7 @@ TVTRChunkedDailyBars FetchDailyBarsChunked(const TVTRMarketClient &AClient, cons
     return result;
 }
 
-TVTRPerformanceSeriesBuild BuildPerformancePoints(const TVTRTransactionRepository &ATransactions,
+TVTRPerformanceSeriesBuild BuildPerformancePoints(const TVTRLedgerRows &ALedger,
                                                   const TVTRDailyBars &AGoldBars,
                                                   const TVTRDailyBars &ASilverBars,
                                                   const QString &ABaseCurrency)
@@ -134,9 +134,8 @@ TVTRPerformanceSeriesBuild BuildPerformancePoints(const TVTRTransactionRepositor
         return build;
 
     std::vector<TVTRLedgerEntry> entries;
-    ATransactions.ReadLedgerEntries(
-        static_cast<TDateTime>(pairs.back().Day),
-        [&](const TVTRLedgerEntry &AEntry) { entries.push_back(AEntry); });
+    ALedger.VisitEntries(static_cast<TDateTime>(pairs.back().Day),
+                         [&](const TVTRLedgerEntry &AEntry) { entries.push_back(AEntry); });
 
     TVTRLedgerReplay replay(std::move(entries));
     build.Points.reserve(static_cast<qsizetype>(pairs.size()));
@@ -220,7 +219,10 @@ void TVTRPerformanceSeries::LoadDailyPerformance(bool AShowErrors)
     const QString currency = FBaseCurrency;
     bool started = false;
     const QString failure = FailureOf([&] {
-        const TDateTime first = FServices.Transactions.GetFirstTransactionDate();
+        // The ledger as the load starts; a change while the bars are on their way marks the
+        // series stale.
+        std::shared_ptr<const TVTRLedgerRows> ledger = FServices.Ledger();
+        const TDateTime first = ledger->FirstTransactionDate();
         if (!(first > 0))
             throw EVTRError(
                 QStringLiteral("Enter at least one transaction before loading performance."));
@@ -235,14 +237,18 @@ void TVTRPerformanceSeries::LoadDailyPerformance(bool AShowErrors)
             = std::make_shared<TVTRRequestProgress>(2 * DailyBarRequestCount(start, end));
         RunRequestsWith(
             FServices.Requests, FServices.Client,
-            [this, start, end, currency, AShowErrors, finish, fail,
-             progress](const TVTRMarketClient &AClient) {
+            [this, start, end, currency, AShowErrors, finish, fail, progress,
+             ledger](const TVTRMarketClient &AClient) {
                 auto bars = std::make_shared<TFetchedBars>();
                 bars->Failure = FailureOf([&] {
                     bars->Gold = FetchDailyBarsChunked(AClient, QStringLiteral("XAU"), start, end,
                                                        currency, progress.get());
                     bars->Silver = FetchDailyBarsChunked(AClient, QStringLiteral("XAG"), start, end,
                                                          currency, progress.get());
+                    // Replaying a long ledger over years of days is work for this thread,
+                    // not for the window's.
+                    bars->Build = BuildPerformancePoints(*ledger, bars->Gold.Bars,
+                                                         bars->Silver.Bars, currency);
                 });
                 return TVTRApplyStep([this, bars, currency, AShowErrors, finish, fail] {
                     // Bars of the currency the series had when the load started are no use
@@ -287,8 +293,7 @@ void TVTRPerformanceSeries::ApplySteps(TFetchedBars &ABars)
     FSilverDailyBars = std::move(silver.Bars);
     FLastRequestCount = gold.Requests + silver.Requests;
 
-    TVTRPerformanceSeriesBuild build = BuildPerformancePoints(
-        FServices.Transactions, FGoldDailyBars, FSilverDailyBars, FBaseCurrency);
+    TVTRPerformanceSeriesBuild &build = ABars.Build;
     FLastValuationCount = build.Valuations;
 
     FLastPerformanceComplete = gold.Complete && silver.Complete;

@@ -84,9 +84,9 @@ struct TVTRPerformanceSeriesBuild
 // the bars need not be sorted. A day is left out when it has no silver bar, when either
 // close or the gold bar's USD/CAD rate is not above 0, or when the portfolio shows no
 // activity on it. Every point equals what CalculateSummaryAsOf gives for its day and
-// closes; the ledger is read once and replayed in step with the days. Ledger errors
-// propagate.
-TVTRPerformanceSeriesBuild BuildPerformancePoints(const TVTRTransactionRepository &ATransactions,
+// closes; the ledger is replayed once, in step with the days. Reads nothing and touches no
+// shared state, so it runs beside the UI thread.
+TVTRPerformanceSeriesBuild BuildPerformancePoints(const TVTRLedgerRows &ALedger,
                                                   const TVTRDailyBars &AGoldBars,
                                                   const TVTRDailyBars &ASilverBars,
                                                   const QString &ABaseCurrency);
@@ -171,6 +171,8 @@ private:
     {
         TVTRChunkedDailyBars Gold;
         TVTRChunkedDailyBars Silver;
+        // The series valued on the fetch's thread.
+        TVTRPerformanceSeriesBuild Build;
         QString Failure;
     };
     void ApplySteps(TFetchedBars &ABars);

@@ -25,33 +25,34 @@ QList<TVTRTableColumn> TransactionColumns()
 TVTRTransactionListModel::TVTRTransactionListModel(TVTRRegionalFormat AFormat, QObject *AParent)
     : TVTRRecordTableModel(TransactionColumns(), AParent)
     , FFormat(std::move(AFormat))
+    , FLedger(std::make_shared<const TVTRLedgerRows>())
 { }
 
-void TVTRTransactionListModel::SetTransactions(QList<TVTRTransaction> ATransactions)
+void TVTRTransactionListModel::SetLedger(std::shared_ptr<const TVTRLedgerRows> ALedger)
 {
     beginResetModel();
-    FTransactions = std::move(ATransactions);
+    FLedger = ALedger ? std::move(ALedger) : std::make_shared<const TVTRLedgerRows>();
     endResetModel();
 }
 
 qint64 TVTRTransactionListModel::TransactionId(int ARow) const
 {
-    return ARow >= 0 && ARow < FTransactions.size() ? FTransactions.at(ARow).ID : 0;
+    return ARow >= 0 && ARow < FLedger->Count() ? FLedger->ID(ARow) : 0;
 }
 
 int TVTRTransactionListModel::RecordCount() const
 {
-    return int(FTransactions.size());
+    return FLedger->Count();
 }
 
 QString TVTRTransactionListModel::CellText(int ARow, int AColumn) const
 {
-    return TransactionCellText(FTransactions.at(ARow), TVTRTransactionColumn(AColumn), FFormat);
+    return TransactionCellText(FLedger->Transaction(ARow), TVTRTransactionColumn(AColumn), FFormat);
 }
 
 QVariant TVTRTransactionListModel::RowKey(int ARow) const
 {
-    return QVariant::fromValue(FTransactions.at(ARow).ID);
+    return QVariant::fromValue(FLedger->ID(ARow));
 }
 
 } // namespace vtr

@@ -2,14 +2,17 @@
 
 #include "core/record_table_model.h"
 #include "core/regional_format.h"
+#include "ledger/ledger_rows.h"
 #include "ledger/transaction.h"
 
-#include <QList>
+#include <memory>
 
 namespace vtr {
 
-// The ledger as the Transactions page lists it: one row per transaction in the order
-// given (the repository's newest first) and the nine columns of TVTRTransactionColumn.
+// The ledger as the Transactions page lists it: one row per transaction in the ledger's
+// order (newest first) and the nine columns of TVTRTransactionColumn. It shares the ledger
+// it is given instead of copying it, so a large ledger is held once, and a cell's text is
+// made only when a view asks for it.
 // DisplayRole gives TransactionCellText, TextAlignmentRole right alignment for the
 // numbers and left for the rest, and Qt::UserRole the row's transaction ID (qint64).
 // Captions and widths: "Date" 92, "Type" 100, "Asset" 80, "Fine oz" 95, "Amount" 105,
@@ -21,13 +24,13 @@ class TVTRTransactionListModel : public TVTRRecordTableModel
 public:
     explicit TVTRTransactionListModel(TVTRRegionalFormat AFormat, QObject *AParent = nullptr);
 
-    // Replaces every row at once (a model reset).
-    void SetTransactions(QList<TVTRTransaction> ATransactions);
-    const QList<TVTRTransaction> &Transactions() const { return FTransactions; }
+    // Replaces every row at once (a model reset); null empties the list.
+    void SetLedger(std::shared_ptr<const TVTRLedgerRows> ALedger);
+    const std::shared_ptr<const TVTRLedgerRows> &Ledger() const { return FLedger; }
     // The ID of the transaction in ARow; 0 outside the list.
     qint64 TransactionId(int ARow) const;
     // The row's record; ARow must be a row of the list.
-    const TVTRTransaction &Transaction(int ARow) const { return FTransactions.at(ARow); }
+    TVTRTransaction Transaction(int ARow) const { return FLedger->Transaction(ARow); }
 
 protected:
     int RecordCount() const override;
@@ -36,7 +39,7 @@ protected:
 
 private:
     TVTRRegionalFormat FFormat;
-    QList<TVTRTransaction> FTransactions;
+    std::shared_ptr<const TVTRLedgerRows> FLedger;
 };
 
 } // namespace vtr

@@ -1,15 +1,12 @@
 #include "ledger/transaction_repository.h"
 
 #include "core/errors.h"
+#include "ledger/stored_date.h"
 #include "ledger/transaction_rules.h"
 #include "storage/active_portfolio.h"
 #include "storage/sql.h"
 
-#include <QDate>
-
-#include <cmath>
 #include <optional>
-#include <string_view>
 
 namespace vtr {
 
@@ -25,82 +22,6 @@ SQLite::Database &RequireConnection(SQLite::Database *AConnection)
 bool IsBeyondStorableDates(TDateTime AValue)
 {
     return AValue >= LastStorableDate() + 1;
-}
-
-bool ReadDigits(const char *AText, int ACount, int &AValue)
-{
-    AValue = 0;
-    for (int i = 0; i < ACount; ++i) {
-        if (AText[i] < '0' || AText[i] > '9')
-            return false;
-        AValue = AValue * 10 + (AText[i] - '0');
-    }
-    return true;
-}
-
-// The calendar date a stored ISO 8601 text names, without any time-zone shift. The plain
-// "yyyy-mm-dd" every row is written with is read directly: the summary reads thousands of
-// rows per call.
-bool TryReadStoredDate(const char *AText, int ABytes, TDateTime &ADate)
-{
-    int year = 0;
-    int month = 0;
-    int day = 0;
-    if (ABytes == 10 && AText[4] == '-' && AText[7] == '-' && ReadDigits(AText, 4, year)
-        && ReadDigits(AText + 5, 2, month) && ReadDigits(AText + 8, 2, day)) {
-        const QDate date(year, month, day);
-        ADate = DateToDateTime(date);
-        return ADate > 0;
-    }
-    return TryParseIsoCalendarDate(QString::fromUtf8(AText, ABytes), ADate);
-}
-
-TDateTime ReadStoredDate(const SQLite::Column &AColumn)
-{
-    const char *text = AColumn.getText("");
-    const int bytes = AColumn.getBytes();
-    TDateTime date = 0;
-    if (!TryReadStoredDate(text, bytes, date))
-        throw EVTRDatabaseError(
-            QStringLiteral("The stored transaction date \"%1\" is not a valid date.")
-                .arg(QString::fromUtf8(text, bytes)));
-    return date;
-}
-
-std::string_view ColumnText(const SQLite::Column &AColumn)
-{
-    const char *text = AColumn.getText("");
-    return {text, static_cast<std::size_t>(AColumn.getBytes())};
-}
-
-std::string_view Latin1View(const QByteArray &AText)
-{
-    return {AText.constData(), static_cast<std::size_t>(AText.size())};
-}
-
-// The first day whose as-of summary includes a row stored as AText, which reads as
-// ACalendarDate. That summary keeps the rows whose text is not above the day's
-// "yyyy-mm-dd" in the engine's byte order (which std::string_view shares), so a date
-// followed by a time joins a day late and text with leading blanks sorts before every day.
-TDateTime FirstAsOfDateOf(std::string_view AText, TDateTime ACalendarDate)
-{
-    // Ten bytes that read as a date are that date's own text: the row of almost every call.
-    if (AText.size() == 10)
-        return ACalendarDate;
-    const QByteArray own = FormatIsoDate(ACalendarDate).toLatin1();
-    if (AText.substr(0, own.size()) == Latin1View(own))
-        return ACalendarDate + 1;
-    TDateTime low = 1;
-    // One past the last day: no day includes the row.
-    TDateTime high = LastStorableDate() + 1;
-    while (low < high) {
-        const TDateTime middle = std::floor((low + high) / 2);
-        if (Latin1View(FormatIsoDate(middle).toLatin1()) >= AText)
-            high = middle;
-        else
-            low = middle + 1;
-    }
-    return low;
 }
 
 } // namespace
@@ -174,37 +95,18 @@ void TVTRTransactionRepository::DeleteTransaction(qint64 ATransactionId)
         throw EVTRError(QStringLiteral("The selected transaction could not be deleted."));
 }
 
+TVTRLedgerRows TVTRTransactionRepository::LoadLedgerRows() const
+{
+    return ReadLedgerRows(FConnection, ActivePortfolioId(FConnection));
+}
+
 QList<TVTRTransaction> TVTRTransactionRepository::LoadTransactions() const
 {
-    TVTRQuery query(FConnection,
-                    "SELECT   t.id,  t.transaction_date,  t.transaction_type,  a.code AS "
-                    "asset_code,  t.fine_ounces,  t.transaction_currency,  t.original_amount,  "
-                    "t.fee_amount,  t.cad_per_usd_rate,  t.amount_cad,  t.cash_effect_cad,  "
-                    "t.source,  t.external_id,  t.description FROM transactions t JOIN assets a "
-                    "ON a.id = t.asset_id WHERE t.portfolio_id = :portfolio_id ORDER BY "
-                    "t.transaction_date DESC, t.id DESC");
-    query.Bind(":portfolio_id", ActivePortfolioId(FConnection));
-
+    const TVTRLedgerRows rows = LoadLedgerRows();
     QList<TVTRTransaction> items;
-    while (query.Next()) {
-        TVTRTransaction item;
-        item.ID = query.Int64("id");
-        item.TransactionDate = ReadStoredDate(query.Statement().getColumn("transaction_date"));
-        item.TransactionType = query.Text("transaction_type");
-        item.AssetCode = query.Text("asset_code");
-        item.FineOunces = query.Double("fine_ounces");
-        item.TransactionCurrency = query.Text("transaction_currency");
-        item.OriginalAmount = query.Double("original_amount");
-        item.FeeAmount = query.Double("fee_amount");
-        // A NULL rate reads as 0 and a NULL external id as empty text.
-        item.CadPerUsdRate = query.Double("cad_per_usd_rate");
-        item.AmountCAD = query.Double("amount_cad");
-        item.CashEffectCAD = query.Double("cash_effect_cad");
-        item.Source = query.Text("source");
-        item.ExternalID = query.Text("external_id");
-        item.Description = query.Text("description");
-        items.append(std::move(item));
-    }
+    items.reserve(rows.Count());
+    for (int row = 0; row < rows.Count(); ++row)
+        items.append(rows.Transaction(row));
     return items;
 }
 
@@ -283,10 +185,10 @@ void TVTRTransactionRepository::ReadLedgerEntries(
     TVTRLedgerEntry entry;
     while (query.Next()) {
         const SQLite::Column date = statement.getColumn(0);
-        entry.TransactionDate = ReadStoredDate(date);
-        entry.FirstAsOfDate = FirstAsOfDateOf(ColumnText(date), entry.TransactionDate);
-        entry.Kind = LedgerKindOf(ColumnText(statement.getColumn(1)));
-        entry.Asset = LedgerAssetOf(ColumnText(statement.getColumn(2)));
+        entry.TransactionDate = ReadStoredTransactionDate(date);
+        entry.FirstAsOfDate = FirstAsOfDateOf(StoredText(date), entry.TransactionDate);
+        entry.Kind = LedgerKindOf(StoredText(statement.getColumn(1)));
+        entry.Asset = LedgerAssetOf(StoredText(statement.getColumn(2)));
         entry.FineOunces = statement.getColumn(3).getDouble();
         entry.AmountCAD = statement.getColumn(4).getDouble();
         entry.CashEffectCAD = statement.getColumn(5).getDouble();

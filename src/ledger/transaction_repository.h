@@ -3,6 +3,7 @@
 #include "core/clock.h"
 #include "core/date_time.h"
 #include "core/regional_format.h"
+#include "ledger/ledger_rows.h"
 #include "ledger/portfolio_summary.h"
 #include "ledger/transaction.h"
 
@@ -61,8 +62,10 @@ public:
     void DeleteTransaction(qint64 ATransactionId);
 
     // Every row of the active portfolio, newest date first and, on one date, the most
-    // recently stored first. A stored date that is not ISO 8601 text throws
+    // recently stored first, in one query. A stored date that is not ISO 8601 text throws
     // EVTRDatabaseError.
+    TVTRLedgerRows LoadLedgerRows() const;
+    // LoadLedgerRows, each row as a record.
     QList<TVTRTransaction> LoadTransactions() const;
 
     // The calendar date of the earliest row; 0 when there is none or its text is not a

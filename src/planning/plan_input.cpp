@@ -1,18 +1,17 @@
 #include "planning/plan_input.h"
 
 #include "core/errors.h"
-#include "ledger/transaction_repository.h"
+#include "ledger/ledger_rows.h"
 #include "planning/engine.h"
 #include "storage/database.h"
 
 namespace vtr {
 
-TVTRAssembledWeeklyPlanInput AssembleWeeklyPlanInput(const TVTRDatabase &ADatabase,
-                                                     TVTRBaseCurrency ABaseCurrency,
-                                                     const TVTRTransactionRepository &ARepository,
-                                                     const TVTRMarketSnapshot &ASnapshot,
-                                                     const TVTRWeeklyPlanEntries &AEntries,
-                                                     const TVTRRegionalFormat &AFormat)
+TVTRAssembledWeeklyPlanInput
+AssembleWeeklyPlanInput(const TVTRDatabase &ADatabase, TVTRBaseCurrency ABaseCurrency,
+                        const TVTRLedgerRows &ALedger, TDateTime AToday,
+                        const TVTRMarketSnapshot &ASnapshot, const TVTRWeeklyPlanEntries &AEntries,
+                        const TVTRRegionalFormat &AFormat)
 {
     const QString baseCurrency = CurrencyCode(ABaseCurrency);
 
@@ -42,7 +41,7 @@ TVTRAssembledWeeklyPlanInput AssembleWeeklyPlanInput(const TVTRDatabase &ADataba
     const TVTRPolicySettings policy = ADatabase.LoadPolicy();
     TVTRAssembledWeeklyPlanInput assembled;
     assembled.UsdCadRate = rate;
-    assembled.Summary = ARepository.CalculateSummary(goldPrice, silverPrice, rate, baseCurrency);
+    assembled.Summary = ALedger.Summarise(goldPrice, silverPrice, rate, baseCurrency, AToday);
 
     TVTRWeeklyPlanInput &input = assembled.Input;
     input.PlanDate = DateToDateTime(AEntries.PlanDate);
@@ -80,12 +79,12 @@ QString NoServerPricesMessage()
 }
 
 TVTRCalculatedWeeklyPlan CalculateWeeklyPlanFromEntries(
-    const TVTRDatabase &ADatabase, TVTRBaseCurrency ABaseCurrency,
-    const TVTRTransactionRepository &ARepository, const TVTRMarketSnapshot &ASnapshot,
-    const TVTRWeeklyPlanEntries &AEntries, const TVTRRegionalFormat &AFormat)
+    const TVTRDatabase &ADatabase, TVTRBaseCurrency ABaseCurrency, const TVTRLedgerRows &ALedger,
+    TDateTime AToday, const TVTRMarketSnapshot &ASnapshot, const TVTRWeeklyPlanEntries &AEntries,
+    const TVTRRegionalFormat &AFormat)
 {
     TVTRAssembledWeeklyPlanInput assembled = AssembleWeeklyPlanInput(
-        ADatabase, ABaseCurrency, ARepository, ASnapshot, AEntries, AFormat);
+        ADatabase, ABaseCurrency, ALedger, AToday, ASnapshot, AEntries, AFormat);
     TVTRCalculatedWeeklyPlan plan;
     plan.Result = CalculateWeeklyPlan(assembled.Input, AFormat);
     plan.Input = std::move(assembled.Input);

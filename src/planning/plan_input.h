@@ -12,7 +12,7 @@
 namespace vtr {
 
 class TVTRDatabase;
-class TVTRTransactionRepository;
+class TVTRLedgerRows;
 
 // What the Weekly Plan page's boxes hold, as typed.
 struct TVTRWeeklyPlanEntries
@@ -48,7 +48,7 @@ struct TVTRCalculatedWeeklyPlan
     TVTRPortfolioSummary Summary;
 };
 
-// Builds the engine's input in ABaseCurrency from the stored policy, the ledger valued at
+// Builds the engine's input in ABaseCurrency from the stored policy, ALedger valued at
 // the entered prices, the snapshot's USD/CAD rate and the entries, failing at the first
 // problem, in this order: the four numbers "Gold price", "Silver price",
 // "Gold SGB premium", "Silver SGB premium" (EVTRConvertError "<field> must contain a valid
@@ -60,20 +60,19 @@ struct TVTRCalculatedWeeklyPlan
 // (RequirePlausibleWeeklyPlanDate). Holdings and cash reach the input in the base currency.
 // Database failures come out as EVTRError or EVTRDatabaseError. Nothing else is validated
 // beyond reading; the engine does that.
-TVTRAssembledWeeklyPlanInput AssembleWeeklyPlanInput(const TVTRDatabase &ADatabase,
-                                                     TVTRBaseCurrency ABaseCurrency,
-                                                     const TVTRTransactionRepository &ARepository,
-                                                     const TVTRMarketSnapshot &ASnapshot,
-                                                     const TVTRWeeklyPlanEntries &AEntries,
-                                                     const TVTRRegionalFormat &AFormat);
+TVTRAssembledWeeklyPlanInput
+AssembleWeeklyPlanInput(const TVTRDatabase &ADatabase, TVTRBaseCurrency ABaseCurrency,
+                        const TVTRLedgerRows &ALedger, TDateTime AToday,
+                        const TVTRMarketSnapshot &ASnapshot, const TVTRWeeklyPlanEntries &AEntries,
+                        const TVTRRegionalFormat &AFormat);
 
 // Why a plan on server prices cannot be calculated before the service sent any.
 QString NoServerPricesMessage();
 
 // AssembleWeeklyPlanInput, then CalculateWeeklyPlan; throws what either throws.
 TVTRCalculatedWeeklyPlan CalculateWeeklyPlanFromEntries(
-    const TVTRDatabase &ADatabase, TVTRBaseCurrency ABaseCurrency,
-    const TVTRTransactionRepository &ARepository, const TVTRMarketSnapshot &ASnapshot,
-    const TVTRWeeklyPlanEntries &AEntries, const TVTRRegionalFormat &AFormat);
+    const TVTRDatabase &ADatabase, TVTRBaseCurrency ABaseCurrency, const TVTRLedgerRows &ALedger,
+    TDateTime AToday, const TVTRMarketSnapshot &ASnapshot, const TVTRWeeklyPlanEntries &AEntries,
+    const TVTRRegionalFormat &AFormat);
 
 } // namespace vtr

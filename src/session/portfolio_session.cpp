@@ -1,15 +1,21 @@
 #include "session/portfolio_session.h"
 
 #include "core/errors.h"
+#include "core/job_mailbox.h"
 #include "core/log.h"
 #include "ledger/transaction_repository.h"
 #include "market/snapshot_merge.h"
 #include "planning/weekly_plan_repository.h"
+#include "session/job_inbox.h"
+#include "session/ledger_read.h"
+#include "storage/active_portfolio.h"
 #include "storage/base_currency_change.h"
 #include "storage/database.h"
 #include "storage/policy_form.h"
 
 #include <QScopedValueRollback>
+
+#include <system_error>
 
 namespace vtr {
 
@@ -41,9 +47,19 @@ TVTRPortfolioSession::TVTRPortfolioSession(TVTRDatabase &ADatabase, const IVTRCl
     , FReportFailure(std::move(AReportFailure))
 {
     FMarketSnapshot.QuoteCurrency = BaseCurrencyCode();
+    FLedger = std::make_shared<const TVTRLedgerRows>(FTransactions->LoadLedgerRows());
 }
 
 TVTRPortfolioSession::~TVTRPortfolioSession() = default;
+
+void TVTRPortfolioSession::ReadLargeLedgersInBackground(TVTRJobInbox &AInbox, int AInlineReadRows)
+{
+    FReadMailbox = AInbox.Mailbox();
+    FInlineReadRows = AInlineReadRows;
+    AInbox.Handle(WM_LEDGER_READ_DONE, this, [this](QEvent &AEvent) {
+        HandleLedgerRead(static_cast<const TVTRLedgerReadMessage &>(AEvent));
+    });
+}
 
 void TVTRPortfolioSession::ReportFollowUpFailure(const std::exception *AError) noexcept
 {
@@ -140,9 +156,16 @@ void TVTRPortfolioSession::RecalculateSummary()
 {
     const TAnnouncement announcement(*this);
     const TVTRDashboardPrices prices = Prices();
-    FSummary = FTransactions->CalculateSummary(prices.GoldPrice, prices.SilverPrice,
-                                               prices.UsdCadRate, BaseCurrencyCode());
+    FSummaryDay = FClock.TodayValue();
+    FSummary = FLedger->Summarise(prices.GoldPrice, prices.SilverPrice, prices.UsdCadRate,
+                                  BaseCurrencyCode(), FSummaryDay);
     emit SummaryChanged();
+}
+
+void TVTRPortfolioSession::RecalculateSummaryIfDayChanged()
+{
+    if (FSummaryDay != FClock.TodayValue())
+        RecalculateSummary();
 }
 
 void TVTRPortfolioSession::RecordCalculatedPlan(const TVTRCalculatedWeeklyPlan &APlan,
@@ -160,9 +183,58 @@ void TVTRPortfolioSession::RecordCalculatedPlan(const TVTRCalculatedWeeklyPlan &
     RunFollowUp([this] { RecalculateSummary(); });
 }
 
-void TVTRPortfolioSession::NotifyLedgerChanged()
+void TVTRPortfolioSession::ReloadLedger()
+{
+    // A read still under way started before this change: its answer is dropped.
+    const quint64 generation = ++FLedgerGeneration;
+    if (FReadMailbox && FLedger->Count() >= FInlineReadRows) {
+        try {
+            StartBackgroundJob(FReadMailbox,
+                               [path = FDatabase.DatabasePath(),
+                                portfolio = ActivePortfolioId(FDatabase.Connection()), generation] {
+                                   return ReadLedgerMessage(path, portfolio, generation);
+                               });
+            FLoadingFailureContext = FRefreshFailureContext;
+            SetLedgerLoading(true);
+            return;
+        } catch (const std::system_error &error) {
+            // No thread to read on: the window waits for the read instead of showing an old
+            // ledger.
+            LogException(QStringLiteral("Reading the ledger in the background"), &error);
+        }
+    }
+    SetLedgerLoading(false);
+    ApplyLedger(std::make_shared<const TVTRLedgerRows>(FTransactions->LoadLedgerRows()));
+}
+
+void TVTRPortfolioSession::HandleLedgerRead(const TVTRLedgerReadMessage &AMessage)
+{
+    if (AMessage.Generation != FLedgerGeneration)
+        return;
+    SetLedgerLoading(false);
+    const auto apply = [this, &AMessage] {
+        if (!AMessage.ErrorMessage.isEmpty())
+            throw EVTRDatabaseError(AMessage.ErrorMessage);
+        ApplyLedger(AMessage.Rows);
+    };
+    if (!FLoadingFailureContext.isEmpty())
+        RunQuietly(FLoadingFailureContext, apply);
+    else
+        FollowStoredChange(apply);
+}
+
+void TVTRPortfolioSession::SetLedgerLoading(bool ALoading)
+{
+    if (FLedgerLoading == ALoading)
+        return;
+    FLedgerLoading = ALoading;
+    emit LedgerLoadingChanged();
+}
+
+void TVTRPortfolioSession::ApplyLedger(std::shared_ptr<const TVTRLedgerRows> ARows)
 {
     const TAnnouncement announcement(*this);
+    FLedger = std::move(ARows);
     RecalculateSummary();
     emit LedgerChanged();
 }
@@ -170,13 +242,13 @@ void TVTRPortfolioSession::NotifyLedgerChanged()
 void TVTRPortfolioSession::AddTransaction(const TVTRTransaction &ATransaction)
 {
     FTransactions->AddTransaction(ATransaction);
-    FollowStoredChange([this] { NotifyLedgerChanged(); });
+    FollowStoredChange([this] { ReloadLedger(); });
 }
 
 void TVTRPortfolioSession::DeleteTransaction(qint64 ATransactionID)
 {
     DeleteLedgerTransaction(FDatabase.Connection(), *FPlans, *FTransactions, ATransactionID);
-    FollowStoredChange([this] { NotifyLedgerChanged(); });
+    FollowStoredChange([this] { ReloadLedger(); });
 }
 
 TVTRSgbImportOutcome TVTRPortfolioSession::ImportSgbCsv(const QString &AFileName,
@@ -192,10 +264,10 @@ TVTRSgbImportOutcome TVTRPortfolioSession::ImportSgbCsv(const QString &AFileName
         // The import's error is the one the user needs; the views show the ledger as it is
         // now, and whatever fails on the way only goes to the log.
         RunQuietly(ARefreshFailureContext,
-                   [this] { FollowStoredChange([this] { NotifyLedgerChanged(); }); });
+                   [this] { FollowStoredChange([this] { ReloadLedger(); }); });
         throw;
     }
-    FollowStoredChange([this] { NotifyLedgerChanged(); });
+    FollowStoredChange([this] { ReloadLedger(); });
     return outcome;
 }
 
@@ -204,14 +276,14 @@ TVTRImplementedWeeklyPlan TVTRPortfolioSession::ImplementPlan(const TVTRCalculat
     const TVTRImplementedWeeklyPlan implemented
         = ImplementWeeklyPlan(FDatabase.Connection(), *FPlans, *FTransactions, APlan.Input,
                               APlan.Result, APlan.UsdCadRate);
-    FollowStoredChange([this] { NotifyLedgerChanged(); });
+    FollowStoredChange([this] { ReloadLedger(); });
     return implemented;
 }
 
 void TVTRPortfolioSession::RemoveAwaitingPlan(qint64 APlanID)
 {
     RemoveAwaitingWeeklyPlan(FDatabase.Connection(), *FPlans, *FTransactions, APlanID);
-    FollowStoredChange([this] { NotifyLedgerChanged(); });
+    FollowStoredChange([this] { ReloadLedger(); });
 }
 
 void TVTRPortfolioSession::SavePolicy(const TVTRPolicySettings &APolicy)

@@ -6,6 +6,7 @@
 #include "core/regional_format.h"
 #include "import/sgb_import_action.h"
 #include "ledger/dashboard_text.h"
+#include "ledger/ledger_rows.h"
 #include "ledger/portfolio_summary.h"
 #include "ledger/transaction.h"
 #include "market/market_records.h"
@@ -23,17 +24,25 @@
 namespace vtr {
 
 class TVTRDatabase;
+class TVTRJobInbox;
+class TVTRJobMailbox;
 class TVTRTransactionRepository;
 class TVTRWeeklyPlanRepository;
 
-// The portfolio as the window works on it: the base currency, the market quotes on display
-// and the prices the portfolio is valued at, the portfolio summary at those prices, and the
-// last weekly plan calculated. It is the one place that changes them: every action that
-// changes the ledger, the plans, the policy or the currency runs here, and the session then
+// The portfolio as the window works on it: the base currency, the ledger, the market quotes
+// on display and the prices the portfolio is valued at, the portfolio summary at those
+// prices, and the last weekly plan calculated. It is the one place that changes them: every action
+// that changes the ledger, the plans, the policy or the currency runs here, and the session then
 // tells what changed through its signals, so no caller has to know who else shows it.
 //
-// Signals are emitted synchronously, before the action returns: whoever shows a message
-// after an action finds every view already up to date. A receiver must not throw (the error
+// The ledger is read once when the session starts and once after each change it stores;
+// everything else (the summary at new prices, a page shown again) works on the rows held. A
+// large ledger is read beside the UI thread once background reads are set up: the views then
+// follow when the rows arrive, and LedgerLoading() says a read is under way.
+//
+// Signals are emitted synchronously, before the action returns (for a large ledger read in
+// the background, when its rows arrive): whoever shows a message after an action finds every
+// view already up to date. A receiver must not throw (the error
 // would unwind through Qt into the action): it hands its failure to ReportFollowUpFailure.
 // So does the session when valuing the ledger fails after an action was stored: the action
 // then still returns normally, since what it stored is stored. Of the failures of one
@@ -51,9 +60,9 @@ public:
     // is not a std::exception.
     using TFailureReporter = std::function<void(const std::exception *AError)>;
 
-    // Reads the base currency, the portfolio's name and the policy's version; the summary
-    // is empty and the snapshot holds no quote until the first market reset. Database errors
-    // come out. Without AReportFailure, follow-up failures only go to the log.
+    // Reads the base currency, the portfolio's name, the policy's version and the ledger;
+    // the summary is empty and the snapshot holds no quote until the first market reset. Database
+    // errors come out. Without AReportFailure, follow-up failures only go to the log.
     TVTRPortfolioSession(TVTRDatabase &ADatabase, const IVTRClock &AClock,
                          const TVTRRegionalFormat &AFormat, TFailureReporter AReportFailure = {},
                          QObject *AParent = nullptr);
@@ -66,11 +75,27 @@ public:
     TVTRTransactionRepository &Transactions() const { return *FTransactions; }
     TVTRWeeklyPlanRepository &Plans() const { return *FPlans; }
 
+    // From now on a ledger of at least AInlineReadRows rows is read again on a thread of its
+    // own, with its own connection, and its rows come back through AInbox (which must
+    // outlive the session or be closed first). Smaller ledgers are read at once: they take
+    // less than a frame.
+    void ReadLargeLedgersInBackground(TVTRJobInbox &AInbox,
+                                      int AInlineReadRows = DefaultInlineReadRows);
+    static constexpr int DefaultInlineReadRows = 10000;
+
     TVTRBaseCurrency BaseCurrency() const { return FBaseCurrency; }
     // "CAD" or "USD".
     QString BaseCurrencyCode() const { return CurrencyCode(FBaseCurrency); }
     const QString &PortfolioName() const { return FPortfolioName; }
     const QString &PolicyVersion() const { return FPolicyVersion; }
+
+    // ---- The ledger
+
+    // Every row, newest first, as last read; shared, never changed in place.
+    const std::shared_ptr<const TVTRLedgerRows> &Ledger() const { return FLedger; }
+    // True while the ledger is read again in the background after a change: Ledger() and
+    // Summary() are then those of before the change.
+    bool LedgerLoading() const { return FLedgerLoading; }
 
     // ---- The market and the valuation
 
@@ -95,8 +120,12 @@ public:
     TDateTime PriceDate() const;
     // The ledger valued at Prices() in the base currency.
     const TVTRPortfolioSummary &Summary() const { return FSummary; }
-    // Reads the ledger again and values it: SummaryChanged. Database errors come out.
+    // Values the ledger held at Prices(), the year-to-date figures ending today:
+    // SummaryChanged. Reads nothing.
     void RecalculateSummary();
+    // RecalculateSummary when the summary's year-to-date figures end before today, for a
+    // page shown again after midnight; otherwise nothing.
+    void RecalculateSummaryIfDayChanged();
 
     // ---- The weekly plan
 
@@ -160,6 +189,8 @@ signals:
     void LedgerChanged();
     void PlanCalculated();
     void PolicyChanged();
+    // LedgerLoading() changed.
+    void LedgerLoadingChanged();
 
 private:
     // Held while the session announces a change; the outermost one ends the announcement.
@@ -175,8 +206,13 @@ private:
         TVTRPortfolioSession &FSession;
     };
 
-    // After a ledger action: a new summary, then LedgerChanged.
-    void NotifyLedgerChanged();
+    // After a ledger action: reads the ledger again (at once, or in the background for a
+    // large one), then a new summary and LedgerChanged.
+    void ReloadLedger();
+    // The rows read: a new summary, then LedgerChanged.
+    void ApplyLedger(std::shared_ptr<const TVTRLedgerRows> ARows);
+    void HandleLedgerRead(const class TVTRLedgerReadMessage &AMessage);
+    void SetLedgerLoading(bool ALoading);
     // As RunFollowUp, after a change was stored.
     void FollowStoredChange(const std::function<void()> &AStep) noexcept;
 
@@ -199,7 +235,18 @@ private:
         TDateTime Date = 0;
     };
     std::optional<TManualPrices> FManualPrices;
+    std::shared_ptr<const TVTRLedgerRows> FLedger;
     TVTRPortfolioSummary FSummary;
+    // The day the summary's year-to-date figures end on.
+    TDateTime FSummaryDay = 0;
+    // Background reads: the mailbox they answer through (null: every read at once), the
+    // size from which they are used, the read whose answer is awaited and whether that
+    // read's failure only goes to the log.
+    std::shared_ptr<TVTRJobMailbox> FReadMailbox;
+    int FInlineReadRows = DefaultInlineReadRows;
+    quint64 FLedgerGeneration = 0;
+    bool FLedgerLoading = false;
+    QString FLoadingFailureContext;
     std::optional<TVTRCalculatedWeeklyPlan> FLastPlan;
     bool FLastPlanUsedLivePrices = true;
     QString FRefreshFailureContext;

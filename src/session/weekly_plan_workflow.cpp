@@ -28,8 +28,8 @@ TVTRWeeklyPlanWorkflow::TVTRWeeklyPlanWorkflow(TVTRPortfolioSession &ASession,
 TVTRCalculatedWeeklyPlan TVTRWeeklyPlanWorkflow::Calculate(const TVTRWeeklyPlanEntries &AEntries)
 {
     const TVTRCalculatedWeeklyPlan plan = CalculateWeeklyPlanFromEntries(
-        FSession.Database(), FSession.BaseCurrency(), FSession.Transactions(),
-        FSession.MarketSnapshot(), AEntries, FSession.Format());
+        FSession.Database(), FSession.BaseCurrency(), *FSession.Ledger(),
+        FSession.Clock().TodayValue(), FSession.MarketSnapshot(), AEntries, FSession.Format());
     FSession.RecordCalculatedPlan(plan, AEntries.UseServerPrices);
     return plan;
 }

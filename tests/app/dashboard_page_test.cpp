@@ -54,28 +54,28 @@ protected:
     // One ounce of gold bought for 2,000 out of a 2,500 contribution.
     void AddGoldLedger()
     {
-        TVTRTransactionRepository repository(&FWindow->Database()->Connection(), FClock, FFormat);
+        TVTRPortfolioSession &session = FWindow->Session();
         TVTRTransaction contribution;
         contribution.TransactionDate = Day(2026, 7, 1);
         contribution.TransactionType = QStringLiteral("CONTRIBUTION");
         contribution.AssetCode = QStringLiteral("CASH");
         contribution.TransactionCurrency = QStringLiteral("CAD");
         contribution.OriginalAmount = 2500;
-        repository.AddTransaction(contribution);
+        session.AddTransaction(contribution);
         TVTRTransaction gold = contribution;
         gold.TransactionDate = Day(2026, 7, 2);
         gold.TransactionType = QStringLiteral("BUY");
         gold.AssetCode = QStringLiteral("GOLD");
         gold.FineOunces = 1;
         gold.OriginalAmount = 2000;
-        repository.AddTransaction(gold);
+        session.AddTransaction(gold);
     }
 
     // Gold and silver bought and partly sold this year: valued, every report line is there
     // and the longest ones wrap.
     void AddTradedLedger()
     {
-        TVTRTransactionRepository repository(&FWindow->Database()->Connection(), FClock, FFormat);
+        TVTRPortfolioSession &session = FWindow->Session();
         TVTRTransaction row;
         row.TransactionCurrency = QStringLiteral("CAD");
         const auto add
@@ -85,7 +85,7 @@ protected:
                   row.AssetCode = QLatin1String(AAsset);
                   row.FineOunces = AOunces;
                   row.OriginalAmount = AAmount;
-                  repository.AddTransaction(row);
+                  session.AddTransaction(row);
               };
         add(1, "CONTRIBUTION", "CASH", 0, 250000);
         add(2, "BUY", "GOLD", 40, 123456.78);

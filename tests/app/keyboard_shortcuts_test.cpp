@@ -163,7 +163,8 @@ TEST_F(KeyboardShortcutsTest, CtrlNAddsATransactionThroughTheDialogOnlyOnTheTran
 
 TEST_F(KeyboardShortcutsTest, DeleteAsksAboutTheSelectedTransactionOnlyOnTheTransactionsPage)
 {
-    Repository().AddTransaction(test::Row(test::Day(2026, 7, 1), "CONTRIBUTION", "CASH", 0, 500));
+    FWindow->Session().AddTransaction(
+        test::Row(test::Day(2026, 7, 1), "CONTRIBUTION", "CASH", 0, 500));
     Press(Qt::Key_3, Qt::ControlModifier);
     auto *list = FWindow->findChild<QTreeView *>(QStringLiteral("TransactionList"));
     ASSERT_EQ(list->model()->rowCount(), 1);
@@ -185,7 +186,8 @@ TEST_F(KeyboardShortcutsTest, DeleteAsksAboutTheSelectedTransactionOnlyOnTheTran
     EXPECT_EQ(Text(QStringLiteral("TransactionCount")), QStringLiteral("0"));
 
     // On another page Delete is not the page's: no question, no message, nothing deleted.
-    Repository().AddTransaction(test::Row(test::Day(2026, 7, 2), "CONTRIBUTION", "CASH", 0, 500));
+    FWindow->Session().AddTransaction(
+        test::Row(test::Day(2026, 7, 2), "CONTRIBUTION", "CASH", 0, 500));
     Press(Qt::Key_1, Qt::ControlModifier);
     Press(Qt::Key_Delete);
     EXPECT_EQ(FDialogs.Shown().size(), 2u);
@@ -217,7 +219,8 @@ TEST_F(KeyboardShortcutsTest, CtrlSSavesThePolicyAndTheSettingsOnTheirPagesOnly)
 
 TEST_F(KeyboardShortcutsTest, F5RefreshesTheMarketAndOnPerformanceTheDailySeries)
 {
-    Repository().AddTransaction(test::Row(test::Day(2026, 6, 1), "CONTRIBUTION", "CASH", 0, 5000));
+    FWindow->Session().AddTransaction(
+        test::Row(test::Day(2026, 6, 1), "CONTRIBUTION", "CASH", 0, 5000));
     const int prices = FService.RequestCount(PricesPath);
     Press(Qt::Key_F5);
     ASSERT_TRUE(WaitForRequests(PricesPath, prices + 1));

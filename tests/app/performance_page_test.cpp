@@ -97,9 +97,9 @@ protected:
     // 10,000 contributed in January, 1 oz gold for 3,000 and 100 oz silver for 3,000.
     void AddLedger()
     {
-        FTransactions->AddTransaction(Row(Day(2024, 1, 2), "CONTRIBUTION", "CASH", 0, 10000));
-        FTransactions->AddTransaction(Row(Day(2024, 1, 3), "BUY", "GOLD", 1, 3000));
-        FTransactions->AddTransaction(Row(Day(2024, 1, 4), "BUY", "SILVER", 100, 3000));
+        FSession->AddTransaction(Row(Day(2024, 1, 2), "CONTRIBUTION", "CASH", 0, 10000));
+        FSession->AddTransaction(Row(Day(2024, 1, 3), "BUY", "GOLD", 1, 3000));
+        FSession->AddTransaction(Row(Day(2024, 1, 4), "BUY", "SILVER", 100, 3000));
     }
 
     // What the dashboard passes: the ledger at 3,250 and 42 with live prices.
@@ -398,9 +398,9 @@ TEST_F(PerformancePageTest, TheChartTellsTheDateAndAmountsUnderTheMouse)
 // on nearly twice that invested.
 TEST_F(PerformancePageTest, AtTheDefaultSizeTheListsShowWholeAmounts)
 {
-    FTransactions->AddTransaction(Row(Day(2024, 1, 2), "CONTRIBUTION", "CASH", 0, 19999999.98));
-    FTransactions->AddTransaction(Row(Day(2024, 1, 3), "BUY", "GOLD", 1000, 13199999.99));
-    FTransactions->AddTransaction(Row(Day(2024, 1, 4), "BUY", "SILVER", 100000, 4100000));
+    FSession->AddTransaction(Row(Day(2024, 1, 2), "CONTRIBUTION", "CASH", 0, 19999999.98));
+    FSession->AddTransaction(Row(Day(2024, 1, 3), "BUY", "GOLD", 1000, 13199999.99));
+    FSession->AddTransaction(Row(Day(2024, 1, 4), "BUY", "SILVER", 100000, 4100000));
     Start();
     // The page's size in the window at its default 1280 x 820.
     FHost->resize(QSize(1058, 750) + QSize(12, 12));
@@ -618,7 +618,7 @@ TEST_F(PerformancePageTest, ALedgerChangeMarksTheLoadedSeriesStale)
     ASSERT_TRUE(WaitUntilIdle());
     const std::size_t requests = FService.DailyRequests().size();
 
-    FTransactions->AddTransaction(Row(Day(2024, 5, 6), "CONTRIBUTION", "CASH", 0, 500));
+    FSession->AddTransaction(Row(Day(2024, 5, 6), "CONTRIBUTION", "CASH", 0, 500));
     PassContext();
     EXPECT_EQ(FPage->PerformanceStatusText(),
               QStringLiteral("Transactions changed. Refresh the daily performance chart."));
@@ -641,7 +641,7 @@ TEST_F(PerformancePageTest, ALedgerChangeWhileALoadWaitsLeavesTheSeriesStaleForT
     ASSERT_TRUE(QTest::qWaitFor([&] { return !FService.DailyRequests().empty(); }, 10000));
 
     // The load worked out its range before this contribution.
-    FTransactions->AddTransaction(Row(Day(2024, 5, 6), "CONTRIBUTION", "CASH", 0, 500));
+    FSession->AddTransaction(Row(Day(2024, 5, 6), "CONTRIBUTION", "CASH", 0, 500));
     PassContext();
     EXPECT_EQ(FPage->PerformanceStatusText(), QStringLiteral("Loading 1 month of daily closes..."));
 
@@ -804,10 +804,11 @@ TEST_F(PerformanceWindowTest, ClosingTheWindowWhileALoadWaitsEndsCleanly)
 {
     test::TTestMainForm &window = StartWindow();
     TVTRTransactionRepository transactions(&window.Database()->Connection(), FClock);
-    transactions.AddTransaction(Row(Day(2026, 6, 1), "CONTRIBUTION", "CASH", 0, 5000));
+    // Held first: the new row's valuation reaches the page, which may start its load at once.
+    FService.Hold("/daily-bars");
+    window.Session().AddTransaction(Row(Day(2026, 6, 1), "CONTRIBUTION", "CASH", 0, 5000));
     auto *page = window.findChild<TVTRPortfolioHistoryFrame *>();
     ASSERT_NE(page, nullptr);
-    FService.Hold("/daily-bars");
     const QString currency = window.Database()->GetBaseCurrency();
     page->SetPortfolioContext(transactions.CalculateSummary(3300, 38, 1.37, currency), 3300, 38,
                               1.37, currency, QStringLiteral("SERVER"), FClock.TodayValue());

@@ -15,6 +15,7 @@
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTreeView>
 
 #include <SQLiteCpp/Statement.h>
@@ -47,19 +48,18 @@ protected:
     // to buy AGold and ASilver at 3,500 and 40; returns its id.
     qint64 ImplementAwaitingPlan(double AContribution, double AGold, double ASilver)
     {
-        TVTRWeeklyPlanRepository plans(&Connection());
-        TVTRTransactionRepository transactions = Repository();
-        TVTRWeeklyPlanInput input;
+        TVTRCalculatedWeeklyPlan plan;
+        TVTRWeeklyPlanInput &input = plan.Input;
         input.PlanDate = Day(2026, 7, 17);
         input.BaseCurrency = QStringLiteral("CAD");
         input.PlannedContribution = AContribution;
         input.GoldPrice = 3500;
         input.SilverPrice = 40;
-        TVTRWeeklyPlanResult result;
+        TVTRWeeklyPlanResult &result = plan.Result;
         result.GoldBuyAmount = AGold;
         result.SilverBuyAmount = ASilver;
         result.CashRetainedAmount = AContribution - AGold - ASilver;
-        return ImplementWeeklyPlan(Connection(), plans, transactions, input, result, 0).PlanID;
+        return FWindow->Session().ImplementPlan(plan).PlanID;
     }
 
     TTestMainForm &Start()
@@ -469,9 +469,9 @@ TEST_F(TransactionsPageTest, AnEntryTheDatabaseCannotStoreStaysInTheOpenDialogAn
 TEST_F(TransactionsPageTest, DeletingAsksFirstAndNoChangesNothing)
 {
     Start();
-    TVTRTransactionRepository repository = Repository();
-    repository.AddTransaction(Row(Day(2026, 7, 1), "CONTRIBUTION", "CASH", 0, 3000));
-    repository.AddTransaction(Row(Day(2026, 7, 2), "BUY", "SILVER", 10, 400));
+    TVTRPortfolioSession &session = FWindow->Session();
+    session.AddTransaction(Row(Day(2026, 7, 1), "CONTRIBUTION", "CASH", 0, 3000));
+    session.AddTransaction(Row(Day(2026, 7, 2), "BUY", "SILVER", 10, 400));
     OpenPage(QStringLiteral("Transactions"));
     ASSERT_EQ(ListRows(), 2);
 
@@ -544,9 +544,9 @@ TEST_F(TransactionsPageTest, TheContributionOfAPlanAwaitingItsCsvIsNotDeletedOnI
 TEST_F(TransactionsPageTest, ARowChosenWithTheArrowKeysIsDeletedByKeyboard)
 {
     Start();
-    TVTRTransactionRepository repository = Repository();
-    repository.AddTransaction(Row(Day(2026, 7, 1), "CONTRIBUTION", "CASH", 0, 3000));
-    repository.AddTransaction(Row(Day(2026, 7, 2), "BUY", "SILVER", 10, 400));
+    TVTRPortfolioSession &session = FWindow->Session();
+    session.AddTransaction(Row(Day(2026, 7, 1), "CONTRIBUTION", "CASH", 0, 3000));
+    session.AddTransaction(Row(Day(2026, 7, 2), "BUY", "SILVER", 10, 400));
     ASSERT_TRUE(TabTo(NavButton(QStringLiteral("Transactions"))));
     PressKey(Qt::Key_Space);
     ASSERT_EQ(ListRows(), 2);
@@ -676,7 +676,7 @@ TEST_F(TransactionsPageTest, AFailedImportShowsOnlyItsOwnErrorWhenTheRefreshFail
 TEST_F(TransactionsPageTest, TheTotalsFollowTheSessionsCurrencyAndRateWithoutReloadingTheList)
 {
     Start();
-    Repository().AddTransaction(Row(Day(2026, 7, 1), "CONTRIBUTION", "CASH", 0, 2500));
+    FWindow->Session().AddTransaction(Row(Day(2026, 7, 1), "CONTRIBUTION", "CASH", 0, 2500));
     OpenPage(QStringLiteral("Transactions"));
     TVTRPortfolioSession &session = FWindow->Session();
     const auto quote = [&](double ARate) {
@@ -706,15 +706,17 @@ TEST_F(TransactionsPageTest, TheTotalsFollowTheSessionsCurrencyAndRateWithoutRel
         EXPECT_EQ(Text(QStringLiteral("OpportunityCash")), QLatin1String(row.Cash));
         EXPECT_EQ(session.Summary().CashBalanceCAD, 2500);
     }
-    // New quotes value the ledger again but leave the list as it is.
-    Repository().AddTransaction(Row(Day(2026, 7, 2), "CONTRIBUTION", "CASH", 0, 100));
+    // New quotes value the ledger held again; the list is neither read nor rebuilt for them,
+    // nor for showing the page again.
+    session.AddTransaction(Row(Day(2026, 7, 2), "CONTRIBUTION", "CASH", 0, 100));
+    ASSERT_EQ(ListRows(), 2);
+    QSignalSpy resets(List()->model(), &QAbstractItemModel::modelReset);
     quote(1.3);
-    EXPECT_EQ(ListRows(), 1);
-    EXPECT_EQ(Text(QStringLiteral("TransactionCount")), QStringLiteral("1"));
-    EXPECT_EQ(Text(QStringLiteral("OpportunityCash")), QStringLiteral("CA$2,600.00"));
+    FWindow->ShowPage(TMainForm::DashboardPageIndex);
     FWindow->ShowPage(TMainForm::TransactionsPageIndex);
-    EXPECT_EQ(ListRows(), 2);
+    EXPECT_EQ(resets.count(), 0);
     EXPECT_EQ(Text(QStringLiteral("TransactionCount")), QStringLiteral("2"));
+    EXPECT_EQ(Text(QStringLiteral("OpportunityCash")), QStringLiteral("CA$2,600.00"));
 }
 
 } // namespace

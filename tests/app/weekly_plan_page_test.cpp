@@ -126,8 +126,7 @@ protected:
         row.FineOunces = AOunces;
         row.TransactionCurrency = QStringLiteral("CAD");
         row.OriginalAmount = AAmount;
-        TVTRTransactionRepository(&FWindow->Database()->Connection(), FClock, FFormat)
-            .AddTransaction(row);
+        FWindow->Session().AddTransaction(row);
     }
 
     // The Dashboard's three value cards, its position report and its plan card.

@@ -108,7 +108,16 @@ protected:
 
     TVTRPortfolioHistoryServices Services()
     {
-        return {*FSnapshots, *FTransactions, FClient, FClock, FFormat, FDialogs, FView};
+        return {*FSnapshots, *FTransactions, FClient, FClock,        FFormat,
+                FDialogs,    FView,          nullptr, LedgerSource()};
+    }
+
+    // The ledger as stored now, as the page hands over the one its session read last.
+    std::function<std::shared_ptr<const TVTRLedgerRows>()> LedgerSource()
+    {
+        return [this] {
+            return std::make_shared<const TVTRLedgerRows>(FTransactions->LoadLedgerRows());
+        };
     }
 
     qint64 Add(const TVTRTransaction &ARow) { return FTransactions->AddTransaction(ARow); }

@@ -476,7 +476,7 @@ TEST_F(PerformanceSeriesTest, EveryPointEqualsTheAsOfSummaryOfItsDay)
     for (const QString &currency : {QStringLiteral("CAD"), QStringLiteral("USD")}) {
         SCOPED_TRACE(currency.toStdString());
         const TVTRPerformanceSeriesBuild build
-            = BuildPerformancePoints(*FTransactions, gold, silver, currency);
+            = BuildPerformancePoints(FTransactions->LoadLedgerRows(), gold, silver, currency);
         EXPECT_EQ(build.Valuations, gold.size());
         EXPECT_EQ(DateTimeToDate(build.Points.first().PerformanceDate), QDate(2023, 12, 1));
         qsizetype next = 0;

@@ -508,7 +508,8 @@ TEST_F(WeeklyCloseTest, TheTitleReportsWhatThePassMet)
             service.SetWeekly(friday, Answer(kind));
         const TVTRMarketClient client(FClock, service.Origin(), 5000, 5000);
         TVTRPortfolioHistoryServices services
-            = {*FSnapshots, *FTransactions, client, FClock, FFormat, FDialogs, FView};
+            = {*FSnapshots, *FTransactions, client,  FClock,        FFormat,
+               FDialogs,    FView,          nullptr, LedgerSource()};
         TVTRWeeklyCloseController controller(services, QStringLiteral("CAD"));
         PassContext(controller);
         controller.SyncWeeklyCloses(false);
@@ -614,7 +615,8 @@ TEST_F(WeeklyCloseTest, AnUnreachableServiceDefersWithTheTransportMessage)
     }
     const TVTRMarketClient client(FClock, origin, 2000, 2000);
     TVTRPortfolioHistoryServices services
-        = {*FSnapshots, *FTransactions, client, FClock, FFormat, FDialogs, FView};
+        = {*FSnapshots, *FTransactions, client,  FClock,        FFormat,
+           FDialogs,    FView,          nullptr, LedgerSource()};
     TVTRWeeklyCloseController controller(services, QStringLiteral("CAD"));
     controller.SetPortfolioContext(FController->CurrentSummary(), 3000, 40, 1.35,
                                    QStringLiteral("CAD"), QStringLiteral("SERVER"), 0);

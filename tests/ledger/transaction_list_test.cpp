@@ -38,6 +38,14 @@ TVTRTransaction Stored(qint64 AId, TDateTime ADate, const char *AType, const cha
     return row;
 }
 
+std::shared_ptr<const TVTRLedgerRows> LedgerOf(const QList<TVTRTransaction> &ARows)
+{
+    auto ledger = std::make_shared<TVTRLedgerRows>();
+    for (const TVTRTransaction &row : ARows)
+        ledger->Append(row);
+    return ledger;
+}
+
 TEST(TransactionListTest, ModelShowsEachRowsCellsAndCarriesItsId)
 {
     TVTRTransactionListModel model(English);
@@ -49,14 +57,14 @@ TEST(TransactionListTest, ModelShowsEachRowsCellsAndCarriesItsId)
               QStringList({"Date", "Type", "Asset", "Fine oz", "Amount", "Currency", "CAD Value",
                            "Source", "Description"}));
 
-    model.SetTransactions({
+    model.SetLedger(LedgerOf({
         Stored(12, Day(2026, 7, 3) + 0.5, "BUY", "GOLD", 0.1, "USD", 350, 472.5, "SGB_CSV",
                "Gold 1/10 oz"),
         Stored(11, Day(2026, 7, 1), "SELL", "SILVER", 1234.5, "CAD", 51234.567, 51234.567, "MANUAL",
                ""),
         Stored(7, Day(2026, 6, 30), "CONTRIBUTION", "CASH", 0, "CAD", 1250, 1250, "WEEKLY_PLAN",
                "Week 26 – contribution"),
-    });
+    }));
     ASSERT_EQ(model.rowCount(), 3);
     EXPECT_EQ(RowTexts(model, 0),
               QStringList({"2026-07-03", "Buy", "GOLD", "0.10000000", "350.00", "USD", "472.50",
@@ -85,7 +93,7 @@ TEST(TransactionListTest, ModelShowsEachRowsCellsAndCarriesItsId)
     EXPECT_EQ(rightAligned, QList<int>({3, 4, 6}));
 
     QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
-    model.SetTransactions({});
+    model.SetLedger(nullptr);
     EXPECT_EQ(reset.count(), 1);
     EXPECT_EQ(model.rowCount(), 0);
 }
@@ -93,8 +101,8 @@ TEST(TransactionListTest, ModelShowsEachRowsCellsAndCarriesItsId)
 TEST(TransactionListTest, CellsUseTheUsersSeparators)
 {
     TVTRTransactionListModel model(German);
-    model.SetTransactions(
-        {Stored(3, Day(2026, 7, 1), "BUY", "silver", 12.5, "USD", 1234.5, 1666.575, "MANUAL", "")});
+    model.SetLedger(LedgerOf({Stored(3, Day(2026, 7, 1), "BUY", "silver", 12.5, "USD", 1234.5,
+                                     1666.575, "MANUAL", "")}));
     EXPECT_EQ(RowTexts(model, 0),
               QStringList({"2026-07-01", "Buy", "silver", "12,50000000", "1.234,50", "USD",
                            "1.666,58", "MANUAL", ""}));

@@ -60,7 +60,8 @@ protected:
                                           const TVTRRegionalFormat &AFormat = English)
     {
         return AssembleWeeklyPlanInput(FDatabase, ParseBaseCurrency(FDatabase.GetBaseCurrency()),
-                                       Transactions(), ASnapshot, AEntries, AFormat);
+                                       Transactions().LoadLedgerRows(), FClock.TodayValue(),
+                                       ASnapshot, AEntries, AFormat);
     }
 };
 
@@ -227,7 +228,8 @@ TEST_F(WeeklyPlanInputTest, CalculatesThePlanOfThePagesEntries)
     TVTRWeeklyPlanEntries entries = Entries();
     entries.ContributionText = QStringLiteral("500");
     const TVTRCalculatedWeeklyPlan plan = CalculateWeeklyPlanFromEntries(
-        FDatabase, TVTRBaseCurrency::CAD, Transactions(), SnapshotWithRate(1.37), entries, English);
+        FDatabase, TVTRBaseCurrency::CAD, Transactions().LoadLedgerRows(), FClock.TodayValue(),
+        SnapshotWithRate(1.37), entries, English);
     EXPECT_EQ(plan.Result.GoldBuyAmount, 199.6);
     EXPECT_EQ(plan.Result.SilverBuyAmount, 202.57);
     EXPECT_EQ(plan.Input.PlannedContribution, 500);
@@ -238,8 +240,9 @@ TEST_F(WeeklyPlanInputTest, CalculatesThePlanOfThePagesEntries)
 
     entries.ContributionText = QStringLiteral("0");
     EXPECT_EQ(ErrorOf([&] {
-                  CalculateWeeklyPlanFromEntries(FDatabase, TVTRBaseCurrency::CAD, Transactions(),
-                                                 SnapshotWithRate(0), entries, English);
+                  CalculateWeeklyPlanFromEntries(
+                      FDatabase, TVTRBaseCurrency::CAD, Transactions().LoadLedgerRows(),
+                      FClock.TodayValue(), SnapshotWithRate(0), entries, English);
               }),
               QStringLiteral("The portfolio has no value to allocate."));
 }

@@ -92,10 +92,9 @@ TEST(PortfolioSessionTest, ValuationFollowsTheServerOrTheLastPlanPricedByHand)
 {
     TVTRSessionFixture world;
     TVTRPortfolioSession &session = world.Session();
-    TVTRTransactionRepository &ledger = session.Transactions();
-    ledger.AddTransaction(Row(Day(2026, 7, 1), "CONTRIBUTION", "CASH", 0, 10000));
-    ledger.AddTransaction(Row(Day(2026, 7, 2), "BUY", "GOLD", 2, 6000));
-    ledger.AddTransaction(Row(Day(2026, 7, 2), "BUY", "SILVER", 100, 3000));
+    session.AddTransaction(Row(Day(2026, 7, 1), "CONTRIBUTION", "CASH", 0, 10000));
+    session.AddTransaction(Row(Day(2026, 7, 2), "BUY", "GOLD", 2, 6000));
+    session.AddTransaction(Row(Day(2026, 7, 2), "BUY", "SILVER", 100, 3000));
     TVTRSessionSignals emitted(session);
 
     const TDateTime today = Day(2026, 7, 17);
@@ -381,26 +380,28 @@ TEST(PortfolioSessionTest, AFailureAfterAStoredChangeIsReportedOnceAndNotThrown)
          QStringLiteral("The change was saved, but the window could not be brought up to date: "
                         "totals failed"),
          {QStringLiteral("transaction 1 CONTRIBUTION 500.0 0.0 MANUAL")}},
-        {"a plan whose valuation fails",
-         [](TVTRSessionFixture &AWorld) {
-             AWorld.Database().Connection().exec("DROP TABLE transactions");
+        {"a plan whose view fails",
+         [&](TVTRSessionFixture &AWorld) {
+             failingView(AWorld.Session(), &TVTRPortfolioSession::PlanCalculated,
+                         "plan text failed");
          },
          [](TVTRPortfolioSession &ASession) {
              ASession.RecordCalculatedPlan(PlanPricedAt(3500, 45, Day(2026, 7, 17)), false);
          },
          // Calculating a plan stores nothing, and the report does not claim it did.
-         {QStringLiteral("PlanCalculated")},
-         QStringLiteral("no such table: transactions"),
+         {QStringLiteral("PlanCalculated"), SummarySignal},
+         QStringLiteral("plan text failed"),
          {}},
-        {"a new currency whose valuation fails",
-         [](TVTRSessionFixture &AWorld) {
-             AWorld.Database().Connection().exec("DROP TABLE transactions");
+        {"a new currency whose views fail",
+         [&](TVTRSessionFixture &AWorld) {
+             failingView(AWorld.Session(), &TVTRPortfolioSession::MarketReset, "cards failed");
+             failingView(AWorld.Session(), &TVTRPortfolioSession::SummaryChanged, "totals failed");
          },
          [](TVTRPortfolioSession &ASession) { ASession.ChangeBaseCurrency(TVTRBaseCurrency::USD); },
-         {QStringLiteral("BaseCurrencyChanged"), QStringLiteral("MarketReset"),
+         {QStringLiteral("BaseCurrencyChanged"), QStringLiteral("MarketReset"), SummarySignal,
           QStringLiteral("QuotesOutdated")},
          QStringLiteral("The change was saved, but the window could not be brought up to date: "
-                        "no such table: transactions"),
+                        "cards failed"),
          {}},
     };
     for (const TCase &row : cases) {

@@ -69,7 +69,7 @@ TVTRDashboardPage::TVTRDashboardPage(QWidget *APage, TVTRPortfolioSession &ASess
 
 void TVTRDashboardPage::Activate()
 {
-    FSession.RecalculateSummary();
+    FSession.RecalculateSummaryIfDayChanged();
 }
 
 void TVTRDashboardPage::BuildCards(QWidget *AContent)

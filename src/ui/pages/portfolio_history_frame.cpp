@@ -168,7 +168,7 @@ TVTRPortfolioHistoryFrame::TVTRPortfolioHistoryFrame(
     const TVTRPortfolioHistoryServices history {
         *FRepository,    FSession.Transactions(), FRequests->Client(),
         FServices.Clock, FServices.Format,        FServices.Dialogs,
-        *this,           FRequests.get()};
+        *this,           FRequests.get(),         [this] { return FSession.Ledger(); }};
     const QString currency = FSession.BaseCurrencyCode();
     FWeeklyCloses = std::make_unique<TVTRWeeklyCloseController>(history, currency);
     FSeries = std::make_unique<TVTRPerformanceSeries>(history, currency);
@@ -189,7 +189,7 @@ void TVTRPortfolioHistoryFrame::FollowSummary()
 
 void TVTRPortfolioHistoryFrame::Activate()
 {
-    FSession.RecalculateSummary();
+    FSession.RecalculateSummaryIfDayChanged();
 }
 
 TVTRPortfolioHistoryFrame::~TVTRPortfolioHistoryFrame()

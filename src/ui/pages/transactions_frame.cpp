@@ -48,7 +48,9 @@ TVTRTransactionsFrame::TVTRTransactionsFrame(QWidget *AOwner, TVTRPortfolioSessi
     FollowSessionSignal(FSession, &TVTRPortfolioSession::SummaryChanged, this,
                         &TVTRTransactionsFrame::ShowTotals);
     FollowSessionSignal(FSession, &TVTRPortfolioSession::LedgerChanged, this,
-                        &TVTRTransactionsFrame::LoadList);
+                        &TVTRTransactionsFrame::ShowLedger);
+    FollowSessionSignal(FSession, &TVTRPortfolioSession::LedgerLoadingChanged, this,
+                        &TVTRTransactionsFrame::FollowLedgerLoading);
 }
 
 void TVTRTransactionsFrame::BuildToolbar()
@@ -68,10 +70,15 @@ void TVTRTransactionsFrame::BuildToolbar()
             ShortcutHint(QStringLiteral("Add a transaction"), TVTRShortcut::AddTransaction));
     button(QStringLiteral("IMPORT SGB CSV"), QStringLiteral("ImportSgbCsvButton"), 210, 160,
            &TVTRTransactionsFrame::ImportSgbCsvClick);
-    button(QStringLiteral("DELETE SELECTED"), QStringLiteral("DeleteSelectedButton"), 382, 170,
-           &TVTRTransactionsFrame::DeleteSelectedClick)
-        ->setToolTip(ShortcutHint(QStringLiteral("Delete the selected transaction"),
-                                  TVTRShortcut::DeleteTransaction));
+    FDeleteButton
+        = button(QStringLiteral("DELETE SELECTED"), QStringLiteral("DeleteSelectedButton"), 382,
+                 170, &TVTRTransactionsFrame::DeleteSelectedClick);
+    FDeleteButton->setToolTip(ShortcutHint(QStringLiteral("Delete the selected transaction"),
+                                           TVTRShortcut::DeleteTransaction));
+    FLoadingLabel = CreateShellLabel(toolbar, QStringLiteral("Updating the list..."), 568, 24, 220,
+                                     22, 9, TVTRFontStyle::Regular, ThemeMutedTextColor());
+    FLoadingLabel->setObjectName(QStringLiteral("LedgerLoadingLabel"));
+    FLoadingLabel->hide();
 }
 
 void TVTRTransactionsFrame::BuildTotals()
@@ -121,16 +128,24 @@ void TVTRTransactionsFrame::BuildList()
     cardLayout->addWidget(FListView);
 }
 
-void TVTRTransactionsFrame::RefreshData()
+void TVTRTransactionsFrame::Activate()
 {
-    LoadList();
-    FSession.RecalculateSummary();
+    ShowLedger();
+    FSession.RecalculateSummaryIfDayChanged();
 }
 
-void TVTRTransactionsFrame::LoadList()
+void TVTRTransactionsFrame::ShowLedger()
 {
-    FTransactions->SetTransactions(FSession.Transactions().LoadTransactions());
+    if (FTransactions->Ledger() != FSession.Ledger())
+        FTransactions->SetLedger(FSession.Ledger());
     ShowTotals();
+}
+
+void TVTRTransactionsFrame::FollowLedgerLoading()
+{
+    const bool loading = FSession.LedgerLoading();
+    FDeleteButton->setEnabled(!loading);
+    FLoadingLabel->setVisible(loading);
 }
 
 void TVTRTransactionsFrame::ShowTotals()
@@ -184,6 +199,9 @@ void TVTRTransactionsFrame::ImportSgbCsvClick()
 
 void TVTRTransactionsFrame::DeleteSelectedClick()
 {
+    // The shortcut reaches here with the button disabled.
+    if (FSession.LedgerLoading())
+        return;
     RunUserAction(FServices, [this] {
         const qint64 id = SelectedTransactionId();
         if (id <= 0) {

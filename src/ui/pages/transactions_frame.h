@@ -25,16 +25,16 @@ class TVTRTransactionsFrame : public QWidget, public IVTRPage
     Q_OBJECT
 
 public:
-    // The page filling AOwner (which owns it) below the page's header. Its list loads on
-    // Activate and on the session's ledger changes, its totals on every new summary.
+    // The page filling AOwner (which owns it) below the page's header. Its list shows the
+    // session's ledger from the first Activate on and follows its changes, its totals follow
+    // every new summary; while the session reads the ledger again a delete waits.
     // ASession and AServices must outlive the page.
     TVTRTransactionsFrame(QWidget *AOwner, TVTRPortfolioSession &ASession,
                           const TVTRPageServices &AServices);
 
     void BindShortcuts(TVTRShortcutSet &ASet, int AIndex) override;
-    void Activate() override { RefreshData(); }
-    // Reloads the list and values the ledger again. Database errors come out.
-    void RefreshData();
+    // Shows the session's ledger; reads nothing.
+    void Activate() override;
 
     // The three toolbar actions; each shows its own messages and errors.
     void AddTransactionClick();
@@ -45,8 +45,10 @@ private:
     void BuildToolbar();
     void BuildTotals();
     void BuildList();
-    // Reloads the list and shows the totals, without valuing the ledger again.
-    void LoadList();
+    // Shows the session's ledger in the list, unless it shows it already, and the totals.
+    void ShowLedger();
+    // A delete waits while the session reads the ledger again: the row selected may be gone.
+    void FollowLedgerLoading();
     // The four totals: the session's summary and the list's row count.
     void ShowTotals();
     // The list row selected, -1 when none is.
@@ -59,6 +61,8 @@ private:
 
     TVTRTransactionListModel *FTransactions = nullptr;
     QTreeView *FListView = nullptr;
+    TVTRFlatButton *FDeleteButton = nullptr;
+    QLabel *FLoadingLabel = nullptr;
     QLabel *FGoldOuncesLabel = nullptr;
     QLabel *FSilverOuncesLabel = nullptr;
     QLabel *FCashLabel = nullptr;

@@ -1,0 +1,133 @@
+#include "session_fixture.h"
+
+#include "ledger/transaction_repository.h"
+#include "session/job_inbox.h"
+#include "storage/sql.h"
+
+#include <QCoreApplication>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+namespace vtr {
+namespace {
+
+using test::Day;
+
+TVTRTransaction Contribution(double AAmount)
+{
+    TVTRTransaction row;
+    row.TransactionDate = Day(2026, 7, 10);
+    row.TransactionType = QStringLiteral("CONTRIBUTION");
+    row.AssetCode = QStringLiteral("CASH");
+    row.TransactionCurrency = QStringLiteral("CAD");
+    row.OriginalAmount = AAmount;
+    return row;
+}
+
+// A session whose every ledger read after a change runs in the background, as a large
+// ledger's does.
+class LedgerReadsTest : public ::testing::Test
+{
+protected:
+    LedgerReadsTest() { Session().ReadLargeLedgersInBackground(FInbox, 0); }
+
+    TVTRPortfolioSession &Session() { return FFixture.Session(); }
+
+    // Waits for the reads under way and hands their answers over.
+    void Settle()
+    {
+        ASSERT_TRUE(FInbox.Mailbox()->WaitUntilIdle(std::chrono::seconds(10)));
+        QCoreApplication::sendPostedEvents(&FInbox);
+    }
+
+    test::TVTRSessionFixture FFixture;
+    QStringList FUncaught;
+    TVTRJobInbox FInbox {[this](const std::exception *AError) {
+        FUncaught << (AError ? QString::fromUtf8(AError->what()) : QStringLiteral("?"));
+    }};
+};
+
+TEST_F(LedgerReadsTest, TheViewsFollowAChangeWhenItsRowsArrive)
+{
+    test::TVTRSessionSignals recorded(Session());
+    int loadingChanges = 0;
+    QObject::connect(&Session(), &TVTRPortfolioSession::LedgerLoadingChanged,
+                     [&] { ++loadingChanges; });
+
+    Session().AddTransaction(Contribution(500));
+    // Stored, and the views still show the ledger of before.
+    EXPECT_TRUE(Session().LedgerLoading());
+    EXPECT_EQ(Session().Ledger()->Count(), 0);
+    EXPECT_EQ(Session().Summary().CashBalanceCAD, 0);
+    EXPECT_TRUE(recorded.Names().isEmpty());
+
+    Settle();
+    EXPECT_FALSE(Session().LedgerLoading());
+    EXPECT_EQ(loadingChanges, 2);
+    EXPECT_EQ(Session().Ledger()->Count(), 1);
+    EXPECT_EQ(Session().Summary().CashBalanceCAD, 500);
+    EXPECT_EQ(recorded.Names(), QStringList({"SummaryChanged", "LedgerChanged"}));
+    EXPECT_TRUE(FFixture.Reported().isEmpty());
+    EXPECT_TRUE(FUncaught.isEmpty());
+}
+
+TEST_F(LedgerReadsTest, AChangeDuringAReadLeavesNoStaleLedger)
+{
+    test::TVTRSessionSignals recorded(Session());
+    Session().AddTransaction(Contribution(500));
+    // The first read may see this row or not: its answer is dropped either way.
+    Session().AddTransaction(Contribution(250));
+    Settle();
+    EXPECT_EQ(Session().Ledger()->Count(), 2);
+    EXPECT_EQ(Session().Summary().CashBalanceCAD, 750);
+    EXPECT_EQ(recorded.Names(), QStringList({"SummaryChanged", "LedgerChanged"}));
+    EXPECT_FALSE(Session().LedgerLoading());
+}
+
+TEST_F(LedgerReadsTest, AReadThatFailsSaysTheChangeWasSaved)
+{
+    const QString path = FFixture.Database().DatabasePath();
+    const QString away = path + QStringLiteral(".away");
+    // The reader opens the file by its name; the application's connection keeps it open.
+    Session().AddTransaction(Contribution(500));
+    ASSERT_TRUE(QFile::rename(path, away));
+    Session().AddTransaction(Contribution(250));
+    Settle();
+    ASSERT_TRUE(QFile::rename(away, path));
+
+    ASSERT_EQ(FFixture.Reported().size(), 1);
+    EXPECT_TRUE(FFixture.Reported().first().startsWith(
+        QStringLiteral("The change was saved, but the window could not be brought up to date: ")))
+        << FFixture.Reported().first().toStdString();
+    EXPECT_FALSE(Session().LedgerLoading());
+    // Both rows are stored; the next change shows them.
+    Session().AddTransaction(Contribution(1));
+    Settle();
+    EXPECT_EQ(Session().Ledger()->Count(), 3);
+}
+
+TEST(LedgerHeldTest, ShowingThePortfolioAgainReadsNoRow)
+{
+    test::TVTRSessionFixture fixture;
+    TVTRPortfolioSession &session = fixture.Session();
+    session.AddTransaction(Contribution(500));
+    // A row the session was not told about: only a read would find it.
+    TVTRTransactionRepository(&fixture.Database().Connection(), fixture.Clock())
+        .AddTransaction(Contribution(250));
+
+    session.RecalculateSummary();
+    EXPECT_EQ(session.Summary().CashBalanceCAD, 500);
+    session.RecalculateSummaryIfDayChanged();
+    EXPECT_EQ(session.Summary().CashBalanceCAD, 500);
+    EXPECT_EQ(session.Ledger()->Count(), 1);
+
+    // The next change reads the ledger as it is.
+    session.AddTransaction(Contribution(1));
+    EXPECT_EQ(session.Summary().CashBalanceCAD, 751);
+}
+
+} // namespace
+} // namespace vtr
