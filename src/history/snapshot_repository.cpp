@@ -56,6 +56,80 @@ TDateTime ReadFetchedUtc(const QString &AText)
     return utc;
 }
 
+// Inserts a snapshot or, when its portfolio, Friday and currency already have one, replaces
+// every stored value of that row, which keeps its id and creation time.
+const char *const SaveSnapshotSql
+    = "INSERT INTO portfolio_snapshots (  portfolio_id,  snapshot_date,  "
+      "base_currency,  price_source,  gold_spot_price,  silver_spot_price, "
+      " usd_cad_rate,  gold_source_date,  silver_source_date,  fx_source_date, "
+      " market_fetched_utc,  market_cache_hit,  gold_fine_ounces,  silver_fine_ounces, "
+      " gold_cost_base,  silver_cost_base,  cash_balance,  realized_gain, "
+      " gold_market_value,  silver_market_value,  total_market_value,  gold_unrealized_gain, "
+      " silver_unrealized_gain,  gold_allocation_percent,  silver_allocation_percent, "
+      " cash_allocation_percent) VALUES (  :portfolio_id,  :snapshot_date, "
+      " :base_currency,  :price_source,  :gold_spot_price,  :silver_spot_price, "
+      " :usd_cad_rate,  :gold_source_date,  :silver_source_date,  :fx_source_date, "
+      " :market_fetched_utc,  :market_cache_hit,  :gold_fine_ounces,  :silver_fine_ounces, "
+      " :gold_cost_base,  :silver_cost_base,  :cash_balance,  :realized_gain, "
+      " :gold_market_value,  :silver_market_value,  :total_market_value, "
+      " :gold_unrealized_gain,  :silver_unrealized_gain,  :gold_allocation_percent, "
+      " :silver_allocation_percent,  :cash_allocation_percent) ON CONFLICT "
+      "(  portfolio_id,  snapshot_date,  base_currency) DO UPDATE SET   price_source "
+      "= excluded.price_source,  gold_spot_price = excluded.gold_spot_price, "
+      " silver_spot_price = excluded.silver_spot_price,  usd_cad_rate = excluded.usd_cad_rate, "
+      " gold_source_date = excluded.gold_source_date,  silver_source_date "
+      "= excluded.silver_source_date,  fx_source_date = excluded.fx_source_date, "
+      " market_fetched_utc = excluded.market_fetched_utc,  market_cache_hit "
+      "= excluded.market_cache_hit,  gold_fine_ounces = excluded.gold_fine_ounces, "
+      " silver_fine_ounces = excluded.silver_fine_ounces,  gold_cost_base "
+      "= excluded.gold_cost_base,  silver_cost_base = excluded.silver_cost_base, "
+      " cash_balance = excluded.cash_balance,  realized_gain = excluded.realized_gain, "
+      " gold_market_value = excluded.gold_market_value,  silver_market_value "
+      "= excluded.silver_market_value,  total_market_value = excluded.total_market_value, "
+      " gold_unrealized_gain = excluded.gold_unrealized_gain,  silver_unrealized_gain "
+      "= excluded.silver_unrealized_gain,  gold_allocation_percent = "
+      "excluded.gold_allocation_percent, "
+      " silver_allocation_percent = excluded.silver_allocation_percent,  "
+      "cash_allocation_percent = excluded.cash_allocation_percent,  updated_utc "
+      "=     (strftime('%Y-%m-%dT%H:%M:%fZ', 'now'))";
+
+void BindSnapshot(TVTRQuery &AQuery, qint64 APortfolioId, const TVTRPortfolioSnapshot &ASnapshot)
+{
+    const TVTRPortfolioSnapshot &s = ASnapshot;
+    AQuery.Bind(":portfolio_id", APortfolioId);
+    AQuery.Bind(":snapshot_date", FormatIsoDate(s.SnapshotDate));
+    AQuery.Bind(":base_currency", Normalised(s.BaseCurrency));
+    AQuery.Bind(":price_source", Normalised(s.PriceSource));
+    AQuery.Bind(":gold_spot_price", s.GoldSpotPrice);
+    AQuery.Bind(":silver_spot_price", s.SilverSpotPrice);
+    if (s.UsdCadRate > 0)
+        AQuery.Bind(":usd_cad_rate", s.UsdCadRate);
+    else
+        AQuery.BindNull(":usd_cad_rate");
+    AQuery.Bind(":gold_source_date", StoredDate(s.GoldSourceDate));
+    AQuery.Bind(":silver_source_date", StoredDate(s.SilverSourceDate));
+    AQuery.Bind(":fx_source_date", StoredDate(s.FxSourceDate));
+    if (s.MarketFetchedUTC > 0)
+        AQuery.Bind(":market_fetched_utc", FormatIsoUtc(s.MarketFetchedUTC));
+    else
+        AQuery.BindNull(":market_fetched_utc");
+    AQuery.Bind(":market_cache_hit", s.MarketCacheHit ? 1 : 0);
+    AQuery.Bind(":gold_fine_ounces", s.GoldFineOunces);
+    AQuery.Bind(":silver_fine_ounces", s.SilverFineOunces);
+    AQuery.Bind(":gold_cost_base", s.GoldCostBase);
+    AQuery.Bind(":silver_cost_base", s.SilverCostBase);
+    AQuery.Bind(":cash_balance", s.CashBalance);
+    AQuery.Bind(":realized_gain", s.RealizedGain);
+    AQuery.Bind(":gold_market_value", s.GoldMarketValue);
+    AQuery.Bind(":silver_market_value", s.SilverMarketValue);
+    AQuery.Bind(":total_market_value", s.TotalMarketValue);
+    AQuery.Bind(":gold_unrealized_gain", s.GoldUnrealizedGain);
+    AQuery.Bind(":silver_unrealized_gain", s.SilverUnrealizedGain);
+    AQuery.Bind(":gold_allocation_percent", s.GoldAllocationPercent);
+    AQuery.Bind(":silver_allocation_percent", s.SilverAllocationPercent);
+    AQuery.Bind(":cash_allocation_percent", s.CashAllocationPercent);
+}
+
 } // namespace
 
 TVTRPortfolioSnapshotRepository::TVTRPortfolioSnapshotRepository(SQLite::Database *AConnection)
@@ -102,78 +176,51 @@ bool TVTRPortfolioSnapshotRepository::SnapshotExists(TDateTime ASnapshotDate,
     return query.Next() && query.Int64("row_count") > 0;
 }
 
+QSet<QDate> TVTRPortfolioSnapshotRepository::StoredSnapshotDates(const QString &ABaseCurrency) const
+{
+    TVTRQuery query(FConnection,
+                    "SELECT snapshot_date FROM portfolio_snapshots WHERE portfolio_id "
+                    "= :portfolio_id AND base_currency = :base_currency");
+    query.Bind(":portfolio_id", ActivePortfolioId(FConnection));
+    query.Bind(":base_currency", Normalised(ABaseCurrency));
+    QSet<QDate> dates;
+    while (query.Next()) {
+        // SnapshotExists matches the stored text against "yyyy-mm-dd" exactly; a text in any
+        // other form matches no date there, so it is left out here too.
+        TDateTime date = 0;
+        if (TryParseIsoDate(query.Text("snapshot_date"), date))
+            dates.insert(DateTimeToDate(date));
+    }
+    return dates;
+}
+
 void TVTRPortfolioSnapshotRepository::SaveSnapshot(const TVTRPortfolioSnapshot &ASnapshot)
 {
     ValidateSnapshot(ASnapshot);
-    const TVTRPortfolioSnapshot &s = ASnapshot;
-    TVTRQuery query(
-        FConnection,
-        "INSERT INTO portfolio_snapshots (  portfolio_id,  snapshot_date,  "
-        "base_currency,  price_source,  gold_spot_price,  silver_spot_price, "
-        " usd_cad_rate,  gold_source_date,  silver_source_date,  fx_source_date, "
-        " market_fetched_utc,  market_cache_hit,  gold_fine_ounces,  silver_fine_ounces, "
-        " gold_cost_base,  silver_cost_base,  cash_balance,  realized_gain, "
-        " gold_market_value,  silver_market_value,  total_market_value,  gold_unrealized_gain, "
-        " silver_unrealized_gain,  gold_allocation_percent,  silver_allocation_percent, "
-        " cash_allocation_percent) VALUES (  :portfolio_id,  :snapshot_date, "
-        " :base_currency,  :price_source,  :gold_spot_price,  :silver_spot_price, "
-        " :usd_cad_rate,  :gold_source_date,  :silver_source_date,  :fx_source_date, "
-        " :market_fetched_utc,  :market_cache_hit,  :gold_fine_ounces,  :silver_fine_ounces, "
-        " :gold_cost_base,  :silver_cost_base,  :cash_balance,  :realized_gain, "
-        " :gold_market_value,  :silver_market_value,  :total_market_value, "
-        " :gold_unrealized_gain,  :silver_unrealized_gain,  :gold_allocation_percent, "
-        " :silver_allocation_percent,  :cash_allocation_percent) ON CONFLICT "
-        "(  portfolio_id,  snapshot_date,  base_currency) DO UPDATE SET   price_source "
-        "= excluded.price_source,  gold_spot_price = excluded.gold_spot_price, "
-        " silver_spot_price = excluded.silver_spot_price,  usd_cad_rate = excluded.usd_cad_rate, "
-        " gold_source_date = excluded.gold_source_date,  silver_source_date "
-        "= excluded.silver_source_date,  fx_source_date = excluded.fx_source_date, "
-        " market_fetched_utc = excluded.market_fetched_utc,  market_cache_hit "
-        "= excluded.market_cache_hit,  gold_fine_ounces = excluded.gold_fine_ounces, "
-        " silver_fine_ounces = excluded.silver_fine_ounces,  gold_cost_base "
-        "= excluded.gold_cost_base,  silver_cost_base = excluded.silver_cost_base, "
-        " cash_balance = excluded.cash_balance,  realized_gain = excluded.realized_gain, "
-        " gold_market_value = excluded.gold_market_value,  silver_market_value "
-        "= excluded.silver_market_value,  total_market_value = excluded.total_market_value, "
-        " gold_unrealized_gain = excluded.gold_unrealized_gain,  silver_unrealized_gain "
-        "= excluded.silver_unrealized_gain,  gold_allocation_percent = "
-        "excluded.gold_allocation_percent, "
-        " silver_allocation_percent = excluded.silver_allocation_percent,  "
-        "cash_allocation_percent = excluded.cash_allocation_percent,  updated_utc "
-        "=     (strftime('%Y-%m-%dT%H:%M:%fZ', 'now'))");
-    query.Bind(":portfolio_id", ActivePortfolioId(FConnection));
-    query.Bind(":snapshot_date", FormatIsoDate(s.SnapshotDate));
-    query.Bind(":base_currency", Normalised(s.BaseCurrency));
-    query.Bind(":price_source", Normalised(s.PriceSource));
-    query.Bind(":gold_spot_price", s.GoldSpotPrice);
-    query.Bind(":silver_spot_price", s.SilverSpotPrice);
-    if (s.UsdCadRate > 0)
-        query.Bind(":usd_cad_rate", s.UsdCadRate);
-    else
-        query.BindNull(":usd_cad_rate");
-    query.Bind(":gold_source_date", StoredDate(s.GoldSourceDate));
-    query.Bind(":silver_source_date", StoredDate(s.SilverSourceDate));
-    query.Bind(":fx_source_date", StoredDate(s.FxSourceDate));
-    if (s.MarketFetchedUTC > 0)
-        query.Bind(":market_fetched_utc", FormatIsoUtc(s.MarketFetchedUTC));
-    else
-        query.BindNull(":market_fetched_utc");
-    query.Bind(":market_cache_hit", s.MarketCacheHit ? 1 : 0);
-    query.Bind(":gold_fine_ounces", s.GoldFineOunces);
-    query.Bind(":silver_fine_ounces", s.SilverFineOunces);
-    query.Bind(":gold_cost_base", s.GoldCostBase);
-    query.Bind(":silver_cost_base", s.SilverCostBase);
-    query.Bind(":cash_balance", s.CashBalance);
-    query.Bind(":realized_gain", s.RealizedGain);
-    query.Bind(":gold_market_value", s.GoldMarketValue);
-    query.Bind(":silver_market_value", s.SilverMarketValue);
-    query.Bind(":total_market_value", s.TotalMarketValue);
-    query.Bind(":gold_unrealized_gain", s.GoldUnrealizedGain);
-    query.Bind(":silver_unrealized_gain", s.SilverUnrealizedGain);
-    query.Bind(":gold_allocation_percent", s.GoldAllocationPercent);
-    query.Bind(":silver_allocation_percent", s.SilverAllocationPercent);
-    query.Bind(":cash_allocation_percent", s.CashAllocationPercent);
+    TVTRQuery query(FConnection, SaveSnapshotSql);
+    BindSnapshot(query, ActivePortfolioId(FConnection), ASnapshot);
     query.Execute();
+}
+
+void TVTRPortfolioSnapshotRepository::SaveSnapshots(const QList<TVTRPortfolioSnapshot> &ASnapshots)
+{
+    if (ASnapshots.isEmpty())
+        return;
+    // Every rule is checked before the first row is written, so a broken snapshot late in the
+    // list costs no rolled-back work.
+    for (const TVTRPortfolioSnapshot &snapshot : ASnapshots)
+        ValidateSnapshot(snapshot);
+    const qint64 portfolioId = ActivePortfolioId(FConnection);
+    // Hundreds of Fridays on a first sync: one transaction and one preparation instead of one
+    // of each per row keeps the write short, and a failure half-way leaves the history whole.
+    TVTRTransactionGuard transaction(FConnection);
+    TVTRQuery query(FConnection, SaveSnapshotSql);
+    for (const TVTRPortfolioSnapshot &snapshot : ASnapshots) {
+        BindSnapshot(query, portfolioId, snapshot);
+        query.Execute();
+        query.Reset();
+    }
+    transaction.Commit();
 }
 
 void TVTRPortfolioSnapshotRepository::LoadSnapshots(QList<TVTRPortfolioSnapshot> *AItems,

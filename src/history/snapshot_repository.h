@@ -3,7 +3,9 @@
 #include "core/date_time.h"
 #include "history/portfolio_snapshot.h"
 
+#include <QDate>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <SQLiteCpp/Database.h>
@@ -32,11 +34,23 @@ public:
     // ABaseCurrency (trimmed, letter case ignored).
     bool SnapshotExists(TDateTime ASnapshotDate, const QString &ABaseCurrency) const;
 
+    // The calendar dates on which the active portfolio has a snapshot in ABaseCurrency
+    // (trimmed, letter case ignored): SnapshotExists(d, ABaseCurrency) is true exactly when
+    // the set holds DateTimeToDate(d). One query, for callers that ask about many Fridays.
+    QSet<QDate> StoredSnapshotDates(const QString &ABaseCurrency) const;
+
     // ValidateSnapshot, then inserts the snapshot or replaces every stored value of the one
     // with the same portfolio, Friday and currency, which keeps its id and creation time.
     // ASnapshot.ID is ignored. Never asks: callers that must confirm a replacement call
     // SnapshotExists first.
     void SaveSnapshot(const TVTRPortfolioSnapshot &ASnapshot);
+
+    // SaveSnapshot for each of ASnapshots in order, in one transaction: either every one is
+    // stored or, when any fails, none is and the stored snapshots stay as they were. Every
+    // snapshot is validated before anything is written, so an invalid one throws the
+    // EVTRError of ValidateSnapshot and stores nothing. An empty list does nothing. Must not
+    // be called while a transaction is open on the connection.
+    void SaveSnapshots(const QList<TVTRPortfolioSnapshot> &ASnapshots);
 
     // Clears *AItems and fills it with the newest AMaximumCount snapshots (at least 1) of the
     // active portfolio in ABaseCurrency (trimmed, letter case ignored), oldest first. A null

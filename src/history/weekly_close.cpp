@@ -4,7 +4,9 @@
 #include "core/money_format.h"
 #include "ledger/ledger_replay.h"
 
+#include <QDate>
 #include <QScopeGuard>
+#include <QSet>
 
 #include <cmath>
 #include <map>
@@ -323,10 +325,13 @@ void TVTRWeeklyCloseController::StartSyncPass(TDateTime AFirstTransactionDate)
     const QString checking = WeeklyTitle + QStringLiteral("checking cached Fridays...");
     FServices.View.SetWeeklyTitle(checking);
 
+    // One query for the stored Fridays, not one per Friday: a first pass walks ten years of
+    // them while the window waits.
+    const QSet<QDate> stored = FServices.Snapshots.StoredSnapshotDates(currency);
     QList<TSyncFriday> fridays;
     for (TDateTime friday = latest; friday >= oldest; friday -= 7) {
         const bool recent = friday >= recentLimit;
-        if (!recent && FServices.Snapshots.SnapshotExists(friday, currency))
+        if (!recent && stored.contains(DateTimeToDate(friday)))
             continue;
         fridays.append({friday, recent});
     }
@@ -417,6 +422,10 @@ void TVTRWeeklyCloseController::ApplySyncPass(const QList<TSyncFriday> &AFridays
             summary = replay.AdvanceTo(static_cast<TDateTime>(day));
     }
 
+    // Asked again now, not when the pass started: the user may have saved a Friday while the
+    // requests ran, and an older Friday that has a snapshot is never replaced.
+    const QSet<QDate> stored = snapshots.StoredSnapshotDates(ABaseCurrency);
+    QList<TVTRPortfolioSnapshot> batch;
     for (qsizetype index = 0; index < AAnswers.Closes.size(); ++index) {
         const TVTRWeeklyClose &close = AAnswers.Closes.at(index);
         const TDateTime friday = AFridays.at(index).Friday;
@@ -425,9 +434,7 @@ void TVTRWeeklyCloseController::ApplySyncPass(const QList<TSyncFriday> &AFridays
                 ++waiting;
             continue;
         }
-        // Asked again now, not when the pass started: the user may have saved this Friday
-        // while the requests ran, and an older Friday that has a snapshot is never replaced.
-        const bool exists = snapshots.SnapshotExists(friday, ABaseCurrency);
+        const bool exists = stored.contains(DateTimeToDate(friday));
         if (exists && !AFridays.at(index).Recent)
             continue;
         TVTRPortfolioSummary summary = summaries.at(static_cast<qint64>(DateOf(friday)));
@@ -438,7 +445,8 @@ void TVTRWeeklyCloseController::ApplySyncPass(const QList<TSyncFriday> &AFridays
         const TVTRPortfolioSnapshot snapshot
             = BuildSnapshot(summary, close, QStringLiteral("SERVER"), ABaseCurrency);
         // A close the service sent without its source dates is an invalid answer like any
-        // other: the pass is deferred instead of failing the page that started it.
+        // other: the pass is deferred instead of failing the page that started it, and the
+        // Fridays valued before it are still stored.
         try {
             TVTRPortfolioSnapshotRepository::ValidateSnapshot(snapshot);
         } catch (const EVTRError &error) {
@@ -446,12 +454,16 @@ void TVTRWeeklyCloseController::ApplySyncPass(const QList<TSyncFriday> &AFridays
             deferral = error.Message();
             break;
         }
-        snapshots.SaveSnapshot(snapshot);
+        batch.append(snapshot);
         if (exists)
             ++refreshed;
         else
             ++added;
     }
+    // One transaction and one prepared statement for the whole pass keep a first sync over
+    // years of Fridays short on the UI thread, and a database failure leaves the stored
+    // history as it was; the next pass asks again for every Friday still missing.
+    snapshots.SaveSnapshots(batch);
 
     FWeeklyBackfillPending = waiting > 0;
     if (added > 0 || refreshed > 0)

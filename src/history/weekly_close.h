@@ -89,7 +89,8 @@ public:
     // while the requests ran is left alone. Unless AForce, does nothing within 15 minutes of
     // the last sync (5 when that one met a Friday still being filled). A failed request (or a
     // fetch that gave no answer or could not be started) ends the pass and shows the deferral
-    // title; what was saved stays. Database errors propagate to the caller (or, for requests run in
+    // title; what was saved stays. The answers of a pass are stored in one transaction, so a
+    // database error stores none of them; it propagates to the caller (or, for requests run in
     // the background, out of the runner's step) after the sync state is reset. While requests
     // run in the background, the title adds how many Fridays are answered (" 87 of 522").
     void SyncWeeklyCloses(bool AForce);

@@ -106,6 +106,11 @@ int TVTRQuery::Execute()
     return GuardedSql([&] { return FStatement.exec(); });
 }
 
+void TVTRQuery::Reset()
+{
+    GuardedSql([&] { FStatement.reset(); });
+}
+
 bool TVTRQuery::IsNull(const char *AColumn) const
 {
     return GuardedSql([&] { return FStatement.getColumn(AColumn).isNull(); });

@@ -60,6 +60,9 @@ public:
     bool Next();
     // Runs a statement that returns no rows; the number of rows it changed.
     int Execute();
+    // Makes the statement ready to run again from its start, so one preparation serves many
+    // rows; the bound values stay until they are bound anew.
+    void Reset();
 
     bool IsNull(const char *AColumn) const;
     QString Text(const char *AColumn) const;

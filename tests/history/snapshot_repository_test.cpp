@@ -1,5 +1,8 @@
 #include "history_fixture.h"
 
+#include <sqlite3.h>
+
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -66,6 +69,35 @@ protected:
         insert.bind(2, ASource);
         insert.bind(3, ACurrency);
         insert.exec();
+    }
+
+    // Every stored column of every row but the two time stamps the engine writes, with the
+    // type of each value, so two ways of storing the same snapshots compare equal only when
+    // they stored the same values.
+    std::vector<std::string> FullRows(bool AWithTimes = false)
+    {
+        std::vector<std::string> rows;
+        SQLite::Statement query(Connection(), "SELECT * FROM portfolio_snapshots ORDER BY id");
+        while (query.executeStep()) {
+            std::string row;
+            for (int i = 0; i < query.getColumnCount(); ++i) {
+                const SQLite::Column column = query.getColumn(i);
+                const std::string name = column.getName();
+                if (!AWithTimes && (name == "created_utc" || name == "updated_utc"))
+                    continue;
+                row += name + '=' + std::to_string(column.getType()) + ':' + column.getString()
+                    + ' ';
+            }
+            rows.push_back(row);
+        }
+        return rows;
+    }
+
+    // Forgets the ids handed out so far, so the next row gets the id the first one got.
+    void RestartIds()
+    {
+        Exec("DELETE FROM portfolio_snapshots;"
+             "DELETE FROM sqlite_sequence WHERE name = 'portfolio_snapshots'");
     }
 
     std::vector<std::string> Rows()
@@ -243,6 +275,199 @@ TEST_F(SnapshotRepositoryTest, SavingTheSameFridayAgainReplacesTheRowInPlace)
     EXPECT_EQ(RowCount(), 2);
 }
 
+TEST_F(SnapshotRepositoryTest, ABatchStoresWhatSavingEachSnapshotInTurnStores)
+{
+    const auto changed
+        = [](TDateTime AFriday, std::function<void(TVTRPortfolioSnapshot &)> AChange) {
+              TVTRPortfolioSnapshot s = Snapshot(AFriday);
+              AChange(s);
+              return s;
+          };
+    const auto inUsd = [](auto &s) { s.BaseCurrency = QStringLiteral("USD"); };
+    const auto repriced = [](auto &s) {
+        s.PriceSource = QStringLiteral("manual");
+        s.GoldSpotPrice = 3300;
+        s.TotalMarketValue = 12000;
+        s.UsdCadRate = 1.4;
+        s.MarketFetchedUTC = 0;
+        s.MarketCacheHit = false;
+    };
+    struct TCase
+    {
+        const char *Name;
+        QList<TVTRPortfolioSnapshot> Before;
+        QList<TVTRPortfolioSnapshot> Batch;
+        // Date, currency, source, gold price, total, fetch time and whether the row is new,
+        // the one stored before with its values replaced (creation time kept) or that one
+        // untouched, in id order.
+        std::vector<std::string> After;
+    };
+    const TCase cases[] = {
+        {"new Fridays in both currencies",
+         {},
+         {Snapshot(Day(2024, 5, 3)), Snapshot(Day(2024, 5, 10)), changed(Day(2024, 5, 3), inUsd)},
+         {"2024-05-03 CAD SERVER 3200.5 11713.75 2025-01-17T21:04:05.123Z new",
+          "2024-05-10 CAD SERVER 3200.5 11713.75 2025-01-17T21:04:05.123Z new",
+          "2024-05-03 USD SERVER 3200.5 11713.75 2025-01-17T21:04:05.123Z new"}},
+        {"a stored Friday is replaced in place, a new one added",
+         {Snapshot(Day(2024, 5, 3))},
+         {changed(Day(2024, 5, 3), repriced), Snapshot(Day(2024, 5, 10))},
+         {"2024-05-03 CAD MANUAL 3300.0 12000.0 NULL replaced",
+          "2024-05-10 CAD SERVER 3200.5 11713.75 2025-01-17T21:04:05.123Z new"}},
+        {"the same Friday in the other currency is left alone",
+         {changed(Day(2024, 5, 3), inUsd)},
+         {changed(Day(2024, 5, 3), repriced)},
+         {"2024-05-03 USD SERVER 3200.5 11713.75 2025-01-17T21:04:05.123Z untouched",
+          "2024-05-03 CAD MANUAL 3300.0 12000.0 NULL new"}},
+        {"a Friday twice in one batch ends as the later one",
+         {},
+         {Snapshot(Day(2024, 5, 3)), changed(Day(2024, 5, 3), repriced)},
+         {"2024-05-03 CAD MANUAL 3300.0 12000.0 NULL new"}},
+        {"codes are stored normalised",
+         {},
+         {changed(Day(2024, 5, 3),
+                  [](auto &s) {
+                      s.BaseCurrency = QStringLiteral("usd");
+                      s.PriceSource = QStringLiteral("Server");
+                  })},
+         {"2024-05-03 USD SERVER 3200.5 11713.75 2025-01-17T21:04:05.123Z new"}},
+        {"an empty batch changes nothing",
+         {Snapshot(Day(2024, 5, 3))},
+         {},
+         {"2024-05-03 CAD SERVER 3200.5 11713.75 2025-01-17T21:04:05.123Z untouched"}},
+    };
+    const char *const before = "2024-05-03T21:00:00.000Z";
+    // Stores ACase.Before with fixed time stamps, then its batch through AStore.
+    const auto run = [&](const TCase &ACase, const std::function<void()> &AStore) {
+        RestartIds();
+        for (const TVTRPortfolioSnapshot &s : ACase.Before)
+            FSnapshots->SaveSnapshot(s);
+        Exec("UPDATE portfolio_snapshots SET created_utc = '2024-05-03T21:00:00.000Z', "
+             "updated_utc = '2024-05-03T21:00:00.000Z'");
+        AStore();
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        run(c, [&] {
+            for (const TVTRPortfolioSnapshot &s : c.Batch)
+                FSnapshots->SaveSnapshot(s);
+        });
+        const std::vector<std::string> oneByOne = FullRows();
+
+        run(c, [&] { FSnapshots->SaveSnapshots(c.Batch); });
+        EXPECT_EQ(FullRows(), oneByOne);
+        std::vector<std::string> after;
+        SQLite::Statement query(
+            Connection(),
+            "SELECT snapshot_date || ' ' || base_currency || ' ' || price_source || ' ' || "
+            "gold_spot_price || ' ' || total_market_value || ' ' || IFNULL(market_fetched_utc, "
+            "'NULL'), created_utc, updated_utc FROM portfolio_snapshots ORDER BY id");
+        while (query.executeStep()) {
+            std::string state = " untouched";
+            if (query.getColumn(1).getString() != before)
+                state = " new";
+            else if (query.getColumn(2).getString() != before)
+                state = " replaced";
+            after.push_back(query.getColumn(0).getString() + state);
+        }
+        EXPECT_EQ(after, c.After);
+    }
+}
+
+TEST_F(SnapshotRepositoryTest, ABatchThatFailsPartWayLeavesTheTableAsItWas)
+{
+    struct TCase
+    {
+        const char *Name;
+        // Makes the third snapshot of the batch fail.
+        std::function<void(QList<TVTRPortfolioSnapshot> &)> Break;
+        QString Error;
+    };
+    const TCase cases[] = {
+        {"the engine refuses a row",
+         [&](auto &) {
+             Exec("CREATE TRIGGER refuse_one_friday BEFORE INSERT ON portfolio_snapshots WHEN "
+                  "NEW.snapshot_date = '2024-05-17' BEGIN SELECT RAISE(ABORT, 'refused by the "
+                  "test'); END");
+         },
+         QStringLiteral("refused by the test")},
+        {"a snapshot breaks a rule", [](auto &batch) { batch[2].SilverSpotPrice = 0; },
+         QStringLiteral("A silver weekly-close price is required.")},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        RestartIds();
+        Exec("DROP TRIGGER IF EXISTS refuse_one_friday");
+        FSnapshots->SaveSnapshot(Snapshot(Day(2024, 4, 26)));
+        FSnapshots->SaveSnapshot(Snapshot(Day(2024, 5, 3)));
+        const std::vector<std::string> stored = FullRows(true);
+
+        TVTRPortfolioSnapshot replacement = Snapshot(Day(2024, 5, 3));
+        replacement.GoldSpotPrice = 3300;
+        QList<TVTRPortfolioSnapshot> batch {replacement, Snapshot(Day(2024, 5, 10)),
+                                            Snapshot(Day(2024, 5, 17)), Snapshot(Day(2024, 5, 24))};
+        c.Break(batch);
+        EXPECT_EQ(ErrorOf([&] { FSnapshots->SaveSnapshots(batch); }), c.Error);
+        EXPECT_EQ(FullRows(true), stored);
+
+        // No transaction is left open behind the failure: a later save is stored for good.
+        Exec("DROP TRIGGER IF EXISTS refuse_one_friday");
+        FSnapshots->SaveSnapshots({Snapshot(Day(2024, 5, 31))});
+        EXPECT_EQ(sqlite3_get_autocommit(Connection().getHandle()), 1);
+        EXPECT_EQ(RowCount(), 3);
+    }
+}
+
+TEST_F(SnapshotRepositoryTest, StoredSnapshotDatesAnswerWhatSnapshotExistsAnswers)
+{
+    const auto save = [&](TDateTime AFriday, const char *ACurrency, const char *ASource) {
+        TVTRPortfolioSnapshot s = Snapshot(AFriday);
+        s.BaseCurrency = QString::fromLatin1(ACurrency);
+        s.PriceSource = QString::fromLatin1(ASource);
+        FSnapshots->SaveSnapshot(s);
+    };
+    save(Day(2024, 4, 26), "CAD", "SERVER");
+    save(Day(2024, 5, 3), "CAD", "MANUAL");
+    save(Day(2024, 5, 3), "USD", "SERVER");
+    save(Day(2024, 5, 10), "USD", "SERVER");
+    // Another portfolio's rows are none of the active portfolio's.
+    Exec("INSERT INTO portfolios (id, name) VALUES (7, 'Other');"
+         "INSERT INTO portfolio_snapshots (portfolio_id, snapshot_date, base_currency, "
+         "price_source, gold_spot_price, silver_spot_price, gold_source_date, "
+         "silver_source_date, fx_source_date) VALUES (7, '2024-05-17', 'CAD', 'SERVER', 1, 1, "
+         "'2024-05-17', '2024-05-17', '2024-05-17')");
+
+    struct TCase
+    {
+        const char *Name;
+        const char *Currency;
+        std::vector<QDate> Expected;
+    };
+    const TCase cases[] = {
+        {"CAD", "CAD", {QDate(2024, 4, 26), QDate(2024, 5, 3)}},
+        {"USD written loosely", " usd ", {QDate(2024, 5, 3), QDate(2024, 5, 10)}},
+        {"a currency with no rows", "EUR", {}},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString currency = QString::fromLatin1(c.Currency);
+        const QSet<QDate> stored = FSnapshots->StoredSnapshotDates(currency);
+        std::vector<QDate> sorted(stored.begin(), stored.end());
+        std::sort(sorted.begin(), sorted.end());
+        EXPECT_EQ(sorted, c.Expected);
+        // Every day around them, at midnight and at noon, answers the same both ways.
+        for (TDateTime day = Day(2024, 4, 19); day <= Day(2024, 5, 24); day += 0.5) {
+            SCOPED_TRACE(FormatIsoDate(day).toStdString());
+            EXPECT_EQ(stored.contains(DateTimeToDate(day)),
+                      FSnapshots->SnapshotExists(day, currency));
+        }
+    }
+
+    Exec("UPDATE app_settings SET setting_value = '7' WHERE setting_key = 'active_portfolio_id'");
+    EXPECT_EQ(FSnapshots->StoredSnapshotDates(QStringLiteral("CAD")),
+              QSet<QDate> {QDate(2024, 5, 17)});
+}
+
 TEST_F(SnapshotRepositoryTest, SnapshotExistsLooksAtTheDayAndTheNormalisedCurrency)
 {
     FSnapshots->SaveSnapshot(Snapshot());
@@ -309,6 +534,8 @@ TEST_F(SnapshotRepositoryTest, EveryOperationNeedsAnActivePortfolioAndAConnectio
     EXPECT_EQ(ErrorOf([&] { FSnapshots->SaveSnapshot(Snapshot()); }), message);
     EXPECT_EQ(ErrorOf([&] { FSnapshots->SnapshotExists(Day(2024, 5, 3), QStringLiteral("CAD")); }),
               message);
+    EXPECT_EQ(ErrorOf([&] { FSnapshots->StoredSnapshotDates(QStringLiteral("CAD")); }), message);
+    EXPECT_EQ(ErrorOf([&] { FSnapshots->SaveSnapshots({Snapshot()}); }), message);
     EXPECT_EQ(ErrorOf([&] { FSnapshots->LoadSnapshots(&items, QStringLiteral("CAD"), 52); }),
               message);
     EXPECT_EQ(ErrorOf([] { TVTRPortfolioSnapshotRepository repository(nullptr); }),

@@ -680,5 +680,31 @@ TEST_F(WeeklyCloseTest, ADatabaseErrorEndsTheSyncAndReachesTheCaller)
     EXPECT_EQ(FController->LastWeeklySyncCheck(), FClock.NowLocal());
 }
 
+TEST_F(WeeklyCloseTest, ADatabaseErrorPartWayThroughThePassStoresNoneOfIt)
+{
+    Active();
+    Store(Day(2024, 5, 10), "MANUAL");
+    // The pass stores the Fridays latest first; the engine refuses the fourth.
+    Exec("CREATE TRIGGER refuse_one_friday BEFORE INSERT ON portfolio_snapshots WHEN "
+         "NEW.snapshot_date = '2024-04-19' BEGIN SELECT RAISE(ABORT, 'refused by the test'); END");
+    FView.Events.clear();
+    EXPECT_EQ(test::ErrorOf([&] { FController->SyncWeeklyCloses(false); }),
+              QStringLiteral("refused by the test"));
+    EXPECT_EQ(Single("SELECT group_concat(snapshot_date || ' ' || price_source || ' ' || "
+                     "gold_spot_price) FROM portfolio_snapshots"),
+              "2024-05-10 MANUAL 1111.0");
+    EXPECT_FALSE(FView.Events.contains(QStringLiteral("history")));
+    EXPECT_FALSE(FController->WeeklySyncLoading());
+    EXPECT_TRUE(FDialogs.Shown().empty());
+
+    // Nothing of the failed pass is lost for good: the next one fetches every Friday again.
+    Exec("DROP TRIGGER refuse_one_friday");
+    FService.ClearRequests();
+    FController->SyncWeeklyCloses(true);
+    EXPECT_EQ(Requests().size(), 6u);
+    EXPECT_EQ(RowCount(), 6);
+    EXPECT_EQ(FView.WeeklyTitle, Title + QStringLiteral("5 added, 1 recent refreshed"));
+}
+
 } // namespace
 } // namespace vtr
