@@ -298,7 +298,7 @@ void TVTRWeeklyCloseController::SyncWeeklyCloses(bool AForce)
         if (minutes < (FWeeklyBackfillPending ? 5 : 15))
             return;
     }
-    const TDateTime first = FServices.Transactions.GetFirstTransactionDate();
+    const TDateTime first = FServices.Ledger()->FirstTransactionDate();
     if (!(first > 0))
         return;
     StartSyncPass(first);
@@ -404,8 +404,8 @@ void TVTRWeeklyCloseController::ApplySyncPass(const QList<TSyncFriday> &AFridays
     bool deferred = AAnswers.Deferred;
     QString deferral = AAnswers.Deferral;
 
-    // The as-of summary of each Friday with a close, from one replay of the ledger instead of
-    // one ledger read per Friday: a first pass over years of history stays short on the UI
+    // The as-of summary of each Friday with a close, from one replay of the ledger held instead
+    // of one ledger read per Friday: a first pass over years of history stays short on the UI
     // thread.
     std::map<qint64, TVTRPortfolioSummary> summaries;
     for (qsizetype index = 0; index < AAnswers.Closes.size(); ++index)
@@ -414,7 +414,7 @@ void TVTRWeeklyCloseController::ApplySyncPass(const QList<TSyncFriday> &AFridays
                               TVTRPortfolioSummary());
     if (!summaries.empty()) {
         std::vector<TVTRLedgerEntry> entries;
-        FServices.Transactions.ReadLedgerEntries(
+        FServices.Ledger()->VisitEntries(
             static_cast<TDateTime>(summaries.rbegin()->first),
             [&](const TVTRLedgerEntry &AEntry) { entries.push_back(AEntry); });
         TVTRLedgerReplay replay(std::move(entries));
