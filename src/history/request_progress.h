@@ -10,23 +10,30 @@ class QTimer;
 
 namespace vtr {
 
-// How far the requests of one background fetch have got: Done of Total. The fetch counts on
-// its own thread while the UI thread reads, so both hold it through a shared_ptr.
+// How far one background job has got: Done of Total steps (the requests of a fetch, the rows
+// of an import). The job counts on its own thread while the UI thread reads, so both hold it
+// through a shared_ptr.
 class TVTRRequestProgress
 {
 public:
-    explicit TVTRRequestProgress(int ATotal)
+    explicit TVTRRequestProgress(int ATotal = 0)
         : FTotal(ATotal)
     { }
 
-    // One more request answered. Any thread.
+    // One more step done. Any thread.
     void Advance() noexcept { FDone.fetch_add(1, std::memory_order_relaxed); }
+    // For a job that learns its size only once it runs. Any thread.
+    void SetTotal(int ATotal) noexcept { FTotal.store(ATotal, std::memory_order_relaxed); }
     int Done() const noexcept { return FDone.load(std::memory_order_relaxed); }
-    int Total() const noexcept { return FTotal; }
+    int Total() const noexcept { return FTotal.load(std::memory_order_relaxed); }
+    // Asks the job to stop at its next step; a job that can stop half-way looks. Any thread.
+    void Cancel() noexcept { FCancelled.store(true, std::memory_order_relaxed); }
+    bool Cancelled() const noexcept { return FCancelled.load(std::memory_order_relaxed); }
 
 private:
+    std::atomic<bool> FCancelled {false};
     std::atomic<int> FDone {0};
-    const int FTotal;
+    std::atomic<int> FTotal;
 };
 
 // What a busy status line adds to say how far its requests got: " 87 of 236".

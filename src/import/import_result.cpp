@@ -28,4 +28,14 @@ QString TVTRImportResult::SummaryText(const TVTRRegionalFormat &AFormat) const
     return text;
 }
 
+QString ImportProgressText(int ADone, int ATotal, const TVTRRegionalFormat &AFormat)
+{
+    const QString importing = QStringLiteral("Importing...");
+    if (ATotal <= 0)
+        return importing;
+    const QString count = QStringLiteral("#,##0");
+    return importing + QLatin1Char(' ') + AFormat.FormatFloat(count, ADone) + QStringLiteral(" of ")
+        + AFormat.FormatFloat(count, ATotal) + QStringLiteral(" rows");
+}
+
 } // namespace vtr

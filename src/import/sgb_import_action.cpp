@@ -30,16 +30,15 @@ QString FailedCompletionText(const QString &AReason)
         .arg(reason);
 }
 
-TVTRSgbImportOutcome ImportSgbCsvAndCompletePlan(SQLite::Database &AConnection,
-                                                 TVTRTransactionRepository &ATransactions,
-                                                 TVTRWeeklyPlanRepository &APlans,
-                                                 const QString &AFileName, double ACadPerUsdRate,
-                                                 TVTRSgbImportPage APage,
-                                                 const TVTRRegionalFormat &AFormat)
+TVTRSgbImportOutcome
+ImportSgbCsvAndCompletePlan(SQLite::Database &AConnection, TVTRTransactionRepository &ATransactions,
+                            TVTRWeeklyPlanRepository &APlans, const QString &AFileName,
+                            double ACadPerUsdRate, TVTRSgbImportPage APage,
+                            const TVTRRegionalFormat &AFormat, TVTRRequestProgress *AProgress)
 {
     TVTRSgbImportOutcome outcome;
-    outcome.Result
-        = TVTRSilverGoldBullImporter(AFormat).ImportFile(&ATransactions, AFileName, ACadPerUsdRate);
+    outcome.Result = TVTRSilverGoldBullImporter(AFormat).ImportFile(&ATransactions, AFileName,
+                                                                    ACadPerUsdRate, AProgress);
     const TVTRImportResult &result = outcome.Result;
     // A row that could not be stored (a lock, a full disk, a refusal) may be one of the
     // plan's purchases: completing now would fix the plan's actuals without it for good.

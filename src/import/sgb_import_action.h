@@ -9,6 +9,7 @@
 
 namespace vtr {
 
+class TVTRRequestProgress;
 class TVTRTransactionRepository;
 class TVTRWeeklyPlanRepository;
 
@@ -50,11 +51,13 @@ QString FailedCompletionText(const QString &AReason);
 // Throws the import's file-level errors before anything is stored. A completion that fails
 // after the rows were kept (a lock, a full disk) leaves the plan waiting and is told after
 // the import's summary (FailedCompletionText), so the rows stored are not reported as lost.
+// AProgress, when given, counts the rows tried (see ImportFile).
 TVTRSgbImportOutcome ImportSgbCsvAndCompletePlan(SQLite::Database &AConnection,
                                                  TVTRTransactionRepository &ATransactions,
                                                  TVTRWeeklyPlanRepository &APlans,
                                                  const QString &AFileName, double ACadPerUsdRate,
                                                  TVTRSgbImportPage APage,
-                                                 const TVTRRegionalFormat &AFormat);
+                                                 const TVTRRegionalFormat &AFormat,
+                                                 TVTRRequestProgress *AProgress = nullptr);
 
 } // namespace vtr

@@ -2,6 +2,7 @@
 
 #include "core/elided_text.h"
 #include "core/errors.h"
+#include "history/request_progress.h"
 #include "ledger/transaction_import_session.h"
 #include "ledger/transaction_repository.h"
 
@@ -129,7 +130,8 @@ TVTRSilverGoldBullImporter::TVTRSilverGoldBullImporter(TVTRRegionalFormat AForma
 
 TVTRImportResult TVTRSilverGoldBullImporter::ImportFile(TVTRTransactionRepository *ARepository,
                                                         const QString &AFileName,
-                                                        double ACadPerUsdRate) const
+                                                        double ACadPerUsdRate,
+                                                        TVTRRequestProgress *AProgress) const
 {
     TVTRImportResult result;
     if (!ARepository)
@@ -189,7 +191,15 @@ TVTRImportResult TVTRSilverGoldBullImporter::ImportFile(TVTRTransactionRepositor
     // the same way; they are rejected at once instead, and a later import stores them.
     QString heldBy;
     TVTRTransactionImportSession session(*ARepository);
+    if (AProgress)
+        AProgress->SetTotal(static_cast<int>(candidates.size()));
     for (const TVTRTransaction &candidate : candidates) {
+        // Whoever waited for the result is gone; what is stored stays, and the next import of
+        // the file stores the rest.
+        if (AProgress && AProgress->Cancelled())
+            break;
+        if (AProgress)
+            AProgress->Advance();
         if (!heldBy.isEmpty()) {
             rejectCandidate(candidate, heldBy);
             continue;

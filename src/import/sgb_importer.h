@@ -11,6 +11,7 @@
 
 namespace vtr {
 
+class TVTRRequestProgress;
 class TVTRTransactionRepository;
 
 // A dealer row of a metal the planner does not hold (platinum, say): no import will ever
@@ -61,8 +62,12 @@ public:
     // a header and transaction rows." and the unrecognised-format message listing the
     // header's columns. No database transaction may be open on the repository's
     // connection.
+    //
+    // AProgress, when given, learns how many rows will be tried once the file is read, then
+    // counts each row tried; once cancelled, no further row is tried.
     TVTRImportResult ImportFile(TVTRTransactionRepository *ARepository, const QString &AFileName,
-                                double ACadPerUsdRate) const;
+                                double ACadPerUsdRate,
+                                TVTRRequestProgress *AProgress = nullptr) const;
 
 private:
     TVTRRegionalFormat FFormat;

@@ -1,15 +1,8 @@
 #include "session/ledger_read.h"
 
-#include <SQLiteCpp/Database.h>
+#include "storage/database.h"
 
 namespace vtr {
-
-namespace {
-
-// The worker may wait for a writer that is finishing; the window does not wait for it.
-constexpr int ReaderBusyTimeoutMilliseconds = 5000;
-
-} // namespace
 
 std::unique_ptr<QEvent> ReadLedgerMessage(const QString &ADatabasePath, qint64 APortfolioId,
                                           quint64 AGeneration)
@@ -17,10 +10,10 @@ std::unique_ptr<QEvent> ReadLedgerMessage(const QString &ADatabasePath, qint64 A
     auto message = std::make_unique<TVTRLedgerReadMessage>();
     message->Generation = AGeneration;
     try {
-        SQLite::Database connection(ADatabasePath.toStdString(), SQLite::OPEN_READONLY,
-                                    ReaderBusyTimeoutMilliseconds);
+        const std::unique_ptr<SQLite::Database> connection
+            = TVTRDatabase::OpenJobConnection(ADatabasePath, false);
         message->Rows
-            = std::make_shared<const TVTRLedgerRows>(ReadLedgerRows(connection, APortfolioId));
+            = std::make_shared<const TVTRLedgerRows>(ReadLedgerRows(*connection, APortfolioId));
     } catch (const std::exception &error) {
         message->ErrorMessage = QString::fromUtf8(error.what());
     } catch (...) {

@@ -6,6 +6,7 @@
 #include "ledger/transaction_repository.h"
 #include "market/snapshot_merge.h"
 #include "planning/weekly_plan_repository.h"
+#include "session/import_job.h"
 #include "session/job_inbox.h"
 #include "session/ledger_read.h"
 #include "storage/active_portfolio.h"
@@ -50,7 +51,12 @@ TVTRPortfolioSession::TVTRPortfolioSession(TVTRDatabase &ADatabase, const IVTRCl
     FLedger = std::make_shared<const TVTRLedgerRows>(FTransactions->LoadLedgerRows());
 }
 
-TVTRPortfolioSession::~TVTRPortfolioSession() = default;
+TVTRPortfolioSession::~TVTRPortfolioSession()
+{
+    // Nobody is left to hear how a running import ends: it stops after the row it stores.
+    if (FImport)
+        FImport->Progress->Cancel();
+}
 
 void TVTRPortfolioSession::ReadLargeLedgersInBackground(TVTRJobInbox &AInbox, int AInlineReadRows)
 {
@@ -58,6 +64,9 @@ void TVTRPortfolioSession::ReadLargeLedgersInBackground(TVTRJobInbox &AInbox, in
     FInlineReadRows = AInlineReadRows;
     AInbox.Handle(WM_LEDGER_READ_DONE, this, [this](QEvent &AEvent) {
         HandleLedgerRead(static_cast<const TVTRLedgerReadMessage &>(AEvent));
+    });
+    AInbox.Handle(WM_IMPORT_DONE, this, [this](QEvent &AEvent) {
+        HandleImportDone(static_cast<TVTRImportDoneMessage &>(AEvent));
     });
 }
 
@@ -251,24 +260,47 @@ void TVTRPortfolioSession::DeleteTransaction(qint64 ATransactionID)
     FollowStoredChange([this] { ReloadLedger(); });
 }
 
-TVTRSgbImportOutcome TVTRPortfolioSession::ImportSgbCsv(const QString &AFileName,
-                                                        double ACadPerUsdRate,
-                                                        TVTRSgbImportPage APage,
-                                                        const QString &ARefreshFailureContext)
+void TVTRPortfolioSession::StartSgbImport(const QString &AFileName, double ACadPerUsdRate,
+                                          TVTRSgbImportPage APage,
+                                          const QString &ARefreshFailureContext, QObject *AReceiver,
+                                          TImportFinished AFinished)
 {
-    TVTRSgbImportOutcome outcome;
-    try {
-        outcome = ImportSgbCsvAndCompletePlan(FDatabase.Connection(), *FTransactions, *FPlans,
-                                              AFileName, ACadPerUsdRate, APage, FFormat);
-    } catch (...) {
+    if (FImport)
+        throw EVTRError(QStringLiteral("An import is already running."));
+    const auto progress = std::make_shared<TVTRRequestProgress>();
+    const TVTRImportJob job {
+        FDatabase.DatabasePath(), AFileName, ACadPerUsdRate, APage, FFormat, progress};
+    if (FReadMailbox)
+        StartBackgroundJob(FReadMailbox, [job] { return RunImportJob(job); });
+    FImport = TRunningImport {ARefreshFailureContext, AReceiver, std::move(AFinished), progress};
+    emit ImportRunningChanged();
+    if (!FReadMailbox)
+        HandleImportDone(*RunImportJob(job));
+}
+
+std::shared_ptr<const TVTRRequestProgress> TVTRPortfolioSession::ImportProgress() const
+{
+    return FImport ? FImport->Progress : nullptr;
+}
+
+void TVTRPortfolioSession::HandleImportDone(TVTRImportDoneMessage &AMessage)
+{
+    if (!FImport)
+        return;
+    const TRunningImport import = std::move(*FImport);
+    FImport.reset();
+    emit ImportRunningChanged();
+    if (AMessage.Error)
         // The import's error is the one the user needs; the views show the ledger as it is
         // now, and whatever fails on the way only goes to the log.
-        RunQuietly(ARefreshFailureContext,
+        RunQuietly(import.RefreshFailureContext,
                    [this] { FollowStoredChange([this] { ReloadLedger(); }); });
-        throw;
-    }
-    FollowStoredChange([this] { ReloadLedger(); });
-    return outcome;
+    else
+        FollowStoredChange([this] { ReloadLedger(); });
+    if (!import.Receiver || !import.Finished)
+        return;
+    RunFollowUp(
+        [&] { import.Finished(AMessage.Error ? nullptr : &AMessage.Outcome, AMessage.Error); });
 }
 
 TVTRImplementedWeeklyPlan TVTRPortfolioSession::ImplementPlan(const TVTRCalculatedWeeklyPlan &APlan)

@@ -15,8 +15,10 @@
 #include "storage/policy_settings.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -26,6 +28,8 @@ namespace vtr {
 class TVTRDatabase;
 class TVTRJobInbox;
 class TVTRJobMailbox;
+class TVTRImportDoneMessage;
+class TVTRRequestProgress;
 class TVTRTransactionRepository;
 class TVTRWeeklyPlanRepository;
 
@@ -76,9 +80,9 @@ public:
     TVTRWeeklyPlanRepository &Plans() const { return *FPlans; }
 
     // From now on a ledger of at least AInlineReadRows rows is read again on a thread of its
-    // own, with its own connection, and its rows come back through AInbox (which must
-    // outlive the session or be closed first). Smaller ledgers are read at once: they take
-    // less than a frame.
+    // own, with its own connection, and so is every import; their results come back through
+    // AInbox (which must outlive the session or be closed first). Smaller ledgers are read
+    // at once: they take less than a frame.
     void ReadLargeLedgersInBackground(TVTRJobInbox &AInbox,
                                       int AInlineReadRows = DefaultInlineReadRows);
     static constexpr int DefaultInlineReadRows = 10000;
@@ -144,12 +148,23 @@ public:
     void AddTransaction(const TVTRTransaction &ATransaction);
     // DeleteLedgerTransaction's rules and errors.
     void DeleteTransaction(qint64 ATransactionID);
-    // ImportSgbCsvAndCompletePlan on the session's repositories. Rows are committed one by
-    // one, so a failure may have kept some: the views follow the ledger as it is then (with
-    // their failures logged under ARefreshFailureContext) before the error comes out.
-    TVTRSgbImportOutcome ImportSgbCsv(const QString &AFileName, double ACadPerUsdRate,
-                                      TVTRSgbImportPage APage,
-                                      const QString &ARefreshFailureContext);
+    // How an import ends: its outcome, or the error that ended it.
+    using TImportFinished
+        = std::function<void(const TVTRSgbImportOutcome *AOutcome, std::exception_ptr AError)>;
+    // ImportSgbCsvAndCompletePlan on a connection of its own: on a thread of its own once
+    // background work is set up (the window goes on while a long file is stored; Progress
+    // counts its rows), otherwise before this returns. Rows are committed one by one, so a
+    // failure may have kept some: when the import ends the views follow the ledger as it is
+    // then (after a failure with their own failures logged under ARefreshFailureContext),
+    // and then AFinished runs, on the UI thread, unless AReceiver is gone by then. Throws
+    // "An import is already running." while one runs, and what keeps a thread from starting;
+    // nothing is imported then.
+    void StartSgbImport(const QString &AFileName, double ACadPerUsdRate, TVTRSgbImportPage APage,
+                        const QString &ARefreshFailureContext, QObject *AReceiver,
+                        TImportFinished AFinished);
+    bool ImportRunning() const { return FImport.has_value(); }
+    // How far the running import has got; null while none runs.
+    std::shared_ptr<const TVTRRequestProgress> ImportProgress() const;
     // ImplementWeeklyPlan of APlan.
     TVTRImplementedWeeklyPlan ImplementPlan(const TVTRCalculatedWeeklyPlan &APlan);
     // RemoveAwaitingWeeklyPlan.
@@ -191,6 +206,8 @@ signals:
     void PolicyChanged();
     // LedgerLoading() changed.
     void LedgerLoadingChanged();
+    // ImportRunning() changed.
+    void ImportRunningChanged();
 
 private:
     // Held while the session announces a change; the outermost one ends the announcement.
@@ -213,6 +230,7 @@ private:
     void ApplyLedger(std::shared_ptr<const TVTRLedgerRows> ARows);
     void HandleLedgerRead(const class TVTRLedgerReadMessage &AMessage);
     void SetLedgerLoading(bool ALoading);
+    void HandleImportDone(TVTRImportDoneMessage &AMessage);
     // As RunFollowUp, after a change was stored.
     void FollowStoredChange(const std::function<void()> &AStep) noexcept;
 
@@ -247,6 +265,15 @@ private:
     quint64 FLedgerGeneration = 0;
     bool FLedgerLoading = false;
     QString FLoadingFailureContext;
+    // The import under way.
+    struct TRunningImport
+    {
+        QString RefreshFailureContext;
+        QPointer<QObject> Receiver;
+        TImportFinished Finished;
+        std::shared_ptr<TVTRRequestProgress> Progress;
+    };
+    std::optional<TRunningImport> FImport;
     std::optional<TVTRCalculatedWeeklyPlan> FLastPlan;
     bool FLastPlanUsedLivePrices = true;
     QString FRefreshFailureContext;

@@ -50,21 +50,23 @@ TVTRWeeklyPlanWorkflow::Implement(const TVTRCalculatedWeeklyPlan &APlan)
     return implemented;
 }
 
-std::optional<TVTRSgbImportOutcome>
-TVTRWeeklyPlanWorkflow::ImportUpdatedCsv(const QString &ARefreshFailureContext)
+bool TVTRWeeklyPlanWorkflow::StartImportUpdatedCsv(const QString &ARefreshFailureContext,
+                                                   QObject *AReceiver,
+                                                   TVTRPortfolioSession::TImportFinished AFinished)
 {
     if (!FSession.Plans().HasAwaitingCsvPlan()) {
         FDialogs.ShowInformation(
             QStringLiteral("There is no implemented weekly plan awaiting an updated SGB CSV."));
-        return std::nullopt;
+        return false;
     }
     const QString fileName = FDialogs.ChooseOpenFile(
         QStringLiteral("Select the updated Silver Gold Bull trade-history CSV"), CsvFilter);
     if (fileName.isEmpty())
-        return std::nullopt;
+        return false;
     const double rate = FSession.LastPlan() ? FSession.LastPlan()->UsdCadRate : 0;
-    return FSession.ImportSgbCsv(fileName, rate, TVTRSgbImportPage::WeeklyPlan,
-                                 ARefreshFailureContext);
+    FSession.StartSgbImport(fileName, rate, TVTRSgbImportPage::WeeklyPlan, ARefreshFailureContext,
+                            AReceiver, std::move(AFinished));
+    return true;
 }
 
 std::optional<TVTRWeeklyPlanWorkflow::TRemoved>

@@ -5,6 +5,7 @@
 #include "planning/plan_input.h"
 #include "planning/plan_lifecycle.h"
 #include "planning/weekly_plan_records.h"
+#include "session/portfolio_session.h"
 
 #include <QList>
 #include <QString>
@@ -12,8 +13,6 @@
 #include <optional>
 
 namespace vtr {
-
-class TVTRPortfolioSession;
 
 // The weekly routine of the Weekly Plan page without its widgets: calculate the plan of
 // the boxes, implement it (the contribution is recorded), import the dealer's CSV that
@@ -40,11 +39,13 @@ public:
     // after a No.
     std::optional<TImplemented> Implement(const TVTRCalculatedWeeklyPlan &APlan);
 
-    // IMPORT UPDATED SGB CSV: tells that no plan waits, or asks for the file; none when
-    // nothing was imported. The import runs at the last plan's USD/CAD rate; the views'
-    // failures after a failed import are logged under ARefreshFailureContext. The outcome's
-    // message is for the page to show once it has updated itself.
-    std::optional<TVTRSgbImportOutcome> ImportUpdatedCsv(const QString &ARefreshFailureContext);
+    // IMPORT UPDATED SGB CSV: tells that no plan waits, or asks for the file, and starts the
+    // import (TVTRPortfolioSession::StartSgbImport) at the last plan's USD/CAD rate; false
+    // when nothing was started. The views' failures after a failed import are logged under
+    // ARefreshFailureContext. AFinished gets the outcome, whose message is for the page to
+    // show once it has updated itself.
+    bool StartImportUpdatedCsv(const QString &ARefreshFailureContext, QObject *AReceiver,
+                               TVTRPortfolioSession::TImportFinished AFinished);
 
     struct TRemoved
     {

@@ -183,6 +183,22 @@ void TVTRDatabase::ConfigureConnection()
     ExecSql(*FConnection, "PRAGMA synchronous = NORMAL");
 }
 
+std::unique_ptr<SQLite::Database> TVTRDatabase::OpenJobConnection(const QString &ADatabasePath,
+                                                                  bool AWritable)
+{
+    std::unique_ptr<SQLite::Database> connection;
+    try {
+        connection = std::make_unique<SQLite::Database>(
+            ADatabasePath.toStdString(), AWritable ? SQLite::OPEN_READWRITE : SQLite::OPEN_READONLY,
+            JobBusyTimeoutMilliseconds);
+    } catch (const SQLite::Exception &error) {
+        ThrowDatabaseError(error);
+    }
+    ExecSql(*connection, "PRAGMA synchronous = NORMAL");
+    ExecSql(*connection, "PRAGMA foreign_keys = ON");
+    return connection;
+}
+
 void TVTRDatabase::Initialize()
 {
     const bool existed = QFileInfo::exists(FDatabasePath);

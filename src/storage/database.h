@@ -36,6 +36,12 @@ public:
 
     // The open connection; throws EVTRDatabaseError before Initialize has opened it.
     SQLite::Database &Connection() const;
+    // A connection of its own to the initialized file at ADatabasePath, for one background
+    // job on its thread (the file's write-ahead log lets it work beside the application's
+    // connection): the same engine settings, waiting up to JobBusyTimeoutMilliseconds for a
+    // lock, since no window waits on it. Any thread; throws EVTRDatabaseError.
+    static std::unique_ptr<SQLite::Database> OpenJobConnection(const QString &ADatabasePath,
+                                                               bool AWritable);
     const QString &DatabasePath() const { return FDatabasePath; }
     const QString &BackupDirectory() const { return FBackupDirectory; }
     const QString &IntegrityStatus() const { return FIntegrityStatus; }
@@ -100,6 +106,7 @@ public:
     // database fails at once with EVTRDatabaseBusyError and the user is asked to try again.
     static constexpr int StartupBusyTimeoutMilliseconds = 5000;
     static constexpr int BusyTimeoutMilliseconds = 50;
+    static constexpr int JobBusyTimeoutMilliseconds = 5000;
 
 private:
     void ConfigureConnection();

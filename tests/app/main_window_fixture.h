@@ -6,6 +6,7 @@
 #include "core/app_info.h"
 #include "core/regional_format.h"
 #include "market/market_client.h"
+#include "session/portfolio_session.h"
 #include "support/qt_printers.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_app_data.h"
@@ -93,6 +94,15 @@ protected:
             FWindow->move(AScreen->availableGeometry().topLeft());
         FWindow->show();
         return *FWindow;
+    }
+
+    // Waits until the session's work beside the UI thread (an import, a ledger read) has
+    // ended and the window shows its results.
+    void WaitForLedgerWork() const
+    {
+        const TVTRPortfolioSession &session = FWindow->Session();
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return !session.ImportRunning() && !session.LedgerLoading(); }, 30000));
     }
 
     QWidget *Widget(const QString &AName) const { return FWindow->findChild<QWidget *>(AName); }

@@ -49,6 +49,7 @@ protected:
         ClickNav(QStringLiteral("Transactions"));
         FDialogs.QueueFile(path);
         Click(QStringLiteral("ImportSgbCsvButton"));
+        WaitForLedgerWork();
         FDialogs.Clear();
     }
 

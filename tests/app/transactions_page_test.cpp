@@ -578,6 +578,7 @@ TEST_F(TransactionsPageTest, ImportingTheSameFileTwiceSkipsEveryRowTheSecondTime
 
     FDialogs.QueueFile(file);
     Click(QStringLiteral("ImportSgbCsvButton"));
+    WaitForLedgerWork();
     EXPECT_EQ(FDialogs.FileDialogTitles(),
               QStringList({"Select Silver Gold Bull trade-history CSV"}));
     EXPECT_EQ(FDialogs.Texts(),
@@ -596,6 +597,7 @@ TEST_F(TransactionsPageTest, ImportingTheSameFileTwiceSkipsEveryRowTheSecondTime
     FDialogs.Clear();
     FDialogs.QueueFile(file);
     Click(QStringLiteral("ImportSgbCsvButton"));
+    WaitForLedgerWork();
     EXPECT_EQ(FDialogs.Texts(),
               QStringList({"Rows read: 3\r\nImported: 0\r\nSkipped as "
                            "duplicates: 3\r\nRejected: 0"}));
@@ -604,10 +606,12 @@ TEST_F(TransactionsPageTest, ImportingTheSameFileTwiceSkipsEveryRowTheSecondTime
     // Cancelling the file dialog ends the action without a word.
     FDialogs.Clear();
     Click(QStringLiteral("ImportSgbCsvButton"));
+    WaitForLedgerWork();
     EXPECT_EQ(FDialogs.Texts(), QStringList());
 
     FDialogs.QueueFile(DataFile("unknown_format.csv"));
     Click(QStringLiteral("ImportSgbCsvButton"));
+    WaitForLedgerWork();
     EXPECT_EQ(FDialogs.Texts(), QStringList({NotRecognised}));
     EXPECT_EQ(FDialogs.Shown()[0].Kind, TVTRMessageKind::Error);
     EXPECT_EQ(StoredRows(), 3);
@@ -624,6 +628,7 @@ TEST_F(TransactionsPageTest, AnImportWithNewBuysCompletesTheAwaitingWeeklyPlan)
     ASSERT_EQ(ListRows(), 1); // the plan's contribution
     FDialogs.QueueFile(WriteCsv(SmallHistory));
     Click(QStringLiteral("ImportSgbCsvButton"));
+    WaitForLedgerWork();
     ASSERT_EQ(FDialogs.Texts().size(), 1);
     EXPECT_TRUE(FDialogs.Texts()[0].endsWith(
         QStringLiteral("\r\n\r\nWeekly plan #%1 was completed from the newly imported SGB buys.")
@@ -640,10 +645,12 @@ TEST_F(TransactionsPageTest, AFailedPlanCompletionStillListsTheImportedRows)
     OpenPage(QStringLiteral("Transactions"));
     // The rows are committed one by one before the plan is completed, which the database
     // then refuses.
-    Connection().exec("CREATE TEMP TRIGGER refuse_completion BEFORE UPDATE ON weekly_plans "
+    // Not a temporary trigger: the import stores through a connection of its own.
+    Connection().exec("CREATE TRIGGER refuse_completion BEFORE UPDATE ON weekly_plans "
                       "BEGIN SELECT RAISE(ABORT, 'The weekly plan is locked.'); END");
     FDialogs.QueueFile(WriteCsv(SmallHistory));
     Click(QStringLiteral("ImportSgbCsvButton"));
+    WaitForLedgerWork();
     ASSERT_EQ(FDialogs.Shown().size(), 1u);
     EXPECT_EQ(FDialogs.Shown()[0].Kind, TVTRMessageKind::Information);
     EXPECT_TRUE(FDialogs.Shown()[0].Text.endsWith(QStringLiteral(
@@ -656,6 +663,88 @@ TEST_F(TransactionsPageTest, AFailedPlanCompletionStillListsTheImportedRows)
     EXPECT_TRUE(TVTRWeeklyPlanRepository(&Connection()).HasAwaitingCsvPlan());
 }
 
+// The dealer's whole history as a first import: a deposit, then ADays buys of one ounce of
+// silver, one a day.
+QByteArray LongHistory(int ADays)
+{
+    QByteArray csv = "Date,Transaction Type,Metal,Quantity,Unit Price,Fees,Total,Currency,"
+                     "Trade ID,Description\r\n"
+                     "2020-01-01 09:00:00,Deposit,,,,,\"900,000.00\",CAD,D-1,E-transfer\r\n";
+    for (int day = 0; day < ADays; ++day)
+        csv += QStringLiteral("%1 10:00:00,Buy,Silver,1,30.00,0,30.00,CAD,S-%2,Silver round\r\n")
+                   .arg(QDate(2020, 1, 2).addDays(day).toString(Qt::ISODate))
+                   .arg(day)
+                   .toUtf8();
+    return csv;
+}
+
+TEST_F(TransactionsPageTest, AnImportRunsBesideTheWindowWhichShowsItAndWaitsForIt)
+{
+    Start();
+    OpenPage(QStringLiteral("Transactions"));
+    FDialogs.QueueFile(WriteCsv(LongHistory(1500)));
+    Click(QStringLiteral("ImportSgbCsvButton"));
+
+    // The click returned with the import still running: the toolbar waits and says why.
+    ASSERT_TRUE(FWindow->Session().ImportRunning());
+    for (const char *name : {"AddTransactionButton", "ImportSgbCsvButton", "DeleteSelectedButton"})
+        EXPECT_FALSE(Button(QLatin1String(name))->isEnabled()) << name;
+    QLabel *work = Label(QStringLiteral("LedgerWorkLabel"));
+    EXPECT_TRUE(work->isVisible());
+    EXPECT_TRUE(work->text().startsWith(QStringLiteral("Importing...")))
+        << work->text().toStdString();
+    EXPECT_TRUE(FDialogs.Texts().isEmpty());
+    EXPECT_EQ(test::ErrorOf([&] {
+                  FWindow->Session().StartSgbImport(QStringLiteral("second.csv"), 0,
+                                                    TVTRSgbImportPage::Transactions, QString(),
+                                                    nullptr, nullptr);
+              }),
+              QStringLiteral("An import is already running."));
+
+    WaitForLedgerWork();
+    EXPECT_EQ(FDialogs.Texts(),
+              QStringList({"Rows read: 1501\r\nImported: 1501\r\nSkipped as "
+                           "duplicates: 0\r\nRejected: 0\r\n\r\nNew buys "
+                           "imported: 1500\r\nGold: CA$0.00 / 0.00000000 fine "
+                           "oz\r\nSilver: CA$45000.00 / 1500.00000000 fine oz"}));
+    EXPECT_EQ(ListRows(), 1501);
+    EXPECT_EQ(Text(QStringLiteral("TransactionCount")), QStringLiteral("1501"));
+    EXPECT_FALSE(work->isVisible());
+    for (const char *name : {"AddTransactionButton", "ImportSgbCsvButton", "DeleteSelectedButton"})
+        EXPECT_TRUE(Button(QLatin1String(name))->isEnabled()) << name;
+}
+
+TEST_F(TransactionsPageTest, ClosingTheWindowDuringAnImportKeepsWhatItStoredAndTheNextImportHeals)
+{
+    Start();
+    const QString file = WriteCsv(LongHistory(3000));
+    FDialogs.QueueFile(file);
+    Click(QStringLiteral("ImportSgbCsvButton"));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const auto progress = FWindow->Session().ImportProgress();
+        return progress && progress->Done() > 10;
+    }));
+    const std::shared_ptr<TVTRJobMailbox> mailbox = FWindow->JobMailbox();
+    FWindow.reset();
+    ASSERT_TRUE(mailbox->WaitUntilIdle(std::chrono::seconds(60)));
+
+    // Each row was committed on its own, and the import stopped with its window.
+    Start();
+    const int kept = StoredRows();
+    EXPECT_GT(kept, 0);
+    EXPECT_LT(kept, 3001);
+    FDialogs.QueueFile(file);
+    Click(QStringLiteral("ImportSgbCsvButton"));
+    WaitForLedgerWork();
+    ASSERT_EQ(FDialogs.Texts().size(), 1);
+    EXPECT_TRUE(FDialogs.Texts().first().startsWith(
+        QStringLiteral("Rows read: 3001\r\nImported: %1\r\nSkipped as duplicates: %2\r\n")
+            .arg(3001 - kept)
+            .arg(kept)))
+        << FDialogs.Texts().first().toStdString();
+    EXPECT_EQ(StoredRows(), 3001);
+}
+
 TEST_F(TransactionsPageTest, AFailedImportShowsOnlyItsOwnErrorWhenTheRefreshFailsToo)
 {
     Start();
@@ -664,6 +753,7 @@ TEST_F(TransactionsPageTest, AFailedImportShowsOnlyItsOwnErrorWhenTheRefreshFail
     Connection().exec("DROP TABLE transactions");
     FDialogs.QueueFile(DataFile("unknown_format.csv"));
     Click(QStringLiteral("ImportSgbCsvButton"));
+    WaitForLedgerWork();
     EXPECT_EQ(FDialogs.Texts(), QStringList({NotRecognised}));
     const QString logged
         = QStringLiteral("[ERROR] Refreshing transactions after a failed import: ");

@@ -386,6 +386,7 @@ TEST_F(WeeklyPlanPageTest, TheWholeRoutineCompletesThePlanFromTheDealerCsv)
     FDialogs.Clear();
     FDialogs.QueueFile(QStringLiteral(VANTRELL_TEST_DATA_DIR "/import/unknown_format.csv"));
     Click(QStringLiteral("ImportCsvButton"));
+    WaitForLedgerWork();
     ASSERT_EQ(FDialogs.Shown().size(), 1u);
     EXPECT_EQ(FDialogs.Shown()[0].Kind, TVTRMessageKind::Error);
     EXPECT_EQ(changed.count(), 2);
@@ -393,6 +394,7 @@ TEST_F(WeeklyPlanPageTest, TheWholeRoutineCompletesThePlanFromTheDealerCsv)
     FDialogs.QueueFile(WriteCsv(QStringLiteral("deposit.csv"),
                                 DealerBuys.left(DealerBuys.indexOf("2026-07-17 10:05"))));
     Click(QStringLiteral("ImportCsvButton"));
+    WaitForLedgerWork();
     EXPECT_EQ(Text(QStringLiteral("PlanStatus")),
               "No new SGB buys were found. The weekly plan is still awaiting CSV completion.");
     EXPECT_EQ(ButtonStates(), std::vector<bool>({false, true, true}));
@@ -401,6 +403,7 @@ TEST_F(WeeklyPlanPageTest, TheWholeRoutineCompletesThePlanFromTheDealerCsv)
     FDialogs.Clear();
     FDialogs.QueueFile(WriteCsv(QStringLiteral("dealer.csv"), DealerBuys));
     Click(QStringLiteral("ImportCsvButton"));
+    WaitForLedgerWork();
     EXPECT_EQ(FDialogs.FileDialogTitles().last(),
               "Select the updated Silver Gold Bull trade-history CSV");
     const QString completed
@@ -468,6 +471,7 @@ TEST_F(WeeklyPlanPageTest, AFailedPlanCompletionStillShowsTheImportedRows)
         "RAISE(ABORT, 'The weekly plan is locked.'); END");
     FDialogs.QueueFile(WriteCsv(QStringLiteral("dealer.csv"), DealerBuys));
     Click(QStringLiteral("ImportCsvButton"));
+    WaitForLedgerWork();
 
     // The import's report, with why the plan still waits.
     const QString waits = QStringLiteral(
@@ -506,6 +510,7 @@ TEST_F(WeeklyPlanPageTest, AReloadFailingAfterAFailedCompletionIsLoggedNotShownT
         "(SELECT COUNT(*) FROM transactions) > 1 THEN -9223372036854775807 - 1 ELSE 0 END) >= 0");
     FDialogs.QueueFile(WriteCsv(QStringLiteral("dealer.csv"), DealerBuys));
     Click(QStringLiteral("ImportCsvButton"));
+    WaitForLedgerWork();
 
     // One box: the import's report, with the completion's failure; the reload's goes to the
     // log.
@@ -642,6 +647,7 @@ TEST_F(WeeklyPlanPageTest, AWaitingPlanCannotBeImportedWithoutOne)
     OpenPage();
     Button(QStringLiteral("ImportCsvButton"))->setEnabled(true);
     Click(QStringLiteral("ImportCsvButton"));
+    WaitForLedgerWork();
     EXPECT_EQ(FDialogs.Texts(),
               QStringList({"There is no implemented weekly plan awaiting an updated SGB CSV."}));
     EXPECT_TRUE(FDialogs.FileDialogTitles().isEmpty());
@@ -1036,6 +1042,7 @@ TEST_F(WeeklyPlanPageTest, ThePageRunsByKeyboardAlone)
     FDialogs.QueueFile(WriteCsv(QStringLiteral("dealer.csv"), DealerBuys));
     Button(QStringLiteral("ImportCsvButton"))->setFocus();
     QTest::keyClick(Button(QStringLiteral("ImportCsvButton")), Qt::Key_Enter);
+    WaitForLedgerWork();
     EXPECT_EQ(StoredPlans()[0].Status, "COMPLETED");
 
     const QString path = QDir(FAppData.Path()).filePath(QStringLiteral("keys.csv"));

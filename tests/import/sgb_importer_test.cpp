@@ -1,6 +1,8 @@
 #include "import_fixture.h"
 
+#include "history/request_progress.h"
 #include "import/csv_reading.h"
+#include "import/import_result.h"
 #include "import/sgb_importer.h"
 
 namespace vtr {
@@ -115,6 +117,47 @@ TEST_F(SgbImporterTest, ImportingAFileAgainSkipsEveryRowItStored)
     EXPECT_EQ(Import(DataFile("sgb_history.csv"), 1.35).SummaryText(EnglishCanada()),
               QStringLiteral("Rows read: 6\r\nImported: 0\r\nSkipped as duplicates: 6\r\nRejected: "
                              "0"));
+}
+
+TEST_F(SgbImporterTest, ProgressCountsTheRowsTriedAndACancelStopsBeforeTheNext)
+{
+    TVTRRequestProgress progress;
+    const TVTRImportResult all
+        = TVTRSilverGoldBullImporter(EnglishCanada())
+              .ImportFile(FTransactions.get(), DataFile("sgb_history.csv"), 1.35, &progress);
+    EXPECT_EQ(progress.Total(), all.RowsRead);
+    EXPECT_EQ(progress.Done(), all.RowsRead);
+
+    // Cancelled before it starts: the file is read, no row is tried, nothing more stored.
+    const int stored = RowCount();
+    TVTRRequestProgress cancelled;
+    cancelled.Cancel();
+    const TVTRImportResult none
+        = TVTRSilverGoldBullImporter(EnglishCanada())
+              .ImportFile(FTransactions.get(), DataFile("computed_totals.csv"), 1.35, &cancelled);
+    EXPECT_EQ(cancelled.Done(), 0);
+    EXPECT_EQ(none.RowsImported + none.RowsSkipped, 0);
+    EXPECT_EQ(RowCount(), stored);
+}
+
+TEST(ImportProgressTextTest, CountsInTheUsersNotation)
+{
+    struct TCase
+    {
+        int Done;
+        int Total;
+        const char *Locale;
+        const char *Text;
+    };
+    for (const TCase &c : {TCase {0, 0, "en_CA", "Importing..."},
+                           TCase {0, 10000, "en_CA", "Importing... 0 of 10,000 rows"},
+                           TCase {4000, 10000, "en_CA", "Importing... 4,000 of 10,000 rows"},
+                           TCase {4000, 10000, "de_DE", "Importing... 4.000 of 10.000 rows"}}) {
+        SCOPED_TRACE(c.Text);
+        EXPECT_EQ(ImportProgressText(c.Done, c.Total,
+                                     TVTRRegionalFormat(QLocale(QLatin1String(c.Locale)))),
+                  QString::fromUtf8(c.Text));
+    }
 }
 
 TEST_F(SgbImporterTest, TwoIdenticalLinesWithoutAnIdStoreOneRow)

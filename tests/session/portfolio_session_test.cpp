@@ -15,6 +15,7 @@ namespace {
 
 using test::Day;
 using test::ErrorOf;
+using test::ImportNow;
 using test::LogMessages;
 using test::PlanInput;
 using test::PlanResult;
@@ -251,8 +252,8 @@ TEST(PortfolioSessionTest, EachLedgerActionSendsANewSummaryThenLedgerChanged)
          [&](TVTRPortfolioSession &s) { s.RemoveAwaitingPlan(target); }, 0, 0, 0},
         {"import the dealer's history", [](TVTRPortfolioSession &) {},
          [](TVTRPortfolioSession &s) {
-             s.ImportSgbCsv(ImportFile("sgb_history.csv"), 1.35, TVTRSgbImportPage::Transactions,
-                            QStringLiteral("Refreshing after the import"));
+             ImportNow(s, ImportFile("sgb_history.csv"), 1.35, TVTRSgbImportPage::Transactions,
+                       QStringLiteral("Refreshing after the import"));
          },
          // 5,000 paid in, 2,662.50 + 301 + 1,010 USD at 1.35 paid, 160.25 received, 250 out.
          6, 1.5, 583.25},
@@ -568,8 +569,8 @@ TEST(PortfolioSessionTest, AnImportThatFailsStillRefreshesQuietlyAndThrows)
                          [&] { record("LedgerChanged"); });
 
         EXPECT_EQ(ErrorOf([&] {
-                      session.ImportSgbCsv(ImportFile(row.File), 1.35,
-                                           TVTRSgbImportPage::Transactions, context);
+                      ImportNow(session, ImportFile(row.File), 1.35,
+                                TVTRSgbImportPage::Transactions, context);
                   }),
                   row.Error);
 

@@ -16,8 +16,11 @@
 
 #include <gtest/gtest.h>
 
+#include <exception>
 #include <initializer_list>
 #include <memory>
+#include <optional>
+#include <stdexcept>
 
 namespace vtr::test {
 
@@ -84,6 +87,28 @@ private:
     QObject FContext;
     QStringList FNames;
 };
+
+// Runs a dealer-CSV import to its end on a session without background work, where it ends
+// before StartSgbImport returns: its outcome, or its error thrown.
+inline TVTRSgbImportOutcome ImportNow(TVTRPortfolioSession &ASession, const QString &AFileName,
+                                      double ARate, TVTRSgbImportPage APage,
+                                      const QString &ARefreshFailureContext)
+{
+    QObject receiver;
+    std::optional<TVTRSgbImportOutcome> outcome;
+    std::exception_ptr error;
+    ASession.StartSgbImport(AFileName, ARate, APage, ARefreshFailureContext, &receiver,
+                            [&](const TVTRSgbImportOutcome *AOutcome, std::exception_ptr AError) {
+                                if (AOutcome)
+                                    outcome = *AOutcome;
+                                error = AError;
+                            });
+    if (error)
+        std::rethrow_exception(error);
+    if (!outcome)
+        throw std::logic_error("The import did not end before StartSgbImport returned.");
+    return *outcome;
+}
 
 // The log's lines without their time stamps, "[LEVEL] message".
 inline QStringList LogMessages()

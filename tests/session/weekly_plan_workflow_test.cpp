@@ -12,8 +12,10 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <exception>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 
 namespace vtr {
 namespace {
@@ -32,6 +34,31 @@ const QString LedgerSignal = QStringLiteral("LedgerChanged");
 const QStringList LedgerSignals {SummarySignal, LedgerSignal};
 const QString CsvFilter = QStringLiteral("CSV files (*.csv)|*.csv|All files (*.*)|*.*");
 const QString ImportContext = QStringLiteral("Reloading the weekly plan history after an import");
+
+// IMPORT UPDATED SGB CSV run to its end (a session without background work ends it before
+// the start returns): none when nothing was started, the error thrown.
+std::optional<TVTRSgbImportOutcome> ImportUpdated(TVTRWeeklyPlanWorkflow &AWorkflow)
+{
+    QObject receiver;
+    std::optional<TVTRSgbImportOutcome> outcome;
+    std::exception_ptr error;
+    bool ended = false;
+    const bool started = AWorkflow.StartImportUpdatedCsv(
+        ImportContext, &receiver,
+        [&](const TVTRSgbImportOutcome *AOutcome, std::exception_ptr AError) {
+            ended = true;
+            if (AOutcome)
+                outcome = *AOutcome;
+            error = AError;
+        });
+    if (!started)
+        return std::nullopt;
+    if (!ended)
+        throw std::logic_error("The import did not end before its start returned.");
+    if (error)
+        std::rethrow_exception(error);
+    return outcome;
+}
 
 // The dealer's trade history after the plan's buys: the deposit that funds them, a gold buy
 // (in CAD or in USD) and a silver buy.
@@ -466,7 +493,7 @@ TEST(WeeklyPlanWorkflowTest, AnImportWithNothingToImportLeavesEverythingAsItWas)
         const QStringList stored = StoredRows(world.Connection());
         TVTRSessionSignals emitted(world.Session());
 
-        EXPECT_FALSE(world.Workflow.ImportUpdatedCsv(ImportContext).has_value());
+        EXPECT_FALSE(ImportUpdated(world.Workflow).has_value());
 
         EXPECT_EQ(world.Dialogs.Shown(), row.Shown);
         EXPECT_EQ(world.Dialogs.FileDialogs, row.FileDialogs);
@@ -549,8 +576,7 @@ TEST(WeeklyPlanWorkflowTest, TheDealersBuysCompleteTheAwaitingPlan)
         world.Dialogs.Script.QueueFile(world.WriteFile(QStringLiteral("dealer.csv"), row.Csv));
         TVTRSessionSignals emitted(session);
 
-        const std::optional<TVTRSgbImportOutcome> outcome
-            = world.Workflow.ImportUpdatedCsv(ImportContext);
+        const std::optional<TVTRSgbImportOutcome> outcome = ImportUpdated(world.Workflow);
 
         ASSERT_TRUE(outcome.has_value());
         EXPECT_EQ(outcome->CompletedPlanID, row.CompletedPlanID);
@@ -584,7 +610,7 @@ TEST(WeeklyPlanWorkflowTest, AFailedImportThrowsWithTheViewsRefreshedQuietly)
     QObject::connect(&session, &TVTRPortfolioSession::LedgerChanged, &receiver,
                      [&] { seen << session.RefreshFailureContext(); });
 
-    EXPECT_EQ(ErrorOf([&] { world.Workflow.ImportUpdatedCsv(ImportContext); }),
+    EXPECT_EQ(ErrorOf([&] { ImportUpdated(world.Workflow); }),
               QStringLiteral("The Silver Gold Bull CSV format was not recognized.\r\n\r\n"
                              "Detected columns:\r\nWhen, What, Qty"));
 

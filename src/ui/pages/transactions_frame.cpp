@@ -50,7 +50,9 @@ TVTRTransactionsFrame::TVTRTransactionsFrame(QWidget *AOwner, TVTRPortfolioSessi
     FollowSessionSignal(FSession, &TVTRPortfolioSession::LedgerChanged, this,
                         &TVTRTransactionsFrame::ShowLedger);
     FollowSessionSignal(FSession, &TVTRPortfolioSession::LedgerLoadingChanged, this,
-                        &TVTRTransactionsFrame::FollowLedgerLoading);
+                        &TVTRTransactionsFrame::FollowLedgerWork);
+    FollowSessionSignal(FSession, &TVTRPortfolioSession::ImportRunningChanged, this,
+                        &TVTRTransactionsFrame::FollowLedgerWork);
 }
 
 void TVTRTransactionsFrame::BuildToolbar()
@@ -64,21 +66,21 @@ void TVTRTransactionsFrame::BuildToolbar()
         return created;
     };
     // The window binds the keys the hints name.
-    button(QStringLiteral("ADD TRANSACTION"), QStringLiteral("AddTransactionButton"), 28, 170,
-           &TVTRTransactionsFrame::AddTransactionClick)
-        ->setToolTip(
-            ShortcutHint(QStringLiteral("Add a transaction"), TVTRShortcut::AddTransaction));
-    button(QStringLiteral("IMPORT SGB CSV"), QStringLiteral("ImportSgbCsvButton"), 210, 160,
-           &TVTRTransactionsFrame::ImportSgbCsvClick);
+    FAddButton = button(QStringLiteral("ADD TRANSACTION"), QStringLiteral("AddTransactionButton"),
+                        28, 170, &TVTRTransactionsFrame::AddTransactionClick);
+    FAddButton->setToolTip(
+        ShortcutHint(QStringLiteral("Add a transaction"), TVTRShortcut::AddTransaction));
+    FImportButton = button(QStringLiteral("IMPORT SGB CSV"), QStringLiteral("ImportSgbCsvButton"),
+                           210, 160, &TVTRTransactionsFrame::ImportSgbCsvClick);
     FDeleteButton
         = button(QStringLiteral("DELETE SELECTED"), QStringLiteral("DeleteSelectedButton"), 382,
                  170, &TVTRTransactionsFrame::DeleteSelectedClick);
     FDeleteButton->setToolTip(ShortcutHint(QStringLiteral("Delete the selected transaction"),
                                            TVTRShortcut::DeleteTransaction));
-    FLoadingLabel = CreateShellLabel(toolbar, QStringLiteral("Updating the list..."), 568, 24, 220,
-                                     22, 9, TVTRFontStyle::Regular, ThemeMutedTextColor());
-    FLoadingLabel->setObjectName(QStringLiteral("LedgerLoadingLabel"));
-    FLoadingLabel->hide();
+    FWorkLabel = CreateShellLabel(toolbar, QString(), 568, 24, 320, 22, 9, TVTRFontStyle::Regular,
+                                  ThemeMutedTextColor());
+    FWorkLabel->setObjectName(QStringLiteral("LedgerWorkLabel"));
+    FWorkLabel->hide();
 }
 
 void TVTRTransactionsFrame::BuildTotals()
@@ -141,11 +143,23 @@ void TVTRTransactionsFrame::ShowLedger()
     ShowTotals();
 }
 
-void TVTRTransactionsFrame::FollowLedgerLoading()
+void TVTRTransactionsFrame::FollowLedgerWork()
 {
+    const bool importing = FSession.ImportRunning();
     const bool loading = FSession.LedgerLoading();
-    FDeleteButton->setEnabled(!loading);
-    FLoadingLabel->setVisible(loading);
+    FAddButton->setEnabled(!importing);
+    FImportButton->setEnabled(!importing);
+    FDeleteButton->setEnabled(!importing && !loading);
+    if (importing) {
+        FWorkLabel->setText(ImportProgressText(0, 0, FServices.Format));
+        FProgressWatch.Start(FSession.ImportProgress(), [this](int ADone, int ATotal) {
+            FWorkLabel->setText(ImportProgressText(ADone, ATotal, FServices.Format));
+        });
+    } else {
+        FProgressWatch.Stop();
+        FWorkLabel->setText(QStringLiteral("Updating the list..."));
+    }
+    FWorkLabel->setVisible(importing || loading);
 }
 
 void TVTRTransactionsFrame::ShowTotals()
@@ -173,6 +187,9 @@ qint64 TVTRTransactionsFrame::SelectedTransactionId() const
 
 void TVTRTransactionsFrame::AddTransactionClick()
 {
+    // The shortcut reaches here with the button disabled.
+    if (FSession.ImportRunning())
+        return;
     RunUserAction(FServices, [this] {
         TVTRTransaction transaction;
         if (!TVTRTransactionEditForm::Execute(
@@ -190,17 +207,23 @@ void TVTRTransactionsFrame::ImportSgbCsvClick()
             QStringLiteral("CSV files (*.csv)|*.csv|All files (*.*)|*.*"));
         if (fileName.isEmpty())
             return;
-        const TVTRSgbImportOutcome outcome = FSession.ImportSgbCsv(
+        FSession.StartSgbImport(
             fileName, FSession.Prices().UsdCadRate, TVTRSgbImportPage::Transactions,
-            QStringLiteral("Refreshing transactions after a failed import"));
-        FServices.Dialogs.ShowInformation(outcome.MessageText);
+            QStringLiteral("Refreshing transactions after a failed import"), this,
+            [this](const TVTRSgbImportOutcome *AOutcome, std::exception_ptr AError) {
+                RunUserAction(FServices, [&] {
+                    if (AError)
+                        std::rethrow_exception(AError);
+                    FServices.Dialogs.ShowInformation(AOutcome->MessageText);
+                });
+            });
     });
 }
 
 void TVTRTransactionsFrame::DeleteSelectedClick()
 {
     // The shortcut reaches here with the button disabled.
-    if (FSession.LedgerLoading())
+    if (FSession.LedgerLoading() || FSession.ImportRunning())
         return;
     RunUserAction(FServices, [this] {
         const qint64 id = SelectedTransactionId();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "history/request_progress.h"
 #include "ui/pages/page.h"
 #include "ui/pages/page_services.h"
 
@@ -27,7 +28,7 @@ class TVTRTransactionsFrame : public QWidget, public IVTRPage
 public:
     // The page filling AOwner (which owns it) below the page's header. Its list shows the
     // session's ledger from the first Activate on and follows its changes, its totals follow
-    // every new summary; while the session reads the ledger again a delete waits.
+    // every new summary; while an import runs, its progress shows and the toolbar waits.
     // ASession and AServices must outlive the page.
     TVTRTransactionsFrame(QWidget *AOwner, TVTRPortfolioSession &ASession,
                           const TVTRPageServices &AServices);
@@ -47,8 +48,9 @@ private:
     void BuildList();
     // Shows the session's ledger in the list, unless it shows it already, and the totals.
     void ShowLedger();
-    // A delete waits while the session reads the ledger again: the row selected may be gone.
-    void FollowLedgerLoading();
+    // While an import runs, the toolbar's actions wait and the progress shows; while the
+    // session reads the ledger again, a delete waits (the row selected may be gone).
+    void FollowLedgerWork();
     // The four totals: the session's summary and the list's row count.
     void ShowTotals();
     // The list row selected, -1 when none is.
@@ -61,8 +63,11 @@ private:
 
     TVTRTransactionListModel *FTransactions = nullptr;
     QTreeView *FListView = nullptr;
+    TVTRFlatButton *FAddButton = nullptr;
+    TVTRFlatButton *FImportButton = nullptr;
     TVTRFlatButton *FDeleteButton = nullptr;
-    QLabel *FLoadingLabel = nullptr;
+    QLabel *FWorkLabel = nullptr;
+    TVTRProgressWatch FProgressWatch;
     QLabel *FGoldOuncesLabel = nullptr;
     QLabel *FSilverOuncesLabel = nullptr;
     QLabel *FCashLabel = nullptr;

@@ -2,6 +2,7 @@
 
 #include "core/errors.h"
 #include "core/keyboard_shortcuts.h"
+#include "import/import_result.h"
 #include "planning/plan_calculation_text.h"
 #include "planning/plan_history_model.h"
 #include "planning/plan_history_text.h"
@@ -26,6 +27,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QTreeView>
 
@@ -119,6 +121,8 @@ TVTRWeeklyPlanFrame::TVTRWeeklyPlanFrame(QWidget *AOwner, TVTRPortfolioSession &
                         &TVTRWeeklyPlanFrame::FollowLedgerOrPolicy);
     FollowSessionSignal(FSession, &TVTRPortfolioSession::PolicyChanged, this,
                         &TVTRWeeklyPlanFrame::FollowLedgerOrPolicy);
+    FollowSessionSignal(FSession, &TVTRPortfolioSession::ImportRunningChanged, this,
+                        &TVTRWeeklyPlanFrame::FollowImportRunning);
     RefreshData();
 }
 
@@ -526,8 +530,11 @@ void TVTRWeeklyPlanFrame::ApplyMarketPrices()
 
 void TVTRWeeklyPlanFrame::SetLifecycleButtons(bool AAwaitingCsv)
 {
-    FImplementButton->setEnabled(!AAwaitingCsv);
-    FImportCsvButton->setEnabled(AAwaitingCsv);
+    FAwaitingCsv = AAwaitingCsv;
+    // While any import runs, implementing and importing wait for it.
+    const bool importing = FSession.ImportRunning();
+    FImplementButton->setEnabled(!AAwaitingCsv && !importing);
+    FImportCsvButton->setEnabled(AAwaitingCsv && !importing);
 }
 
 void TVTRWeeklyPlanFrame::CalculatePlanClick()
@@ -571,32 +578,61 @@ void TVTRWeeklyPlanFrame::ImportUpdatedCsv()
 {
     const QString failedReload
         = QStringLiteral("Reloading the weekly plan history after a failed import");
-    std::optional<TVTRSgbImportOutcome> outcome;
-    try {
-        const QScopedValueRollback changing(FChangingLedger, true);
-        outcome = FWorkflow.ImportUpdatedCsv(failedReload);
-    } catch (...) {
+    const QString status = FStatusLabel->text();
+    // The page updates itself once the import has ended, in its own order.
+    FChangingLedger = true;
+    bool started = false;
+    const auto notStarted = qScopeGuard([&] {
+        if (!started)
+            FChangingLedger = false;
+    });
+    started = FWorkflow.StartImportUpdatedCsv(
+        failedReload, this,
+        [this, failedReload, status](const TVTRSgbImportOutcome *AOutcome,
+                                     std::exception_ptr AError) {
+            FChangingLedger = false;
+            FImportWatch.Stop();
+            FStatusLabel->setText(status);
+            RunUserAction(FServices, [&] { FinishImport(AOutcome, AError, failedReload); });
+        });
+    // An import that ended at once has restored the status line already.
+    if (started && FSession.ImportRunning()) {
+        FStatusLabel->setText(ImportProgressText(0, 0, FServices.Format));
+        FImportWatch.Start(FSession.ImportProgress(), [this](int ADone, int ATotal) {
+            FStatusLabel->setText(ImportProgressText(ADone, ATotal, FServices.Format));
+        });
+    }
+}
+
+void TVTRWeeklyPlanFrame::FinishImport(const TVTRSgbImportOutcome *AOutcome,
+                                       std::exception_ptr AError,
+                                       const QString &AFailedReloadContext)
+{
+    if (AError) {
         // Rows are committed one by one, so a late failure may have kept some: the history
         // shows the ledger as it is now before the error is shown, which is the one the
         // user needs; a reload failing as well only goes to the log.
-        FSession.RunQuietly(failedReload, [this] {
+        FSession.RunQuietly(AFailedReloadContext, [this] {
             LoadPlanHistory();
             RecalculateKeepingStatus();
         });
-        throw;
+        std::rethrow_exception(AError);
     }
-    if (!outcome)
-        return;
     // The rows are stored and the report below tells the user so: a history that cannot be
     // reloaded now (the database the plan's completion failed on) only goes to the log.
     RunLoggingFailure(QStringLiteral("Reloading the weekly plan history after an import"),
                       [this] { LoadPlanHistory(); });
     RecalculateKeepingStatus();
-    if (outcome->CompletedPlanID > 0)
+    if (AOutcome->CompletedPlanID > 0)
         SetLifecycleButtons(false);
-    if (!outcome->StatusText.isEmpty())
-        FStatusLabel->setText(outcome->StatusText);
-    FServices.Dialogs.ShowInformation(outcome->MessageText);
+    if (!AOutcome->StatusText.isEmpty())
+        FStatusLabel->setText(AOutcome->StatusText);
+    FServices.Dialogs.ShowInformation(AOutcome->MessageText);
+}
+
+void TVTRWeeklyPlanFrame::FollowImportRunning()
+{
+    SetLifecycleButtons(FAwaitingCsv);
 }
 
 void TVTRWeeklyPlanFrame::RecalculateKeepingStatus()

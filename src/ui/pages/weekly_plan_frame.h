@@ -1,5 +1,6 @@
 #pragma once
 
+#include "history/request_progress.h"
 #include "planning/plan_calculation_text.h"
 #include "planning/weekly_plan_records.h"
 #include "session/weekly_plan_workflow.h"
@@ -9,6 +10,7 @@
 #include <QList>
 #include <QWidget>
 
+#include <exception>
 #include <optional>
 
 class QCheckBox;
@@ -102,7 +104,12 @@ private:
     void CalculatePlanClick();
     void UseLivePricesClick();
     void ImplementPlan();
+    // Starts the import; FinishImport shows how it ended.
     void ImportUpdatedCsv();
+    void FinishImport(const TVTRSgbImportOutcome *AOutcome, std::exception_ptr AError,
+                      const QString &AFailedReloadContext);
+    // While any import runs, implementing and importing wait.
+    void FollowImportRunning();
     // Recalculates from the ledger as it is now, inline, and leaves the status line as it was.
     void RecalculateKeepingStatus();
     // Fills an empty premium box with the dealer's default premium in the base currency.
@@ -127,6 +134,10 @@ private:
     // While the page runs one of its own steps through the session it updates itself, in
     // the step's order.
     bool FChangingLedger = false;
+    // Whether a plan awaits its CSV, as the life-cycle buttons were last set for.
+    bool FAwaitingCsv = false;
+    // The progress of the page's own import on the status line.
+    TVTRProgressWatch FImportWatch;
     QList<TVTRWeeklyPlanRecord> FRecentPlans;
     // What the premium boxes were filled with while no rate could convert the dealer's
     // premiums; the first quotes with a rate replace a box still holding it.
