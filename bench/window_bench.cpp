@@ -339,20 +339,17 @@ public:
         return digits == QString::number(StoredRows());
     }
 
-    // One plain pass over every ledger row in date order, adding up cash and ounces: what
-    // reading the ledger costs SQLite itself.
+    // One plain pass over every ledger row in SQLite, adding up ounces and cash: what
+    // reading the ledger costs at the least.
     double LedgerPassFloorMs()
     {
         return FloorMsOf([this] {
-            SQLite::Statement rows(FPlain,
-                                   "SELECT transaction_date, transaction_type, asset_id, "
-                                   "fine_ounces, amount_cad, cash_effect_cad FROM transactions "
-                                   "ORDER BY transaction_date, id");
+            SQLite::Statement rows(FPlain, "SELECT fine_ounces, cash_effect_cad FROM transactions");
             double cash = 0;
             double ounces = 0;
             while (rows.executeStep()) {
-                ounces += rows.getColumn(3).getDouble();
-                cash += rows.getColumn(5).getDouble();
+                ounces += rows.getColumn(0).getDouble();
+                cash += rows.getColumn(1).getDouble();
             }
             benchmark::DoNotOptimize(cash);
             benchmark::DoNotOptimize(ounces);
