@@ -6,8 +6,13 @@ namespace vtr::bench {
 
 QDate TenYearsLedgerDay(int ARow)
 {
-    return TenYearsFirstDay.addDays(ARow * (TenYearsFirstDay.daysTo(TenYearsLastDay) + 1)
-                                    / TenYearsLedgerRows);
+    return TenYearsSpreadDay(ARow, TenYearsLedgerRows);
+}
+
+QDate TenYearsSpreadDay(int ARow, int ARows)
+{
+    return TenYearsFirstDay.addDays(qint64(ARow) * (TenYearsFirstDay.daysTo(TenYearsLastDay) + 1)
+                                    / ARows);
 }
 
 TVTRLocalMarketService::TVTRLocalMarketService(int ADelayMs)

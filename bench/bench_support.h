@@ -12,6 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -27,11 +28,16 @@ inline constexpr int TenYearsLedgerRows = 5000;
 
 // The date of row ARow of a TenYearsLedgerRows-row ledger spread evenly over the ten years.
 QDate TenYearsLedgerDay(int ARow);
+// The date of row ARow of an ARows-row ledger spread evenly over the ten years.
+QDate TenYearsSpreadDay(int ARow, int ARows);
 
 // Runs the benchmarks named on the command line on the offscreen platform inside a
 // TApplication: QGuiApplication for the library figures, QApplication for the pages, which
-// need widgets. Returns main's exit code (1 for an unrecognised argument).
-template<class TApplication> int RunBenchmarks(int AArgc, char **AArgv)
+// need widgets. ABeforeExit runs after the last benchmark while the application still
+// exists, for what the benchmarks kept between them. Returns main's exit code (1 for an
+// unrecognised argument).
+template<class TApplication>
+int RunBenchmarks(int AArgc, char **AArgv, const std::function<void()> &ABeforeExit = {})
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     TApplication application(AArgc, AArgv);
@@ -39,6 +45,8 @@ template<class TApplication> int RunBenchmarks(int AArgc, char **AArgv)
     if (::benchmark::ReportUnrecognizedArguments(AArgc, AArgv))
         return 1;
     ::benchmark::RunSpecifiedBenchmarks();
+    if (ABeforeExit)
+        ABeforeExit();
     ::benchmark::Shutdown();
     return 0;
 }

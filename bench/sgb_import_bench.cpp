@@ -1,5 +1,6 @@
+#include "trade_history.h"
+
 #include "core/clock.h"
-#include "core/date_time.h"
 #include "core/regional_format.h"
 #include "import/sgb_importer.h"
 #include "ledger/transaction_repository.h"
@@ -10,14 +11,10 @@
 #include <QTemporaryDir>
 
 #include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Statement.h>
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <chrono>
-#include <map>
-#include <string>
 #include <vector>
 
 namespace {
@@ -25,37 +22,6 @@ namespace {
 using namespace vtr;
 
 constexpr int HistoryRows = 10000;
-
-// A dealer export of ARows rows, one an hour from 1 January 2019: deposits, gold and silver
-// purchases in CAD and now and then in USD, and small sales of what was bought. A third of
-// the rows have no trade id, so they are known by their fingerprint.
-QByteArray TradeHistory(int ARows)
-{
-    QByteArray text = "Date,Type,Metal,Quantity,Unit Price,Fees,Total,Currency,Trade ID,"
-                      "Description\r\n";
-    const QDateTime start(QDate(2019, 1, 1), QTime(9, 0));
-    for (int i = 0; i < ARows; ++i) {
-        const QByteArray date = start.addSecs(qint64(i) * 3600)
-                                    .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
-                                    .toLatin1();
-        const QByteArray id = i % 3 == 0 ? QByteArray() : "SGB-" + QByteArray::number(100000 + i);
-        const QByteArray currency = i % 7 == 0 ? "USD" : "CAD";
-        QByteArray line;
-        if (i % 5 == 0) {
-            line = ",Deposit,,,,,\"1,000.00\"," + currency + "," + id + ",E-transfer";
-        } else if (i % 11 == 0) {
-            line = ",Sell,Silver,0.5,,,(15.25)," + currency + "," + id + ",Sold silver";
-        } else if (i % 2 == 0) {
-            line = ",Buy,Gold,0.1," + QByteArray::number(2600 + i % 50) + ",4.95,," + currency + ","
-                + id + ",\"Gold Maple, 1/10 oz\"";
-        } else {
-            line = ",Buy,Silver,5,,,\"" + QByteArray::number(150 + i % 13) + ".25\"," + currency
-                + "," + id + ",Silver rounds #" + QByteArray::number(i);
-        }
-        text += date + line + "\r\n";
-    }
-    return text;
-}
 
 // A ledger database with the real schema and engine settings, and the history file beside
 // it.
@@ -74,7 +40,7 @@ public:
         ExecSql(FConnection, "PRAGMA journal_mode = WAL");
         QFile file(FFileName);
         if (file.open(QIODevice::WriteOnly))
-            file.write(TradeHistory(HistoryRows));
+            file.write(bench::SgbTradeHistory(HistoryRows));
     }
 
     TVTRImportResult Import() { return Import(FFileName); }
@@ -103,7 +69,6 @@ public:
     }
 
     SQLite::Database &Connection() { return FConnection; }
-    TVTRTransactionRepository &Repository() { return FRepository; }
 
 private:
     QTemporaryDir FFolder;
@@ -147,78 +112,6 @@ void ReimportHistorySkipsEveryRow(benchmark::State &AState)
 }
 BENCHMARK(ReimportHistorySkipsEveryRow)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The rows an import stored, as the engine itself would insert them: every column's value
-// worked out beforehand, the asset by its id.
-struct TStoredRow
-{
-    std::string Date;
-    std::string Type;
-    int64_t AssetId = 0;
-    double FineOunces = 0;
-    std::string Currency;
-    double OriginalAmount = 0;
-    double FeeAmount = 0;
-    double CadPerUsdRate = 0;
-    double AmountCAD = 0;
-    double CashEffectCAD = 0;
-    std::string Source;
-    std::string ExternalID;
-    std::string Description;
-};
-
-std::vector<TStoredRow> StoredRows(TImportSetting &ASetting)
-{
-    std::map<QString, int64_t> assetIds;
-    SQLite::Statement assets(ASetting.Connection(), "SELECT code, id FROM assets");
-    while (assets.executeStep())
-        assetIds[QString::fromStdString(assets.getColumn(0).getString())]
-            = assets.getColumn(1).getInt64();
-
-    QList<TVTRTransaction> ledger = ASetting.Repository().LoadTransactions();
-    std::reverse(ledger.begin(), ledger.end());
-    std::vector<TStoredRow> rows;
-    for (const TVTRTransaction &row : ledger)
-        rows.push_back({FormatIsoDate(row.TransactionDate).toStdString(),
-                        row.TransactionType.toStdString(), assetIds[row.AssetCode], row.FineOunces,
-                        row.TransactionCurrency.toStdString(), row.OriginalAmount, row.FeeAmount,
-                        row.CadPerUsdRate, row.AmountCAD, row.CashEffectCAD,
-                        row.Source.toStdString(), row.ExternalID.toStdString(),
-                        row.Description.toStdString()});
-    return rows;
-}
-
-// SQLite's own speed for the same rows: one prepared insert, rebound for every row, each
-// row committed on its own like an import commits it.
-void InsertWithOneCommitEach(SQLite::Database &AConnection, const std::vector<TStoredRow> &ARows)
-{
-    SQLite::Statement insert(
-        AConnection,
-        "INSERT INTO transactions (portfolio_id, transaction_date, transaction_type, asset_id, "
-        "fine_ounces, transaction_currency, original_amount, fee_amount, cad_per_usd_rate, "
-        "amount_cad, cash_effect_cad, source, external_id, description) VALUES (1, ?, ?, ?, ?, "
-        "?, ?, ?, ?, ?, ?, ?, ?, ?)");
-    for (const TStoredRow &row : ARows) {
-        insert.reset();
-        insert.bindNoCopy(1, row.Date);
-        insert.bindNoCopy(2, row.Type);
-        insert.bind(3, row.AssetId);
-        insert.bind(4, row.FineOunces);
-        insert.bindNoCopy(5, row.Currency);
-        insert.bind(6, row.OriginalAmount);
-        insert.bind(7, row.FeeAmount);
-        if (row.CadPerUsdRate > 0)
-            insert.bind(8, row.CadPerUsdRate);
-        else
-            insert.bind(8);
-        insert.bind(9, row.AmountCAD);
-        insert.bind(10, row.CashEffectCAD);
-        insert.bindNoCopy(11, row.Source);
-        insert.bindNoCopy(12, row.ExternalID);
-        insert.bindNoCopy(13, row.Description);
-        insert.exec();
-    }
-}
-
 template<typename F> double SecondsOf(F &&AAction)
 {
     const auto start = std::chrono::steady_clock::now();
@@ -244,7 +137,7 @@ void ImportNextToSqliteInsertingTheSameRows(benchmark::State &AState)
 {
     TImportSetting setting;
     setting.Import();
-    const std::vector<TStoredRow> rows = StoredRows(setting);
+    const std::vector<bench::TVTRStoredRow> rows = bench::ReadStoredRows(setting.Connection());
     double importSeconds = 0;
     double sqliteSeconds = 0;
     for (auto _ : AState) {
@@ -255,7 +148,7 @@ void ImportNextToSqliteInsertingTheSameRows(benchmark::State &AState)
         });
         setting.EmptyLedger();
         const double sqlite
-            = SecondsOf([&] { InsertWithOneCommitEach(setting.Connection(), rows); });
+            = SecondsOf([&] { bench::InsertWithOneCommitEach(setting.Connection(), rows); });
         AState.SetIterationTime(import);
         importSeconds += import;
         sqliteSeconds += sqlite;

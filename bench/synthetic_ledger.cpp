@@ -34,10 +34,12 @@ void FillSyntheticLedger(SQLite::Database &AConnection, int ARows,
         double amount = i % 2 ? 320 + i % 7 : 250 + i % 11;
         double effect = -amount;
         if (i % 5 == 0) {
+            // More than the four purchases that follow cost at most, so the cash balance
+            // never goes below zero: a weekly plan refuses a portfolio with negative cash.
             type = "CONTRIBUTION";
             asset = "CASH";
             ounces = 0;
-            amount = 700;
+            amount = 1500;
             effect = amount;
         } else if (i % 17 == 0) {
             type = "SELL";

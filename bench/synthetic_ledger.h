@@ -12,7 +12,8 @@ namespace vtr::bench {
 
 // A database file in a temporary folder with the real schema and a generated ledger of the
 // seeded portfolio: weekly-style contributions, gold and silver purchases and, now and
-// then, a sale or a withdrawal. ADateOf gives the date of row i (rows in date order).
+// then, a sale or a withdrawal; no sale sells more than was bought and the cash balance
+// never goes below zero. ADateOf gives the date of row i (rows in date order).
 // Adds ARows generated rows of the seeded portfolio to AConnection, which holds the real
 // schema, in one transaction.
 void FillSyntheticLedger(SQLite::Database &AConnection, int ARows,
