@@ -67,6 +67,32 @@ BENCHMARK(CalculateSummaryWholeLedger)
     ->Arg(100000)
     ->Unit(benchmark::kMillisecond);
 
+// The ledger the session holds, read whole (every column, newest first), and the same rows
+// valued in memory, as after a change and at new prices; beside the summary query above.
+void ReadLedgerRowsWholeLedger(benchmark::State &AState)
+{
+    const int rows = static_cast<int>(AState.range(0));
+    const TVTRFixedClock clock = Today();
+    const TVTRTransactionRepository repository(LedgerOf(rows).Connection(), clock);
+    for (auto _ : AState)
+        benchmark::DoNotOptimize(repository.LoadLedgerRows());
+    AState.counters["rows/s"] = benchmark::Counter(static_cast<double>(rows) * AState.iterations(),
+                                                   benchmark::Counter::kIsRate);
+}
+BENCHMARK(ReadLedgerRowsWholeLedger)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void SummariseHeldLedger(benchmark::State &AState)
+{
+    const int rows = static_cast<int>(AState.range(0));
+    const TVTRFixedClock clock = Today();
+    const TVTRLedgerRows ledger
+        = TVTRTransactionRepository(LedgerOf(rows).Connection(), clock).LoadLedgerRows();
+    for (auto _ : AState)
+        benchmark::DoNotOptimize(
+            ledger.Summarise(2500, 31, 1.36, QStringLiteral("USD"), clock.TodayValue()));
+}
+BENCHMARK(SummariseHeldLedger)->Arg(100000)->Unit(benchmark::kMillisecond);
+
 constexpr int SeriesRows = 5000;
 constexpr int SeriesDays = 2500;
 

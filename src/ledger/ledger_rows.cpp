@@ -4,9 +4,15 @@
 #include "ledger/stored_date.h"
 #include "storage/sql.h"
 
-#include <QHash>
+#include <sqlite3.h>
+
+#include <SQLiteCpp/Exception.h>
 
 #include <limits>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace vtr {
 
@@ -147,57 +153,79 @@ TVTRPortfolioSummary TVTRLedgerRows::Summarise(double AGoldPrice, double ASilver
 
 TVTRLedgerRows ReadLedgerRows(SQLite::Database &AConnection, qint64 APortfolioId)
 {
+    // The engine's own calls, a column at a time: this loop runs once per ledger row, and a
+    // library column object per cell cost more than reading it.
+    sqlite3 *const handle = AConnection.getHandle();
+    const auto fail = [handle](int AResult) {
+        ThrowDatabaseError(SQLite::Exception(sqlite3_errmsg(handle), AResult));
+    };
+    sqlite3_stmt *prepared = nullptr;
     // The list's order; a summary replays it backwards, which is its own order by date text
     // and id.
-    TVTRQuery query(AConnection,
-                    "SELECT t.id, t.transaction_date, t.transaction_type, a.code, t.fine_ounces, "
-                    "t.transaction_currency, t.original_amount, t.fee_amount, "
-                    "t.cad_per_usd_rate, t.amount_cad, t.cash_effect_cad, t.source, "
-                    "t.external_id, t.description FROM transactions t JOIN assets a ON a.id = "
-                    "t.asset_id WHERE t.portfolio_id = :portfolio_id ORDER BY "
-                    "t.transaction_date DESC, t.id DESC");
-    query.Bind(":portfolio_id", APortfolioId);
+    const int result = sqlite3_prepare_v2(
+        handle,
+        "SELECT t.id, t.transaction_date, t.transaction_type, a.code, t.fine_ounces, "
+        "t.transaction_currency, t.original_amount, t.fee_amount, t.cad_per_usd_rate, "
+        "t.amount_cad, t.cash_effect_cad, t.source, t.external_id, t.description FROM "
+        "transactions t JOIN assets a ON a.id = t.asset_id WHERE t.portfolio_id = ?1 ORDER BY "
+        "t.transaction_date DESC, t.id DESC",
+        -1, &prepared, nullptr);
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> statement(prepared,
+                                                                           &sqlite3_finalize);
+    if (result != SQLITE_OK)
+        fail(result);
+    sqlite3_bind_int64(prepared, 1, APortfolioId);
 
     TVTRLedgerRows ledger;
-    // Codes by their stored bytes: a handful of distinct values over the whole ledger.
-    QHash<QByteArray, quint16> codeIndexes;
-    const auto intern = [&](const SQLite::Column &AColumn) -> quint16 {
-        const std::string_view text = StoredText(AColumn);
-        const QByteArray key = QByteArray::fromRawData(text.data(), qsizetype(text.size()));
-        if (const auto found = codeIndexes.constFind(key); found != codeIndexes.constEnd())
-            return found.value();
+    // Codes by their stored bytes: a handful of distinct values over the whole ledger, so a
+    // plain scan finds them sooner than hashing would.
+    std::vector<std::pair<std::string, quint16>> codeIndexes;
+    const auto intern = [&](std::string_view AText) -> quint16 {
+        for (const auto &[bytes, index] : codeIndexes)
+            if (bytes == AText)
+                return index;
         const quint16 index
-            = ledger.InternCode(QString::fromUtf8(text.data(), qsizetype(text.size())));
-        // The key is copied: the column's bytes go with the next row.
-        codeIndexes.insert(QByteArray(text.data(), qsizetype(text.size())), index);
+            = ledger.InternCode(QString::fromUtf8(AText.data(), qsizetype(AText.size())));
+        // The bytes are copied: the column's go with the next row.
+        codeIndexes.emplace_back(std::string(AText), index);
         return index;
     };
-    SQLite::Statement &statement = query.Statement();
-    while (query.Next()) {
+
+    const auto text = [prepared](int AColumn) {
+        const auto *bytes = reinterpret_cast<const char *>(sqlite3_column_text(prepared, AColumn));
+        return bytes ? std::string_view(bytes, std::size_t(sqlite3_column_bytes(prepared, AColumn)))
+                     : std::string_view();
+    };
+    const auto number
+        = [prepared](int AColumn) { return sqlite3_column_double(prepared, AColumn); };
+    int step = SQLITE_ROW;
+    while ((step = sqlite3_step(prepared)) == SQLITE_ROW) {
         TVTRLedgerRows::TRow row;
-        row.ID = statement.getColumn(IdColumn).getInt64();
-        const SQLite::Column date = statement.getColumn(DateColumn);
+        row.ID = sqlite3_column_int64(prepared, IdColumn);
+        const std::string_view date = text(DateColumn);
         row.TransactionDate = ReadStoredTransactionDate(date);
-        row.FirstAsOfDate = FirstAsOfDateOf(StoredText(date), row.TransactionDate);
-        const SQLite::Column type = statement.getColumn(TypeColumn);
-        row.Kind = LedgerKindOf(StoredText(type));
+        row.FirstAsOfDate = FirstAsOfDateOf(date, row.TransactionDate);
+        const std::string_view type = text(TypeColumn);
+        row.Kind = LedgerKindOf(type);
         row.Type = intern(type);
-        const SQLite::Column asset = statement.getColumn(AssetColumn);
-        row.LedgerAsset = LedgerAssetOf(StoredText(asset));
+        const std::string_view asset = text(AssetColumn);
+        row.LedgerAsset = LedgerAssetOf(asset);
         row.Asset = intern(asset);
-        row.FineOunces = statement.getColumn(FineOuncesColumn).getDouble();
-        row.Currency = intern(statement.getColumn(CurrencyColumn));
-        row.OriginalAmount = statement.getColumn(OriginalAmountColumn).getDouble();
-        row.FeeAmount = statement.getColumn(FeeColumn).getDouble();
+        row.FineOunces = number(FineOuncesColumn);
+        row.Currency = intern(text(CurrencyColumn));
+        row.OriginalAmount = number(OriginalAmountColumn);
+        row.FeeAmount = number(FeeColumn);
         // A NULL rate reads as 0 and a NULL external id as empty text.
-        row.CadPerUsdRate = statement.getColumn(RateColumn).getDouble();
-        row.AmountCAD = statement.getColumn(AmountCadColumn).getDouble();
-        row.CashEffectCAD = statement.getColumn(CashEffectColumn).getDouble();
-        row.Source = intern(statement.getColumn(SourceColumn));
-        row.ExternalID = ledger.KeepText(StoredText(statement.getColumn(ExternalIdColumn)));
-        row.Description = ledger.KeepText(StoredText(statement.getColumn(DescriptionColumn)));
+        row.CadPerUsdRate = number(RateColumn);
+        row.AmountCAD = number(AmountCadColumn);
+        row.CashEffectCAD = number(CashEffectColumn);
+        row.Source = intern(text(SourceColumn));
+        row.ExternalID = ledger.KeepText(text(ExternalIdColumn));
+        row.Description = ledger.KeepText(text(DescriptionColumn));
         ledger.FRows.push_back(row);
     }
+    if (step != SQLITE_DONE)
+        fail(step);
     ledger.FRows.shrink_to_fit();
     ledger.FText.shrink_to_fit();
     return ledger;

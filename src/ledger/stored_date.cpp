@@ -48,16 +48,20 @@ std::string_view Latin1View(const QByteArray &AText)
 
 } // namespace
 
-TDateTime ReadStoredTransactionDate(const SQLite::Column &AColumn)
+TDateTime ReadStoredTransactionDate(std::string_view AText)
 {
-    const char *text = AColumn.getText("");
-    const int bytes = AColumn.getBytes();
+    const auto bytes = static_cast<int>(AText.size());
     TDateTime date = 0;
-    if (!TryReadStoredDate(text, bytes, date))
+    if (!TryReadStoredDate(AText.data(), bytes, date))
         throw EVTRDatabaseError(
             QStringLiteral("The stored transaction date \"%1\" is not a valid date.")
-                .arg(QString::fromUtf8(text, bytes)));
+                .arg(QString::fromUtf8(AText.data(), bytes)));
     return date;
+}
+
+TDateTime ReadStoredTransactionDate(const SQLite::Column &AColumn)
+{
+    return ReadStoredTransactionDate(StoredText(AColumn));
 }
 
 std::string_view StoredText(const SQLite::Column &AColumn)

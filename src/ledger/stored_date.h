@@ -15,6 +15,7 @@ std::string_view StoredText(const SQLite::Column &AColumn);
 
 // The calendar date a stored transaction date names, without any time-zone shift; throws
 // EVTRDatabaseError "The stored transaction date "…" is not a valid date." otherwise.
+TDateTime ReadStoredTransactionDate(std::string_view AText);
 TDateTime ReadStoredTransactionDate(const SQLite::Column &AColumn);
 
 // The first day whose as-of summary includes a row stored as AText, which reads as
