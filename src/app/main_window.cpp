@@ -165,8 +165,8 @@ void TMainForm::showEvent(QShowEvent *AEvent)
 void TMainForm::BuildSession()
 {
     FSession
-        = new TVTRPortfolioSession(*FDatabase, FClock, FFormat, FPageServices.ReportUncaught, this);
-    FSession->ReadLargeLedgersInBackground(*FJobInbox);
+        = new TVTRPortfolioSession(*FDatabase, FClock, FFormat, FPageServices.ReportUncaught,
+                                   FJobInbox, TVTRPortfolioSession::DefaultInlineReadRows, this);
     FMarketFeed = new TVTRMarketFeed(*FSession, FMarketClient, *FJobInbox, FFormat, this);
     FDiagnostics
         = new TVTRServiceDiagnostics(FMarketClient, *FJobInbox, FDatabase->IntegrityStatus(), this);

@@ -100,6 +100,15 @@ TVTRLedgerRows TVTRTransactionRepository::LoadLedgerRows() const
     return ReadLedgerRows(FConnection, ActivePortfolioId(FConnection));
 }
 
+int TVTRTransactionRepository::CountTransactions() const
+{
+    TVTRQuery query(FConnection,
+                    "SELECT COUNT(*) AS row_count FROM transactions WHERE portfolio_id = "
+                    ":portfolio_id");
+    query.Bind(":portfolio_id", ActivePortfolioId(FConnection));
+    return query.Next() ? static_cast<int>(query.Int64("row_count")) : 0;
+}
+
 QList<TVTRTransaction> TVTRTransactionRepository::LoadTransactions() const
 {
     const TVTRLedgerRows rows = LoadLedgerRows();

@@ -65,6 +65,8 @@ public:
     // recently stored first, in one query. A stored date that is not ISO 8601 text throws
     // EVTRDatabaseError.
     TVTRLedgerRows LoadLedgerRows() const;
+    // How many rows the active portfolio holds.
+    int CountTransactions() const;
     // LoadLedgerRows, each row as a record.
     QList<TVTRTransaction> LoadTransactions() const;
 

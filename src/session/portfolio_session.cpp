@@ -34,7 +34,8 @@ TVTRPortfolioSession::TAnnouncement::~TAnnouncement()
 
 TVTRPortfolioSession::TVTRPortfolioSession(TVTRDatabase &ADatabase, const IVTRClock &AClock,
                                            const TVTRRegionalFormat &AFormat,
-                                           TFailureReporter AReportFailure, QObject *AParent)
+                                           TFailureReporter AReportFailure, TVTRJobInbox *AInbox,
+                                           int AInlineReadRows, QObject *AParent)
     : QObject(AParent)
     , FDatabase(ADatabase)
     , FClock(AClock)
@@ -48,7 +49,32 @@ TVTRPortfolioSession::TVTRPortfolioSession(TVTRDatabase &ADatabase, const IVTRCl
     , FReportFailure(std::move(AReportFailure))
 {
     FMarketSnapshot.QuoteCurrency = BaseCurrencyCode();
+    FLedger = std::make_shared<const TVTRLedgerRows>();
+    FInlineReadRows = AInlineReadRows;
+    if (AInbox) {
+        FReadMailbox = AInbox->Mailbox();
+        AInbox->Handle(WM_LEDGER_READ_DONE, this, [this](QEvent &AEvent) {
+            HandleLedgerRead(static_cast<const TVTRLedgerReadMessage &>(AEvent));
+        });
+        AInbox->Handle(WM_IMPORT_DONE, this, [this](QEvent &AEvent) {
+            HandleImportDone(static_cast<TVTRImportDoneMessage &>(AEvent));
+        });
+    }
+    // Counting costs a glance at the index; a large ledger is then read while the window
+    // shows, instead of before.
+    if (FReadMailbox)
+        if (const int rows = FTransactions->CountTransactions(); rows >= FInlineReadRows) {
+            ReadLedger(rows);
+            return;
+        }
     FLedger = std::make_shared<const TVTRLedgerRows>(FTransactions->LoadLedgerRows());
+    FLedgerReady = true;
+    FKnownRows = FLedger->Count();
+}
+
+QString TVTRPortfolioSession::LedgerNotReadyMessage()
+{
+    return QStringLiteral("The ledger is still being read. Try again in a moment.");
 }
 
 TVTRPortfolioSession::~TVTRPortfolioSession()
@@ -56,18 +82,6 @@ TVTRPortfolioSession::~TVTRPortfolioSession()
     // Nobody is left to hear how a running import ends: it stops after the row it stores.
     if (FImport)
         FImport->Progress->Cancel();
-}
-
-void TVTRPortfolioSession::ReadLargeLedgersInBackground(TVTRJobInbox &AInbox, int AInlineReadRows)
-{
-    FReadMailbox = AInbox.Mailbox();
-    FInlineReadRows = AInlineReadRows;
-    AInbox.Handle(WM_LEDGER_READ_DONE, this, [this](QEvent &AEvent) {
-        HandleLedgerRead(static_cast<const TVTRLedgerReadMessage &>(AEvent));
-    });
-    AInbox.Handle(WM_IMPORT_DONE, this, [this](QEvent &AEvent) {
-        HandleImportDone(static_cast<TVTRImportDoneMessage &>(AEvent));
-    });
 }
 
 void TVTRPortfolioSession::ReportFollowUpFailure(const std::exception *AError) noexcept
@@ -163,6 +177,9 @@ TDateTime TVTRPortfolioSession::PriceDate() const
 
 void TVTRPortfolioSession::RecalculateSummary()
 {
+    // An empty ledger's figures would pass for the portfolio's.
+    if (!FLedgerReady)
+        return;
     const TAnnouncement announcement(*this);
     const TVTRDashboardPrices prices = Prices();
     FSummaryDay = FClock.TodayValue();
@@ -194,9 +211,14 @@ void TVTRPortfolioSession::RecordCalculatedPlan(const TVTRCalculatedWeeklyPlan &
 
 void TVTRPortfolioSession::ReloadLedger()
 {
+    ReadLedger(FKnownRows);
+}
+
+void TVTRPortfolioSession::ReadLedger(int AKnownRows)
+{
     // A read still under way started before this change: its answer is dropped.
     const quint64 generation = ++FLedgerGeneration;
-    if (FReadMailbox && FLedger->Count() >= FInlineReadRows) {
+    if (FReadMailbox && AKnownRows >= FInlineReadRows) {
         try {
             StartBackgroundJob(FReadMailbox,
                                [path = FDatabase.DatabasePath(),
@@ -244,6 +266,8 @@ void TVTRPortfolioSession::ApplyLedger(std::shared_ptr<const TVTRLedgerRows> ARo
 {
     const TAnnouncement announcement(*this);
     FLedger = std::move(ARows);
+    FLedgerReady = true;
+    FKnownRows = FLedger->Count();
     RecalculateSummary();
     emit LedgerChanged();
 }

@@ -64,12 +64,21 @@ public:
     // is not a std::exception.
     using TFailureReporter = std::function<void(const std::exception *AError)>;
 
-    // Reads the base currency, the portfolio's name, the policy's version and the ledger;
-    // the summary is empty and the snapshot holds no quote until the first market reset. Database
-    // errors come out. Without AReportFailure, follow-up failures only go to the log.
+    // Reads the base currency, the portfolio's name and the policy's version; the summary is
+    // empty and the snapshot holds no quote until the first market reset. Database errors
+    // come out. Without AReportFailure, follow-up failures only go to the log.
+    //
+    // The ledger is read at once, unless there is AInbox and it holds AInlineReadRows rows or
+    // more: then it is read on a thread of its own, with its own connection, at the start and
+    // after each change, and so is every import; their results come back through AInbox
+    // (which must outlive the session or be closed first). Smaller ledgers are read at once:
+    // they take less than a frame. Without AInbox, everything is done before the call that
+    // asks for it returns.
     TVTRPortfolioSession(TVTRDatabase &ADatabase, const IVTRClock &AClock,
                          const TVTRRegionalFormat &AFormat, TFailureReporter AReportFailure = {},
-                         QObject *AParent = nullptr);
+                         TVTRJobInbox *AInbox = nullptr,
+                         int AInlineReadRows = DefaultInlineReadRows, QObject *AParent = nullptr);
+    static constexpr int DefaultInlineReadRows = 10000;
     ~TVTRPortfolioSession() override;
 
     TVTRDatabase &Database() const { return FDatabase; }
@@ -78,14 +87,6 @@ public:
     // Repositories on the database's connection, for what the pages read.
     TVTRTransactionRepository &Transactions() const { return *FTransactions; }
     TVTRWeeklyPlanRepository &Plans() const { return *FPlans; }
-
-    // From now on a ledger of at least AInlineReadRows rows is read again on a thread of its
-    // own, with its own connection, and so is every import; their results come back through
-    // AInbox (which must outlive the session or be closed first). Smaller ledgers are read
-    // at once: they take less than a frame.
-    void ReadLargeLedgersInBackground(TVTRJobInbox &AInbox,
-                                      int AInlineReadRows = DefaultInlineReadRows);
-    static constexpr int DefaultInlineReadRows = 10000;
 
     TVTRBaseCurrency BaseCurrency() const { return FBaseCurrency; }
     // "CAD" or "USD".
@@ -97,9 +98,14 @@ public:
 
     // Every row, newest first, as last read; shared, never changed in place.
     const std::shared_ptr<const TVTRLedgerRows> &Ledger() const { return FLedger; }
-    // True while the ledger is read again in the background after a change: Ledger() and
-    // Summary() are then those of before the change.
+    // True while the ledger is read in the background, at the start or after a change:
+    // Ledger() and Summary() are then those of before the change.
     bool LedgerLoading() const { return FLedgerLoading; }
+    // False while the first read of a large ledger is under way: Ledger() is empty, the
+    // summary stays empty and no plan can be calculated yet.
+    bool LedgerReady() const { return FLedgerReady; }
+    // Why a plan cannot be calculated before the ledger is ready.
+    static QString LedgerNotReadyMessage();
 
     // ---- The market and the valuation
 
@@ -226,6 +232,8 @@ private:
     // After a ledger action: reads the ledger again (at once, or in the background for a
     // large one), then a new summary and LedgerChanged.
     void ReloadLedger();
+    // Reads the ledger at once or, at AKnownRows or more, starts its read in the background.
+    void ReadLedger(int AKnownRows);
     // The rows read: a new summary, then LedgerChanged.
     void ApplyLedger(std::shared_ptr<const TVTRLedgerRows> ARows);
     void HandleLedgerRead(const class TVTRLedgerReadMessage &AMessage);
@@ -254,6 +262,9 @@ private:
     };
     std::optional<TManualPrices> FManualPrices;
     std::shared_ptr<const TVTRLedgerRows> FLedger;
+    bool FLedgerReady = false;
+    // How many rows the ledger had when last counted or read.
+    int FKnownRows = 0;
     TVTRPortfolioSummary FSummary;
     // The day the summary's year-to-date figures end on.
     TDateTime FSummaryDay = 0;

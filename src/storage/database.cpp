@@ -171,8 +171,11 @@ SQLite::Database &TVTRDatabase::Connection() const
 void TVTRDatabase::ConfigureConnection()
 {
     try {
+        // Each connection stays on the thread that opened it, so the engine need not lock
+        // around every call.
         FConnection = std::make_unique<SQLite::Database>(
-            FDatabasePath.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE,
+            FDatabasePath.toStdString(),
+            SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | SQLite::OPEN_NOMUTEX,
             StartupBusyTimeoutMilliseconds);
     } catch (const SQLite::Exception &error) {
         ThrowDatabaseError(error);
@@ -189,7 +192,8 @@ std::unique_ptr<SQLite::Database> TVTRDatabase::OpenJobConnection(const QString 
     std::unique_ptr<SQLite::Database> connection;
     try {
         connection = std::make_unique<SQLite::Database>(
-            ADatabasePath.toStdString(), AWritable ? SQLite::OPEN_READWRITE : SQLite::OPEN_READONLY,
+            ADatabasePath.toStdString(),
+            (AWritable ? SQLite::OPEN_READWRITE : SQLite::OPEN_READONLY) | SQLite::OPEN_NOMUTEX,
             JobBusyTimeoutMilliseconds);
     } catch (const SQLite::Exception &error) {
         ThrowDatabaseError(error);

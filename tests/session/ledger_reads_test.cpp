@@ -2,7 +2,9 @@
 
 #include "ledger/transaction_repository.h"
 #include "session/job_inbox.h"
+#include "session/weekly_plan_workflow.h"
 #include "storage/sql.h"
+#include "support/scripted_dialogs.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -27,28 +29,64 @@ TVTRTransaction Contribution(double AAmount)
     return row;
 }
 
-// A session whose every ledger read after a change runs in the background, as a large
-// ledger's does.
-class LedgerReadsTest : public ::testing::Test
+// The inbox the session's background work answers through, and a way to wait for it.
+class TVTRBackgroundInbox
 {
-protected:
-    LedgerReadsTest() { Session().ReadLargeLedgersInBackground(FInbox, 0); }
-
-    TVTRPortfolioSession &Session() { return FFixture.Session(); }
-
-    // Waits for the reads under way and hands their answers over.
+public:
+    // Waits for the jobs under way and hands their answers over.
     void Settle()
     {
         ASSERT_TRUE(FInbox.Mailbox()->WaitUntilIdle(std::chrono::seconds(10)));
         QCoreApplication::sendPostedEvents(&FInbox);
     }
 
-    test::TVTRSessionFixture FFixture;
-    QStringList FUncaught;
+    TVTRJobInbox &Inbox() { return FInbox; }
+    QStringList Uncaught;
+
+private:
     TVTRJobInbox FInbox {[this](const std::exception *AError) {
-        FUncaught << (AError ? QString::fromUtf8(AError->what()) : QStringLiteral("?"));
+        Uncaught << (AError ? QString::fromUtf8(AError->what()) : QStringLiteral("?"));
     }};
 };
+
+// A session whose every ledger read runs in the background, as a large ledger's does; its
+// first read has arrived.
+class LedgerReadsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { FBackground.Settle(); }
+
+    TVTRPortfolioSession &Session() { return FFixture.Session(); }
+    void Settle() { FBackground.Settle(); }
+
+    TVTRBackgroundInbox FBackground;
+    test::TVTRSessionFixture FFixture {QStringLiteral("CAD"), &FBackground.Inbox(), 0};
+    QStringList &FUncaught = FBackground.Uncaught;
+};
+
+TEST(LedgerFirstReadTest, ALargeLedgerIsReadWhileTheWindowShowsAndValuedOnceItArrives)
+{
+    TVTRBackgroundInbox background;
+    test::TVTRSessionFixture fixture(QStringLiteral("CAD"), &background.Inbox(), 0);
+    TVTRPortfolioSession &session = fixture.Session();
+    test::TVTRSessionSignals recorded(session);
+
+    EXPECT_FALSE(session.LedgerReady());
+    EXPECT_TRUE(session.LedgerLoading());
+    // No figures from a ledger not read yet, and no plan on it.
+    session.ResetMarket();
+    EXPECT_EQ(recorded.Names(), QStringList({"MarketReset"}));
+    test::TVTRScriptedDialogs dialogs;
+    TVTRWeeklyPlanWorkflow workflow(session, dialogs);
+    EXPECT_EQ(test::ErrorOf([&] { workflow.Calculate(TVTRWeeklyPlanEntries()); }),
+              TVTRPortfolioSession::LedgerNotReadyMessage());
+
+    background.Settle();
+    EXPECT_TRUE(session.LedgerReady());
+    EXPECT_FALSE(session.LedgerLoading());
+    EXPECT_EQ(recorded.Names(), QStringList({"MarketReset", "SummaryChanged", "LedgerChanged"}));
+    EXPECT_TRUE(background.Uncaught.isEmpty());
+}
 
 TEST_F(LedgerReadsTest, TheViewsFollowAChangeWhenItsRowsArrive)
 {

@@ -31,14 +31,19 @@ namespace vtr::test {
 class TVTRSessionFixture
 {
 public:
-    explicit TVTRSessionFixture(const QString &AStoredCurrency = QStringLiteral("CAD"))
+    // With AInbox, the session reads ledgers of AInlineReadRows rows or more and imports in
+    // the background.
+    explicit TVTRSessionFixture(const QString &AStoredCurrency = QStringLiteral("CAD"),
+                                TVTRJobInbox *AInbox = nullptr, int AInlineReadRows = 0)
     {
         FDatabase.Initialize();
         FDatabase.SetBaseCurrency(AStoredCurrency);
         FSession = std::make_unique<TVTRPortfolioSession>(
-            FDatabase, FClock, FFormat, [this](const std::exception *AError) {
+            FDatabase, FClock, FFormat,
+            [this](const std::exception *AError) {
                 FReported << (AError ? QString::fromUtf8(AError->what()) : QStringLiteral("?"));
-            });
+            },
+            AInbox, AInlineReadRows);
     }
 
     TVTRPortfolioSession &Session() { return *FSession; }

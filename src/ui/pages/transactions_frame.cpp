@@ -53,6 +53,8 @@ TVTRTransactionsFrame::TVTRTransactionsFrame(QWidget *AOwner, TVTRPortfolioSessi
                         &TVTRTransactionsFrame::FollowLedgerWork);
     FollowSessionSignal(FSession, &TVTRPortfolioSession::ImportRunningChanged, this,
                         &TVTRTransactionsFrame::FollowLedgerWork);
+    // The session may be reading a large ledger already.
+    FollowLedgerWork();
 }
 
 void TVTRTransactionsFrame::BuildToolbar()
