@@ -480,16 +480,22 @@ void StartUp(benchmark::State &AState, int ARows)
     double floorMs = 0;
     double longest = 0;
     double settledMs = 0;
+    const auto integrityCheck = [&rig] {
+        return MsOf([&rig] {
+            SQLite::Database check(rig.Data().DatabasePath().toStdString(), SQLite::OPEN_READONLY);
+            SQLite::Statement(check, "PRAGMA integrity_check").executeStep();
+        });
+    };
     for (auto _ : AState) {
+        // Checked once before the start and once after it, so the floor and the start meet
+        // the file in the same state of the system's cache on average.
+        const double before = integrityCheck();
         const TVTRActionFigures start = rig.Start();
         if (!Succeeded(AState, rig, start, "start-up"))
             return;
         const QSize size = rig.Window().size();
         rig.Stop();
-        const double integrityMs = MsOf([&rig] {
-            SQLite::Database check(rig.Data().DatabasePath().toStdString(), SQLite::OPEN_READONLY);
-            SQLite::Statement(check, "PRAGMA integrity_check").executeStep();
-        });
+        const double integrityMs = (before + integrityCheck()) / 2;
         std::unique_ptr<QMainWindow> bare;
         const TVTRActionFigures bareShow = ShowBareWindow(bare, size);
         bare.reset();
