@@ -53,8 +53,10 @@ TVTRTransactionsFrame::TVTRTransactionsFrame(QWidget *AOwner, TVTRPortfolioSessi
                         &TVTRTransactionsFrame::FollowLedgerWork);
     FollowSessionSignal(FSession, &TVTRPortfolioSession::ImportRunningChanged, this,
                         &TVTRTransactionsFrame::FollowLedgerWork);
-    // The session may be reading a large ledger already.
+    // The session may be reading a large ledger already. The list shares the ledger held
+    // from the start, so showing the page first lays out nothing new.
     FollowLedgerWork();
+    FTransactions->SetLedger(FSession.Ledger());
 }
 
 void TVTRTransactionsFrame::BuildToolbar()
