@@ -52,7 +52,7 @@ TVTRPortfolioSession::TVTRPortfolioSession(TVTRDatabase &ADatabase, const IVTRCl
     FLedger = std::make_shared<const TVTRLedgerRows>();
     FInlineReadRows = AInlineReadRows;
     if (AInbox) {
-        FReadMailbox = AInbox->Mailbox();
+        FJobMailbox = AInbox->Mailbox();
         AInbox->Handle(WM_LEDGER_READ_DONE, this, [this](QEvent &AEvent) {
             HandleLedgerRead(static_cast<const TVTRLedgerReadMessage &>(AEvent));
         });
@@ -62,7 +62,7 @@ TVTRPortfolioSession::TVTRPortfolioSession(TVTRDatabase &ADatabase, const IVTRCl
     }
     // Counting costs a glance at the index; a large ledger is then read while the window
     // shows, instead of before.
-    if (FReadMailbox)
+    if (FJobMailbox)
         if (const int rows = FTransactions->CountTransactions(); rows >= FInlineReadRows) {
             ReadLedger(rows);
             return;
@@ -218,9 +218,9 @@ void TVTRPortfolioSession::ReadLedger(int AKnownRows)
 {
     // A read still under way started before this change: its answer is dropped.
     const quint64 generation = ++FLedgerGeneration;
-    if (FReadMailbox && AKnownRows >= FInlineReadRows) {
+    if (FJobMailbox && AKnownRows >= FInlineReadRows) {
         try {
-            StartBackgroundJob(FReadMailbox,
+            StartBackgroundJob(FJobMailbox,
                                [path = FDatabase.DatabasePath(),
                                 portfolio = ActivePortfolioId(FDatabase.Connection()), generation] {
                                    return ReadLedgerMessage(path, portfolio, generation);
@@ -272,14 +272,24 @@ void TVTRPortfolioSession::ApplyLedger(std::shared_ptr<const TVTRLedgerRows> ARo
     emit LedgerChanged();
 }
 
+void TVTRPortfolioSession::RequireNoImport() const
+{
+    // The import stores row after row and may complete a plan: a change between its rows
+    // could break what it relies on.
+    if (FImport)
+        throw EVTRError(QStringLiteral("An import is running. Try again once it has finished."));
+}
+
 void TVTRPortfolioSession::AddTransaction(const TVTRTransaction &ATransaction)
 {
+    RequireNoImport();
     FTransactions->AddTransaction(ATransaction);
     FollowStoredChange([this] { ReloadLedger(); });
 }
 
 void TVTRPortfolioSession::DeleteTransaction(qint64 ATransactionID)
 {
+    RequireNoImport();
     DeleteLedgerTransaction(FDatabase.Connection(), *FPlans, *FTransactions, ATransactionID);
     FollowStoredChange([this] { ReloadLedger(); });
 }
@@ -289,16 +299,15 @@ void TVTRPortfolioSession::StartSgbImport(const QString &AFileName, double ACadP
                                           const QString &ARefreshFailureContext, QObject *AReceiver,
                                           TImportFinished AFinished)
 {
-    if (FImport)
-        throw EVTRError(QStringLiteral("An import is already running."));
+    RequireNoImport();
     const auto progress = std::make_shared<TVTRRequestProgress>();
     const TVTRImportJob job {
         FDatabase.DatabasePath(), AFileName, ACadPerUsdRate, APage, FFormat, progress};
-    if (FReadMailbox)
-        StartBackgroundJob(FReadMailbox, [job] { return RunImportJob(job); });
+    if (FJobMailbox)
+        StartBackgroundJob(FJobMailbox, [job] { return RunImportJob(job); });
     FImport = TRunningImport {ARefreshFailureContext, AReceiver, std::move(AFinished), progress};
     emit ImportRunningChanged();
-    if (!FReadMailbox)
+    if (!FJobMailbox)
         HandleImportDone(*RunImportJob(job));
 }
 
@@ -329,6 +338,7 @@ void TVTRPortfolioSession::HandleImportDone(TVTRImportDoneMessage &AMessage)
 
 TVTRImplementedWeeklyPlan TVTRPortfolioSession::ImplementPlan(const TVTRCalculatedWeeklyPlan &APlan)
 {
+    RequireNoImport();
     const TVTRImplementedWeeklyPlan implemented
         = ImplementWeeklyPlan(FDatabase.Connection(), *FPlans, *FTransactions, APlan.Input,
                               APlan.Result, APlan.UsdCadRate);
@@ -338,6 +348,7 @@ TVTRImplementedWeeklyPlan TVTRPortfolioSession::ImplementPlan(const TVTRCalculat
 
 void TVTRPortfolioSession::RemoveAwaitingPlan(qint64 APlanID)
 {
+    RequireNoImport();
     RemoveAwaitingWeeklyPlan(FDatabase.Connection(), *FPlans, *FTransactions, APlanID);
     FollowStoredChange([this] { ReloadLedger(); });
 }

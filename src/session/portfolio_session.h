@@ -29,6 +29,7 @@ class TVTRDatabase;
 class TVTRJobInbox;
 class TVTRJobMailbox;
 class TVTRImportDoneMessage;
+class TVTRLedgerReadMessage;
 class TVTRRequestProgress;
 class TVTRTransactionRepository;
 class TVTRWeeklyPlanRepository;
@@ -150,6 +151,8 @@ public:
 
     // ---- Actions that change the ledger. Each throws only what keeps it from being stored,
     // and then changes nothing; once stored it ends with SummaryChanged and LedgerChanged.
+    // While an import runs, each is refused with "An import is running. Try again once it
+    // has finished."
 
     void AddTransaction(const TVTRTransaction &ATransaction);
     // DeleteLedgerTransaction's rules and errors.
@@ -162,9 +165,9 @@ public:
     // counts its rows), otherwise before this returns. Rows are committed one by one, so a
     // failure may have kept some: when the import ends the views follow the ledger as it is
     // then (after a failure with their own failures logged under ARefreshFailureContext),
-    // and then AFinished runs, on the UI thread, unless AReceiver is gone by then. Throws
-    // "An import is already running." while one runs, and what keeps a thread from starting;
-    // nothing is imported then.
+    // and then AFinished runs, on the UI thread, unless AReceiver is gone by then. Refused
+    // while another import runs, and throws what keeps a thread from starting; nothing is
+    // imported then.
     void StartSgbImport(const QString &AFileName, double ACadPerUsdRate, TVTRSgbImportPage APage,
                         const QString &ARefreshFailureContext, QObject *AReceiver,
                         TImportFinished AFinished);
@@ -236,9 +239,10 @@ private:
     void ReadLedger(int AKnownRows);
     // The rows read: a new summary, then LedgerChanged.
     void ApplyLedger(std::shared_ptr<const TVTRLedgerRows> ARows);
-    void HandleLedgerRead(const class TVTRLedgerReadMessage &AMessage);
+    void HandleLedgerRead(const TVTRLedgerReadMessage &AMessage);
     void SetLedgerLoading(bool ALoading);
     void HandleImportDone(TVTRImportDoneMessage &AMessage);
+    void RequireNoImport() const;
     // As RunFollowUp, after a change was stored.
     void FollowStoredChange(const std::function<void()> &AStep) noexcept;
 
@@ -268,10 +272,10 @@ private:
     TVTRPortfolioSummary FSummary;
     // The day the summary's year-to-date figures end on.
     TDateTime FSummaryDay = 0;
-    // Background reads: the mailbox they answer through (null: every read at once), the
-    // size from which they are used, the read whose answer is awaited and whether that
-    // read's failure only goes to the log.
-    std::shared_ptr<TVTRJobMailbox> FReadMailbox;
+    // Background work: the mailbox it answers through (null: everything at once), the
+    // ledger size from which reads use it, the read whose answer is awaited and the context
+    // that read's failure is logged under (empty: it is reported).
+    std::shared_ptr<TVTRJobMailbox> FJobMailbox;
     int FInlineReadRows = DefaultInlineReadRows;
     quint64 FLedgerGeneration = 0;
     bool FLedgerLoading = false;

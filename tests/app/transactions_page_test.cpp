@@ -699,7 +699,12 @@ TEST_F(TransactionsPageTest, AnImportRunsBesideTheWindowWhichShowsItAndWaitsForI
                                                     TVTRSgbImportPage::Transactions, QString(),
                                                     nullptr, nullptr);
               }),
-              QStringLiteral("An import is already running."));
+              QStringLiteral("An import is running. Try again once it has finished."));
+    EXPECT_EQ(test::ErrorOf([&] {
+                  FWindow->Session().AddTransaction(
+                      Row(Day(2026, 7, 1), "CONTRIBUTION", "CASH", 0, 100));
+              }),
+              QStringLiteral("An import is running. Try again once it has finished."));
 
     WaitForLedgerWork();
     EXPECT_EQ(FDialogs.Texts(),
