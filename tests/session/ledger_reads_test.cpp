@@ -1,5 +1,7 @@
 #include "session_fixture.h"
 
+#include "ledger/ledger_fixture.h"
+
 #include "ledger/transaction_repository.h"
 #include "session/job_inbox.h"
 #include "session/weekly_plan_workflow.h"
@@ -20,13 +22,7 @@ using test::Day;
 
 TVTRTransaction Contribution(double AAmount)
 {
-    TVTRTransaction row;
-    row.TransactionDate = Day(2026, 7, 10);
-    row.TransactionType = QStringLiteral("CONTRIBUTION");
-    row.AssetCode = QStringLiteral("CASH");
-    row.TransactionCurrency = QStringLiteral("CAD");
-    row.OriginalAmount = AAmount;
-    return row;
+    return test::Row(Day(2026, 7, 10), "CONTRIBUTION", "CASH", 0, AAmount);
 }
 
 // The inbox the session's background work answers through, and a way to wait for it.
