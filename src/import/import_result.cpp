@@ -30,7 +30,7 @@ QString TVTRImportResult::SummaryText(const TVTRRegionalFormat &AFormat) const
 
 QString ImportProgressText(int ADone, int ATotal, const TVTRRegionalFormat &AFormat)
 {
-    const QString importing = QStringLiteral("Importing...");
+    const QString importing = QStringLiteral("Importing…");
     if (ATotal <= 0)
         return importing;
     const QString count = QStringLiteral("#,##0");

@@ -36,8 +36,8 @@ struct TVTRImportResult
     QString SummaryText(const TVTRRegionalFormat &AFormat = TVTRRegionalFormat()) const;
 };
 
-// What a page shows while an import runs: "Importing... 4,000 of 10,000 rows", counts in
-// AFormat's notation; "Importing..." while the file is still being read (ATotal 0).
+// What a page shows while an import runs: "Importing… 4,000 of 10,000 rows", counts in
+// AFormat's notation; "Importing…" while the file is still being read (ATotal 0).
 QString ImportProgressText(int ADone, int ATotal, const TVTRRegionalFormat &AFormat);
 
 } // namespace vtr

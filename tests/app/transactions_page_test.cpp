@@ -691,7 +691,7 @@ TEST_F(TransactionsPageTest, AnImportRunsBesideTheWindowWhichShowsItAndWaitsForI
         EXPECT_FALSE(Button(QLatin1String(name))->isEnabled()) << name;
     QLabel *work = Label(QStringLiteral("LedgerWorkLabel"));
     EXPECT_TRUE(work->isVisible());
-    EXPECT_TRUE(work->text().startsWith(QStringLiteral("Importing...")))
+    EXPECT_TRUE(work->text().startsWith(QStringLiteral("Importing…")))
         << work->text().toStdString();
     EXPECT_TRUE(FDialogs.Texts().isEmpty());
     EXPECT_EQ(test::ErrorOf([&] {

@@ -15,12 +15,20 @@ class InterruptedImportTest : public test::ImportTest
 {
 };
 
-TEST_F(InterruptedImportTest, AKilledImportKeepsItsRowsAndTheNextStoresTheRest)
+// Killed on the application's connection, or as the window's background job on its own.
+class AKilledImportTest : public InterruptedImportTest, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(AKilledImportTest, KeepsItsRowsAndTheNextStoresTheRest)
 {
     // The child shares this test's LOCALAPPDATA and so its database file.
     QProcess child;
     child.setProgram(QStringLiteral(VANTRELL_INTERRUPTED_IMPORT_CHILD));
-    child.setArguments({DataFile("sgb_history.csv"), QStringLiteral("3")});
+    QStringList arguments {DataFile("sgb_history.csv"), QStringLiteral("3")};
+    if (GetParam())
+        arguments << QStringLiteral("job");
+    child.setArguments(arguments);
     child.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
     child.start();
     ASSERT_TRUE(child.waitForFinished(120000)) << child.errorString().toStdString();
@@ -43,6 +51,11 @@ TEST_F(InterruptedImportTest, AKilledImportKeepsItsRowsAndTheNextStoresTheRest)
                      "transactions ORDER BY id)"),
               "T-1001 T-1002 T-1003 T-1004 T-1005 T-1006");
 }
+
+INSTANTIATE_TEST_SUITE_P(OnEitherConnection, AKilledImportTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool> &AInfo) {
+                             return AInfo.param ? "AsABackgroundJob" : "OnTheAppConnection";
+                         });
 
 TEST_F(InterruptedImportTest, AReimportAfterAKilledImportCompletesThePlanWithEveryPurchase)
 {

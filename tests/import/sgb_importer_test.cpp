@@ -149,10 +149,10 @@ TEST(ImportProgressTextTest, CountsInTheUsersNotation)
         const char *Locale;
         const char *Text;
     };
-    for (const TCase &c : {TCase {0, 0, "en_CA", "Importing..."},
-                           TCase {0, 10000, "en_CA", "Importing... 0 of 10,000 rows"},
-                           TCase {4000, 10000, "en_CA", "Importing... 4,000 of 10,000 rows"},
-                           TCase {4000, 10000, "de_DE", "Importing... 4.000 of 10.000 rows"}}) {
+    for (const TCase &c : {TCase {0, 0, "en_CA", "Importing…"},
+                           TCase {0, 10000, "en_CA", "Importing… 0 of 10,000 rows"},
+                           TCase {4000, 10000, "en_CA", "Importing… 4,000 of 10,000 rows"},
+                           TCase {4000, 10000, "de_DE", "Importing… 4.000 of 10.000 rows"}}) {
         SCOPED_TRACE(c.Text);
         EXPECT_EQ(ImportProgressText(c.Done, c.Total,
                                      TVTRRegionalFormat(QLocale(QLatin1String(c.Locale)))),

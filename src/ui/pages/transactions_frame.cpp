@@ -161,7 +161,7 @@ void TVTRTransactionsFrame::FollowLedgerWork()
         });
     } else {
         FProgressWatch.Stop();
-        FWorkLabel->setText(QStringLiteral("Updating the list..."));
+        FWorkLabel->setText(QStringLiteral("Updating the list…"));
     }
     FWorkLabel->setVisible(importing || loading);
 }
