@@ -33,7 +33,8 @@ struct TVTRPortfolioHistoryServices
     // Runs the requests of each action; null runs them at once on the UI thread with
     // Client.
     IVTRRequestRunner *Requests = nullptr;
-    // The ledger as last read, which the daily series replays on its fetch's thread.
+    // The ledger as last read, which the daily series replays on its fetch's thread; null
+    // while it is being read again or imported into (LedgerNotReadyMessage).
     std::function<std::shared_ptr<const TVTRLedgerRows>()> Ledger;
 };
 

@@ -222,6 +222,8 @@ void TVTRPerformanceSeries::LoadDailyPerformance(bool AShowErrors)
         // The ledger as the load starts; a change while the bars are on their way marks the
         // series stale.
         std::shared_ptr<const TVTRLedgerRows> ledger = FServices.Ledger();
+        if (!ledger)
+            throw EVTRError(LedgerNotReadyMessage());
         const TDateTime first = ledger->FirstTransactionDate();
         if (!(first > 0))
             throw EVTRError(

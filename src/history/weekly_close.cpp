@@ -298,7 +298,11 @@ void TVTRWeeklyCloseController::SyncWeeklyCloses(bool AForce)
         if (minutes < (FWeeklyBackfillPending ? 5 : 15))
             return;
     }
-    const TDateTime first = FServices.Ledger()->FirstTransactionDate();
+    // The next check comes round again; a ledger being read cannot say where to begin.
+    const std::shared_ptr<const TVTRLedgerRows> ledger = FServices.Ledger();
+    if (!ledger)
+        return;
+    const TDateTime first = ledger->FirstTransactionDate();
     if (!(first > 0))
         return;
     StartSyncPass(first);
@@ -403,6 +407,16 @@ void TVTRWeeklyCloseController::ApplySyncPass(const QList<TSyncFriday> &AFridays
     int waiting = 0;
     bool deferred = AAnswers.Deferred;
     QString deferral = AAnswers.Deferral;
+    // A ledger being read again or imported into would value the Fridays as they were, and an
+    // older Friday once stored is never replaced: the pass stores nothing and the next one,
+    // five minutes on, asks again.
+    const std::shared_ptr<const TVTRLedgerRows> ledger = FServices.Ledger();
+    if (!ledger) {
+        FWeeklyBackfillPending = true;
+        view.SetWeeklyTitle(WeeklyTitle + QStringLiteral("sync deferred: ")
+                            + LedgerNotReadyMessage());
+        return;
+    }
 
     // The as-of summary of each Friday with a close, from one replay of the ledger held instead
     // of one ledger read per Friday: a first pass over years of history stays short on the UI
@@ -414,9 +428,8 @@ void TVTRWeeklyCloseController::ApplySyncPass(const QList<TSyncFriday> &AFridays
                               TVTRPortfolioSummary());
     if (!summaries.empty()) {
         std::vector<TVTRLedgerEntry> entries;
-        FServices.Ledger()->VisitEntries(
-            static_cast<TDateTime>(summaries.rbegin()->first),
-            [&](const TVTRLedgerEntry &AEntry) { entries.push_back(AEntry); });
+        ledger->VisitEntries(static_cast<TDateTime>(summaries.rbegin()->first),
+                             [&](const TVTRLedgerEntry &AEntry) { entries.push_back(AEntry); });
         TVTRLedgerReplay replay(std::move(entries));
         for (auto &[day, summary] : summaries)
             summary = replay.AdvanceTo(static_cast<TDateTime>(day));

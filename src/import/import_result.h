@@ -29,6 +29,9 @@ struct TVTRImportResult
     // "First rejected rows:" and up to eight rejection lines, each line ending with CR LF;
     // empty when nothing was rejected.
     QString ErrorMessage;
+    // The import stopped before trying every row (its progress was cancelled): the rows not
+    // tried may be purchases a waiting plan needs.
+    bool Cancelled = false;
 
     // The report shown to the user: the four counters, then the purchase totals when buys
     // were stored, then the rejected rows; lines end with CR LF. Amounts and ounces use

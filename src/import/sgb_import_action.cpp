@@ -48,6 +48,10 @@ ImportSgbCsvAndCompletePlan(SQLite::Database &AConnection, TVTRTransactionReposi
     const int purchasesRejected = result.RowsRejected - result.RowsRejectedNotPurchases;
     qint64 withheldPlanId = 0;
     QString completionFailure;
+    // A cancelled import has no one to report to, and the rows it did not try may be the
+    // plan's purchases: the plan waits for the next import.
+    if (result.Cancelled)
+        return outcome;
     try {
         if (purchasesRejected > 0)
             withheldPlanId = APlans.FindOldestAwaitingPlanPurchases().PlanID;

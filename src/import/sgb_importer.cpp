@@ -196,8 +196,10 @@ TVTRImportResult TVTRSilverGoldBullImporter::ImportFile(TVTRTransactionRepositor
     for (const TVTRTransaction &candidate : candidates) {
         // Whoever waited for the result is gone; what is stored stays, and the next import of
         // the file stores the rest.
-        if (AProgress && AProgress->Cancelled())
+        if (AProgress && AProgress->Cancelled()) {
+            result.Cancelled = true;
             break;
+        }
         if (AProgress)
             AProgress->Advance();
         if (!heldBy.isEmpty()) {

@@ -151,6 +151,11 @@ TVTRPortfolioSummary TVTRLedgerRows::Summarise(double AGoldPrice, double ASilver
     return summary;
 }
 
+QString LedgerNotReadyMessage()
+{
+    return QStringLiteral("The ledger is still being read. Try again in a moment.");
+}
+
 TVTRLedgerRows ReadLedgerRows(SQLite::Database &AConnection, qint64 APortfolioId)
 {
     // The engine's own calls, a column at a time: this loop runs once per ledger row, and a

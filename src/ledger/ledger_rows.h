@@ -99,6 +99,9 @@ private:
     std::string FText;
 };
 
+// Why the ledger cannot be used yet: it is being read, or an import is storing into it.
+QString LedgerNotReadyMessage();
+
 // Reads every row of the portfolio APortfolioId in one query, columns by position. Throws
 // EVTRDatabaseError for a stored date that is not ISO 8601 text, and the engine's errors.
 // Safe on any thread that owns AConnection.

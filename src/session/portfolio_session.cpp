@@ -69,12 +69,6 @@ TVTRPortfolioSession::TVTRPortfolioSession(TVTRDatabase &ADatabase, const IVTRCl
         }
     FLedger = std::make_shared<const TVTRLedgerRows>(FTransactions->LoadLedgerRows());
     FLedgerReady = true;
-    FKnownRows = FLedger->Count();
-}
-
-QString TVTRPortfolioSession::LedgerNotReadyMessage()
-{
-    return QStringLiteral("The ledger is still being read. Try again in a moment.");
 }
 
 TVTRPortfolioSession::~TVTRPortfolioSession()
@@ -190,6 +184,11 @@ void TVTRPortfolioSession::RecalculateSummary()
 
 void TVTRPortfolioSession::RecalculateSummaryIfDayChanged()
 {
+    if (!FLedgerReady) {
+        if (!FLedgerLoading)
+            ReadLedger(FTransactions->CountTransactions());
+        return;
+    }
     if (FSummaryDay != FClock.TodayValue())
         RecalculateSummary();
 }
@@ -211,20 +210,22 @@ void TVTRPortfolioSession::RecordCalculatedPlan(const TVTRCalculatedWeeklyPlan &
 
 void TVTRPortfolioSession::ReloadLedger()
 {
-    ReadLedger(FKnownRows);
+    // Counted again: an import may have made a small ledger large.
+    ReadLedger(FTransactions->CountTransactions());
 }
 
 void TVTRPortfolioSession::ReadLedger(int AKnownRows)
 {
-    // A read still under way started before this change: its answer is dropped.
-    const quint64 generation = ++FLedgerGeneration;
     if (FJobMailbox && AKnownRows >= FInlineReadRows) {
+        // Asked before anything changes: failing here leaves a read under way in place.
+        const QString path = FDatabase.DatabasePath();
+        const qint64 portfolio = ActivePortfolioId(FDatabase.Connection());
+        // A read still under way started before this change: its answer is dropped.
+        const quint64 generation = ++FLedgerGeneration;
         try {
-            StartBackgroundJob(FJobMailbox,
-                               [path = FDatabase.DatabasePath(),
-                                portfolio = ActivePortfolioId(FDatabase.Connection()), generation] {
-                                   return ReadLedgerMessage(path, portfolio, generation);
-                               });
+            StartBackgroundJob(FJobMailbox, [path, portfolio, generation] {
+                return ReadLedgerMessage(path, portfolio, generation);
+            });
             FLoadingFailureContext = FRefreshFailureContext;
             SetLedgerLoading(true);
             return;
@@ -234,8 +235,19 @@ void TVTRPortfolioSession::ReadLedger(int AKnownRows)
             LogException(QStringLiteral("Reading the ledger in the background"), &error);
         }
     }
+    ++FLedgerGeneration;
     SetLedgerLoading(false);
     ApplyLedger(std::make_shared<const TVTRLedgerRows>(FTransactions->LoadLedgerRows()));
+    RunAfterLedgerRead();
+}
+
+void TVTRPortfolioSession::RunAfterLedgerRead()
+{
+    if (!FAfterLedgerRead)
+        return;
+    const std::function<void()> step = std::move(FAfterLedgerRead);
+    FAfterLedgerRead = nullptr;
+    step();
 }
 
 void TVTRPortfolioSession::HandleLedgerRead(const TVTRLedgerReadMessage &AMessage)
@@ -250,8 +262,12 @@ void TVTRPortfolioSession::HandleLedgerRead(const TVTRLedgerReadMessage &AMessag
     };
     if (!FLoadingFailureContext.isEmpty())
         RunQuietly(FLoadingFailureContext, apply);
+    else if (!FLedgerReady)
+        // The first read: nothing was stored, and showing a page tries again.
+        RunFollowUp(apply);
     else
         FollowStoredChange(apply);
+    RunAfterLedgerRead();
 }
 
 void TVTRPortfolioSession::SetLedgerLoading(bool ALoading)
@@ -267,7 +283,6 @@ void TVTRPortfolioSession::ApplyLedger(std::shared_ptr<const TVTRLedgerRows> ARo
     const TAnnouncement announcement(*this);
     FLedger = std::move(ARows);
     FLedgerReady = true;
-    FKnownRows = FLedger->Count();
     RecalculateSummary();
     emit LedgerChanged();
 }
@@ -323,6 +338,13 @@ void TVTRPortfolioSession::HandleImportDone(TVTRImportDoneMessage &AMessage)
     const TRunningImport import = std::move(*FImport);
     FImport.reset();
     emit ImportRunningChanged();
+    // The receiver hears how the import ended once the views show the ledger it left, even
+    // when that ledger is read in the background; the event goes when this returns.
+    const auto finish = [this, import, outcome = AMessage.Outcome, error = AMessage.Error] {
+        if (!import.Receiver || !import.Finished)
+            return;
+        RunFollowUp([&] { import.Finished(error ? nullptr : &outcome, error); });
+    };
     if (AMessage.Error)
         // The import's error is the one the user needs; the views show the ledger as it is
         // now, and whatever fails on the way only goes to the log.
@@ -330,15 +352,17 @@ void TVTRPortfolioSession::HandleImportDone(TVTRImportDoneMessage &AMessage)
                    [this] { FollowStoredChange([this] { ReloadLedger(); }); });
     else
         FollowStoredChange([this] { ReloadLedger(); });
-    if (!import.Receiver || !import.Finished)
-        return;
-    RunFollowUp(
-        [&] { import.Finished(AMessage.Error ? nullptr : &AMessage.Outcome, AMessage.Error); });
+    if (FLedgerLoading)
+        FAfterLedgerRead = finish;
+    else
+        finish();
 }
 
 TVTRImplementedWeeklyPlan TVTRPortfolioSession::ImplementPlan(const TVTRCalculatedWeeklyPlan &APlan)
 {
     RequireNoImport();
+    if (!LedgerCurrent())
+        throw EVTRError(LedgerNotReadyMessage());
     const TVTRImplementedWeeklyPlan implemented
         = ImplementWeeklyPlan(FDatabase.Connection(), *FPlans, *FTransactions, APlan.Input,
                               APlan.Result, APlan.UsdCadRate);

@@ -102,11 +102,11 @@ public:
     // True while the ledger is read in the background, at the start or after a change:
     // Ledger() and Summary() are then those of before the change.
     bool LedgerLoading() const { return FLedgerLoading; }
-    // False while the first read of a large ledger is under way: Ledger() is empty, the
-    // summary stays empty and no plan can be calculated yet.
+    // False until the first read of the ledger has arrived: Ledger() is empty, the summary
+    // stays empty and no plan can be calculated yet.
     bool LedgerReady() const { return FLedgerReady; }
-    // Why a plan cannot be calculated before the ledger is ready.
-    static QString LedgerNotReadyMessage();
+    // Ready, with no read and no import under way: Ledger() is the ledger as stored.
+    bool LedgerCurrent() const { return FLedgerReady && !FLedgerLoading && !FImport; }
 
     // ---- The market and the valuation
 
@@ -135,7 +135,8 @@ public:
     // SummaryChanged. Reads nothing.
     void RecalculateSummary();
     // RecalculateSummary when the summary's year-to-date figures end before today, for a
-    // page shown again after midnight; otherwise nothing.
+    // page shown again after midnight; otherwise nothing. A first read that failed is tried
+    // again.
     void RecalculateSummaryIfDayChanged();
 
     // ---- The weekly plan
@@ -174,7 +175,8 @@ public:
     bool ImportRunning() const { return FImport.has_value(); }
     // How far the running import has got; null while none runs.
     std::shared_ptr<const TVTRRequestProgress> ImportProgress() const;
-    // ImplementWeeklyPlan of APlan.
+    // ImplementWeeklyPlan of APlan; refused with LedgerNotReadyMessage while the ledger is
+    // not current, since the plan was calculated on it.
     TVTRImplementedWeeklyPlan ImplementPlan(const TVTRCalculatedWeeklyPlan &APlan);
     // RemoveAwaitingWeeklyPlan.
     void RemoveAwaitingPlan(qint64 APlanID);
@@ -243,6 +245,8 @@ private:
     void SetLedgerLoading(bool ALoading);
     void HandleImportDone(TVTRImportDoneMessage &AMessage);
     void RequireNoImport() const;
+    // Runs what waits for the ledger read under way (an import's end), once it has arrived.
+    void RunAfterLedgerRead();
     // As RunFollowUp, after a change was stored.
     void FollowStoredChange(const std::function<void()> &AStep) noexcept;
 
@@ -267,8 +271,7 @@ private:
     std::optional<TManualPrices> FManualPrices;
     std::shared_ptr<const TVTRLedgerRows> FLedger;
     bool FLedgerReady = false;
-    // How many rows the ledger had when last counted or read.
-    int FKnownRows = 0;
+    std::function<void()> FAfterLedgerRead;
     TVTRPortfolioSummary FSummary;
     // The day the summary's year-to-date figures end on.
     TDateTime FSummaryDay = 0;

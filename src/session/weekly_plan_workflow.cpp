@@ -28,7 +28,7 @@ TVTRWeeklyPlanWorkflow::TVTRWeeklyPlanWorkflow(TVTRPortfolioSession &ASession,
 TVTRCalculatedWeeklyPlan TVTRWeeklyPlanWorkflow::Calculate(const TVTRWeeklyPlanEntries &AEntries)
 {
     if (!FSession.LedgerReady())
-        throw EVTRError(TVTRPortfolioSession::LedgerNotReadyMessage());
+        throw EVTRError(LedgerNotReadyMessage());
     const TVTRCalculatedWeeklyPlan plan = CalculateWeeklyPlanFromEntries(
         FSession.Database(), FSession.BaseCurrency(), *FSession.Ledger(),
         FSession.Clock().TodayValue(), FSession.MarketSnapshot(), AEntries, FSession.Format());

@@ -3,8 +3,14 @@
 #include "import/sgb_import_action.h"
 #include "planning/plan_lifecycle.h"
 
+#include "history/request_progress.h"
+
 #include <QProcess>
 #include <QProcessEnvironment>
+
+#include <sqlite3.h>
+
+#include <cstring>
 
 namespace vtr {
 namespace {
@@ -101,6 +107,53 @@ TEST_F(InterruptedImportTest, AReimportAfterAKilledImportCompletesThePlanWithEve
         EXPECT_DOUBLE_EQ(plan.ActualSilverAmount, 301);
         EXPECT_DOUBLE_EQ(plan.ActualSilverFineOunces, 10);
     }
+}
+
+// The window that started an import closed half-way: the import stops, and the purchases it
+// never tried may be the plan's, so the plan waits for the next import instead of being
+// completed without them.
+TEST_F(InterruptedImportTest, ACancelledImportLeavesThePlanWaitingForTheNext)
+{
+    TVTRWeeklyPlanInput input;
+    input.PlanDate = test::Day(2026, 7, 17);
+    input.BaseCurrency = QStringLiteral("CAD");
+    input.GoldPrice = 3500;
+    input.SilverPrice = 40;
+    TVTRWeeklyPlanResult result;
+    result.GoldBuyAmount = 300;
+    const qint64 planId
+        = ImplementWeeklyPlan(Connection(), Plans(), Transactions(), input, result, 0).PlanID;
+
+    // Cancelled once the deposit and the first purchase are stored.
+    struct TCancel
+    {
+        TVTRRequestProgress Progress;
+        int Stored = 0;
+    } cancel;
+    sqlite3_update_hook(
+        Connection().getHandle(),
+        [](void *ACancel, int AOperation, const char *, const char *ATable, sqlite3_int64) {
+            auto *state = static_cast<TCancel *>(ACancel);
+            if (AOperation == SQLITE_INSERT && std::strcmp(ATable, "transactions") == 0
+                && ++state->Stored == 2)
+                state->Progress.Cancel();
+        },
+        &cancel);
+    const TVTRSgbImportOutcome stopped = ImportSgbCsvAndCompletePlan(
+        Connection(), Transactions(), Plans(), DataFile("sgb_history.csv"), 1.35,
+        TVTRSgbImportPage::WeeklyPlan, test::EnglishCanada(), &cancel.Progress);
+    sqlite3_update_hook(Connection().getHandle(), nullptr, nullptr);
+    EXPECT_TRUE(stopped.Result.Cancelled);
+    EXPECT_EQ(stopped.CompletedPlanID, 0);
+    EXPECT_TRUE(Plans().HasAwaitingCsvPlan());
+
+    const TVTRSgbImportOutcome rest = ImportSgbCsvAndCompletePlan(
+        Connection(), Transactions(), Plans(), DataFile("sgb_history.csv"), 1.35,
+        TVTRSgbImportPage::WeeklyPlan, test::EnglishCanada());
+    EXPECT_EQ(rest.CompletedPlanID, planId);
+    const TVTRWeeklyPlanRecord plan = Plans().LoadRecentPlans(1).value(0);
+    EXPECT_DOUBLE_EQ(plan.ActualGoldAmount, 2662.5 + 1010 * 1.35);
+    EXPECT_DOUBLE_EQ(plan.ActualSilverAmount, 301);
 }
 
 } // namespace

@@ -1,8 +1,10 @@
 #include "session_fixture.h"
 
 #include "ledger/ledger_fixture.h"
+#include "planning/planning_fixture.h"
 
 #include "ledger/transaction_repository.h"
+#include "planning/weekly_plan_repository.h"
 #include "session/job_inbox.h"
 #include "session/weekly_plan_workflow.h"
 #include "storage/sql.h"
@@ -75,7 +77,7 @@ TEST(LedgerFirstReadTest, ALargeLedgerIsReadWhileTheWindowShowsAndValuedOnceItAr
     test::TVTRScriptedDialogs dialogs;
     TVTRWeeklyPlanWorkflow workflow(session, dialogs);
     EXPECT_EQ(test::ErrorOf([&] { workflow.Calculate(TVTRWeeklyPlanEntries()); }),
-              TVTRPortfolioSession::LedgerNotReadyMessage());
+              LedgerNotReadyMessage());
 
     background.Settle();
     EXPECT_TRUE(session.LedgerReady());
@@ -141,6 +143,40 @@ TEST_F(LedgerReadsTest, AReadThatFailsSaysTheChangeWasSaved)
     Session().AddTransaction(Contribution(1));
     Settle();
     EXPECT_EQ(Session().Ledger()->Count(), 3);
+}
+
+TEST_F(LedgerReadsTest, AnImportEndsForItsPageOnceTheLedgerItLeftIsShown)
+{
+    QStringList order;
+    QObject receiver;
+    QObject::connect(&Session(), &TVTRPortfolioSession::LedgerChanged, &receiver,
+                     [&] { order << QStringLiteral("ledger shown"); });
+    Session().StartSgbImport(QStringLiteral(VANTRELL_TEST_DATA_DIR "/import/sgb_history.csv"), 1.35,
+                             TVTRSgbImportPage::Transactions, QString(), &receiver,
+                             [&](const TVTRSgbImportOutcome *AOutcome, std::exception_ptr AError) {
+                                 order << (AOutcome && !AError ? QStringLiteral("import ended")
+                                                               : QStringLiteral("import failed"));
+                             });
+    // The import's answer, then the read it starts.
+    Settle();
+    Settle();
+    EXPECT_EQ(order, QStringList({"ledger shown", "import ended"}));
+    EXPECT_EQ(Session().Ledger()->Count(), 6);
+    EXPECT_FALSE(Session().ImportRunning());
+    EXPECT_FALSE(Session().LedgerLoading());
+}
+
+TEST_F(LedgerReadsTest, APlanIsNotImplementedOnALedgerStillBeingRead)
+{
+    Session().AddTransaction(Contribution(500));
+    ASSERT_TRUE(Session().LedgerLoading());
+    TVTRCalculatedWeeklyPlan plan;
+    plan.Input = test::PlanInput(250);
+    plan.Result = test::PlanResult(199.6, 202.57);
+    EXPECT_EQ(test::ErrorOf([&] { Session().ImplementPlan(plan); }), LedgerNotReadyMessage());
+    EXPECT_EQ(Session().Plans().LoadRecentPlans(5).size(), 0);
+    Settle();
+    EXPECT_GT(Session().ImplementPlan(plan).PlanID, 0);
 }
 
 TEST(LedgerHeldTest, ShowingThePortfolioAgainReadsNoRow)

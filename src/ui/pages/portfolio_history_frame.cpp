@@ -166,9 +166,15 @@ TVTRPortfolioHistoryFrame::TVTRPortfolioHistoryFrame(
     FRequests
         = std::make_unique<TVTRBackgroundRequestRunner>(std::move(AMailbox), std::move(AClient));
     const TVTRPortfolioHistoryServices history {
-        *FRepository,    FSession.Transactions(), FRequests->Client(),
-        FServices.Clock, FServices.Format,        FServices.Dialogs,
-        *this,           FRequests.get(),         [this] { return FSession.Ledger(); }};
+        *FRepository,
+        FSession.Transactions(),
+        FRequests->Client(),
+        FServices.Clock,
+        FServices.Format,
+        FServices.Dialogs,
+        *this,
+        FRequests.get(),
+        [this] { return FSession.LedgerCurrent() ? FSession.Ledger() : nullptr; }};
     const QString currency = FSession.BaseCurrencyCode();
     FWeeklyCloses = std::make_unique<TVTRWeeklyCloseController>(history, currency);
     FSeries = std::make_unique<TVTRPerformanceSeries>(history, currency);
