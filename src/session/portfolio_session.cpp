@@ -60,13 +60,11 @@ TVTRPortfolioSession::TVTRPortfolioSession(TVTRDatabase &ADatabase, const IVTRCl
             HandleImportDone(static_cast<TVTRImportDoneMessage &>(AEvent));
         });
     }
-    // Counting costs a glance at the index; a large ledger is then read while the window
-    // shows, instead of before.
-    if (FJobMailbox)
-        if (const int rows = FTransactions->CountTransactions(); rows >= FInlineReadRows) {
-            ReadLedger(rows);
-            return;
-        }
+    // A large ledger is read while the window shows, instead of before.
+    if (LedgerIsLarge()) {
+        ReadLedger(true);
+        return;
+    }
     FLedger = std::make_shared<const TVTRLedgerRows>(FTransactions->LoadLedgerRows());
     FLedgerReady = true;
 }
@@ -186,7 +184,7 @@ void TVTRPortfolioSession::RecalculateSummaryIfDayChanged()
 {
     if (!FLedgerReady) {
         if (!FLedgerLoading)
-            ReadLedger(FTransactions->CountTransactions());
+            ReadLedger(LedgerIsLarge());
         return;
     }
     if (FSummaryDay != FClock.TodayValue())
@@ -208,15 +206,21 @@ void TVTRPortfolioSession::RecordCalculatedPlan(const TVTRCalculatedWeeklyPlan &
     RunFollowUp([this] { RecalculateSummary(); });
 }
 
-void TVTRPortfolioSession::ReloadLedger()
+bool TVTRPortfolioSession::LedgerIsLarge() const
 {
-    // Counted again: an import may have made a small ledger large.
-    ReadLedger(FTransactions->CountTransactions());
+    // Counted each time, which costs a glance at the index: an import may have made a small
+    // ledger large.
+    return FJobMailbox && FTransactions->CountTransactions() >= FInlineReadRows;
 }
 
-void TVTRPortfolioSession::ReadLedger(int AKnownRows)
+void TVTRPortfolioSession::ReloadLedger()
 {
-    if (FJobMailbox && AKnownRows >= FInlineReadRows) {
+    ReadLedger(LedgerIsLarge());
+}
+
+void TVTRPortfolioSession::ReadLedger(bool AInBackground)
+{
+    if (AInBackground) {
         // Asked before anything changes: failing here leaves a read under way in place.
         const QString path = FDatabase.DatabasePath();
         const qint64 portfolio = ActivePortfolioId(FDatabase.Connection());

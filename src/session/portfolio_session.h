@@ -237,8 +237,11 @@ private:
     // After a ledger action: reads the ledger again (at once, or in the background for a
     // large one), then a new summary and LedgerChanged.
     void ReloadLedger();
-    // Reads the ledger at once or, at AKnownRows or more, starts its read in the background.
-    void ReadLedger(int AKnownRows);
+    // True with background work set up and a ledger of DefaultInlineReadRows (or the size
+    // given) or more.
+    bool LedgerIsLarge() const;
+    // Reads the ledger at once, or starts its read in the background.
+    void ReadLedger(bool AInBackground);
     // The rows read: a new summary, then LedgerChanged.
     void ApplyLedger(std::shared_ptr<const TVTRLedgerRows> ARows);
     void HandleLedgerRead(const TVTRLedgerReadMessage &AMessage);

@@ -19,6 +19,28 @@ using test::DataFile;
 
 class InterruptedImportTest : public test::ImportTest
 {
+protected:
+    // A CAD plan of 17 July 2026 implemented to buy 300 of gold, awaiting the dealer's CSV;
+    // returns its id.
+    qint64 ImplementGoldPlan()
+    {
+        TVTRWeeklyPlanInput input;
+        input.PlanDate = test::Day(2026, 7, 17);
+        input.BaseCurrency = QStringLiteral("CAD");
+        input.GoldPrice = 3500;
+        input.SilverPrice = 40;
+        TVTRWeeklyPlanResult result;
+        result.GoldBuyAmount = 300;
+        return ImplementWeeklyPlan(Connection(), Plans(), Transactions(), input, result, 0).PlanID;
+    }
+
+    // The dealer's history imported from the Weekly Plan page, completing the plan it may.
+    TVTRSgbImportOutcome ImportHistoryForPlan(TVTRRequestProgress *AProgress = nullptr)
+    {
+        return ImportSgbCsvAndCompletePlan(
+            Connection(), Transactions(), Plans(), DataFile("sgb_history.csv"), 1.35,
+            TVTRSgbImportPage::WeeklyPlan, test::EnglishCanada(), AProgress);
+    }
 };
 
 // Killed on the application's connection, or as the window's background job on its own.
@@ -78,15 +100,7 @@ TEST_F(InterruptedImportTest, AReimportAfterAKilledImportCompletesThePlanWithEve
     for (const TCase &row : cases) {
         SCOPED_TRACE(row.Name);
         ExecSql(Connection(), "DELETE FROM weekly_plans; DELETE FROM transactions");
-        TVTRWeeklyPlanInput input;
-        input.PlanDate = test::Day(2026, 7, 17);
-        input.BaseCurrency = QStringLiteral("CAD");
-        input.GoldPrice = 3500;
-        input.SilverPrice = 40;
-        TVTRWeeklyPlanResult result;
-        result.GoldBuyAmount = 300;
-        const qint64 planId
-            = ImplementWeeklyPlan(Connection(), Plans(), Transactions(), input, result, 0).PlanID;
+        const qint64 planId = ImplementGoldPlan();
 
         QProcess child;
         child.setProgram(QStringLiteral(VANTRELL_INTERRUPTED_IMPORT_CHILD));
@@ -96,9 +110,7 @@ TEST_F(InterruptedImportTest, AReimportAfterAKilledImportCompletesThePlanWithEve
         ASSERT_TRUE(child.waitForFinished(120000)) << child.errorString().toStdString();
         EXPECT_EQ(child.exitStatus(), row.Exit);
 
-        const TVTRSgbImportOutcome outcome = ImportSgbCsvAndCompletePlan(
-            Connection(), Transactions(), Plans(), DataFile("sgb_history.csv"), 1.35,
-            TVTRSgbImportPage::WeeklyPlan, test::EnglishCanada());
+        const TVTRSgbImportOutcome outcome = ImportHistoryForPlan();
         EXPECT_EQ(outcome.CompletedPlanID, planId);
         const TVTRWeeklyPlanRecord plan = Plans().LoadRecentPlans(1).value(0);
         EXPECT_EQ(plan.Status, QStringLiteral("COMPLETED"));
@@ -114,15 +126,7 @@ TEST_F(InterruptedImportTest, AReimportAfterAKilledImportCompletesThePlanWithEve
 // completed without them.
 TEST_F(InterruptedImportTest, ACancelledImportLeavesThePlanWaitingForTheNext)
 {
-    TVTRWeeklyPlanInput input;
-    input.PlanDate = test::Day(2026, 7, 17);
-    input.BaseCurrency = QStringLiteral("CAD");
-    input.GoldPrice = 3500;
-    input.SilverPrice = 40;
-    TVTRWeeklyPlanResult result;
-    result.GoldBuyAmount = 300;
-    const qint64 planId
-        = ImplementWeeklyPlan(Connection(), Plans(), Transactions(), input, result, 0).PlanID;
+    const qint64 planId = ImplementGoldPlan();
 
     // Cancelled once the deposit and the first purchase are stored.
     struct TCancel
@@ -139,17 +143,13 @@ TEST_F(InterruptedImportTest, ACancelledImportLeavesThePlanWaitingForTheNext)
                 state->Progress.Cancel();
         },
         &cancel);
-    const TVTRSgbImportOutcome stopped = ImportSgbCsvAndCompletePlan(
-        Connection(), Transactions(), Plans(), DataFile("sgb_history.csv"), 1.35,
-        TVTRSgbImportPage::WeeklyPlan, test::EnglishCanada(), &cancel.Progress);
+    const TVTRSgbImportOutcome stopped = ImportHistoryForPlan(&cancel.Progress);
     sqlite3_update_hook(Connection().getHandle(), nullptr, nullptr);
     EXPECT_TRUE(stopped.Result.Cancelled);
     EXPECT_EQ(stopped.CompletedPlanID, 0);
     EXPECT_TRUE(Plans().HasAwaitingCsvPlan());
 
-    const TVTRSgbImportOutcome rest = ImportSgbCsvAndCompletePlan(
-        Connection(), Transactions(), Plans(), DataFile("sgb_history.csv"), 1.35,
-        TVTRSgbImportPage::WeeklyPlan, test::EnglishCanada());
+    const TVTRSgbImportOutcome rest = ImportHistoryForPlan();
     EXPECT_EQ(rest.CompletedPlanID, planId);
     const TVTRWeeklyPlanRecord plan = Plans().LoadRecentPlans(1).value(0);
     EXPECT_DOUBLE_EQ(plan.ActualGoldAmount, 2662.5 + 1010 * 1.35);

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <exception>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -93,26 +94,42 @@ private:
     QStringList FNames;
 };
 
-// Runs a dealer-CSV import to its end on a session without background work, where it ends
-// before StartSgbImport returns: its outcome, or its error thrown.
-inline TVTRSgbImportOutcome ImportNow(TVTRPortfolioSession &ASession, const QString &AFileName,
-                                      double ARate, TVTRSgbImportPage APage,
-                                      const QString &ARefreshFailureContext)
+// An import that AStart begins, handing it the receiver and the callback it is given, run to
+// its end on a session without background work, where it ends before its start returns:
+// none when AStart began nothing, otherwise the outcome, or its error thrown.
+inline std::optional<TVTRSgbImportOutcome>
+ImportToEnd(const std::function<bool(QObject *, TVTRPortfolioSession::TImportFinished)> &AStart)
 {
     QObject receiver;
     std::optional<TVTRSgbImportOutcome> outcome;
     std::exception_ptr error;
-    ASession.StartSgbImport(AFileName, ARate, APage, ARefreshFailureContext, &receiver,
-                            [&](const TVTRSgbImportOutcome *AOutcome, std::exception_ptr AError) {
-                                if (AOutcome)
-                                    outcome = *AOutcome;
-                                error = AError;
-                            });
+    bool ended = false;
+    const bool started
+        = AStart(&receiver, [&](const TVTRSgbImportOutcome *AOutcome, std::exception_ptr AError) {
+              ended = true;
+              if (AOutcome)
+                  outcome = *AOutcome;
+              error = AError;
+          });
+    if (!started)
+        return std::nullopt;
+    if (!ended)
+        throw std::logic_error("The import did not end before its start returned.");
     if (error)
         std::rethrow_exception(error);
-    if (!outcome)
-        throw std::logic_error("The import did not end before StartSgbImport returned.");
-    return *outcome;
+    return outcome;
+}
+
+// StartSgbImport run to its end.
+inline TVTRSgbImportOutcome ImportNow(TVTRPortfolioSession &ASession, const QString &AFileName,
+                                      double ARate, TVTRSgbImportPage APage,
+                                      const QString &ARefreshFailureContext)
+{
+    return *ImportToEnd([&](QObject *AReceiver, TVTRPortfolioSession::TImportFinished AFinished) {
+        ASession.StartSgbImport(AFileName, ARate, APage, ARefreshFailureContext, AReceiver,
+                                std::move(AFinished));
+        return true;
+    });
 }
 
 // The log's lines without their time stamps, "[LEVEL] message".

@@ -12,10 +12,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include <exception>
 #include <functional>
 #include <optional>
-#include <stdexcept>
 
 namespace vtr {
 namespace {
@@ -39,25 +37,10 @@ const QString ImportContext = QStringLiteral("Reloading the weekly plan history 
 // the start returns): none when nothing was started, the error thrown.
 std::optional<TVTRSgbImportOutcome> ImportUpdated(TVTRWeeklyPlanWorkflow &AWorkflow)
 {
-    QObject receiver;
-    std::optional<TVTRSgbImportOutcome> outcome;
-    std::exception_ptr error;
-    bool ended = false;
-    const bool started = AWorkflow.StartImportUpdatedCsv(
-        ImportContext, &receiver,
-        [&](const TVTRSgbImportOutcome *AOutcome, std::exception_ptr AError) {
-            ended = true;
-            if (AOutcome)
-                outcome = *AOutcome;
-            error = AError;
+    return test::ImportToEnd(
+        [&](QObject *AReceiver, TVTRPortfolioSession::TImportFinished AFinished) {
+            return AWorkflow.StartImportUpdatedCsv(ImportContext, AReceiver, std::move(AFinished));
         });
-    if (!started)
-        return std::nullopt;
-    if (!ended)
-        throw std::logic_error("The import did not end before its start returned.");
-    if (error)
-        std::rethrow_exception(error);
-    return outcome;
 }
 
 // The dealer's trade history after the plan's buys: the deposit that funds them, a gold buy
