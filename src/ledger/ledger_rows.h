@@ -37,6 +37,8 @@ public:
     // The row as a record, every field as stored (a NULL rate reads as 0, a NULL external id
     // as empty text).
     TVTRTransaction Transaction(int ARow) const;
+    // The row as a replay sees it; ARow must be a row of the ledger.
+    TVTRLedgerEntry Entry(int ARow) const { return EntryOf(FRows[static_cast<std::size_t>(ARow)]); }
 
     // The calendar date of the oldest row; 0 for an empty ledger.
     TDateTime FirstTransactionDate() const;

@@ -24,6 +24,69 @@ bool IsBeyondStorableDates(TDateTime AValue)
     return AValue >= LastStorableDate() + 1;
 }
 
+// The columns a stored row is kept and put back by, in TVTRStoredTransaction::Columns' order.
+constexpr const char *StoredColumns[] = {
+    "transaction_date",     "transaction_type", "asset_id",   "fine_ounces",
+    "transaction_currency", "original_amount",  "fee_amount", "cad_per_usd_rate",
+    "amount_cad",           "cash_effect_cad",  "source",     "external_id",
+    "description",          "created_utc",
+};
+
+QVariant StoredValue(const SQLite::Column &AColumn)
+{
+    if (AColumn.isNull())
+        return {};
+    if (AColumn.isInteger())
+        return QVariant::fromValue(static_cast<qint64>(AColumn.getInt64()));
+    if (AColumn.isFloat())
+        return AColumn.getDouble();
+    if (AColumn.isBlob())
+        return QByteArray(static_cast<const char *>(AColumn.getBlob()), AColumn.getBytes());
+    return QString::fromUtf8(AColumn.getText(), AColumn.getBytes());
+}
+
+void BindStoredValue(SQLite::Statement &AStatement, int AIndex, const QVariant &AValue)
+{
+    switch (AValue.typeId()) {
+    case QMetaType::UnknownType:
+        AStatement.bind(AIndex);
+        break;
+    case QMetaType::LongLong:
+        AStatement.bind(AIndex, static_cast<int64_t>(AValue.toLongLong()));
+        break;
+    case QMetaType::Double:
+        AStatement.bind(AIndex, AValue.toDouble());
+        break;
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = AValue.toByteArray();
+        AStatement.bind(AIndex, bytes.constData(), static_cast<int>(bytes.size()));
+        break;
+    }
+    default:
+        AStatement.bind(AIndex, AValue.toString().toStdString());
+    }
+}
+
+// Binds the stored columns to the parameters AFirst, AFirst + 1, ...
+void BindStoredColumns(TVTRQuery &AQuery, const TVTRStoredTransaction &ARow, int AFirst)
+{
+    if (ARow.Columns.size() != static_cast<qsizetype>(std::size(StoredColumns)))
+        throw EVTRError(QStringLiteral("The transaction to restore is incomplete."));
+    GuardedSql([&] {
+        for (int column = 0; column < static_cast<int>(std::size(StoredColumns)); ++column)
+            BindStoredValue(AQuery.Statement(), AFirst + column, ARow.Columns.at(column));
+    });
+}
+
+// The stored columns' names, each between APrefix and ASuffix, separated by commas.
+QString StoredColumnList(const QString &APrefix, const QString &ASuffix)
+{
+    QStringList names;
+    for (const char *name : StoredColumns)
+        names << APrefix + QLatin1String(name) + ASuffix;
+    return names.join(QStringLiteral(", "));
+}
+
 } // namespace
 
 TVTRTransactionRepository::TVTRTransactionRepository(SQLite::Database *AConnection,
@@ -93,6 +156,111 @@ void TVTRTransactionRepository::DeleteTransaction(qint64 ATransactionId)
         .Bind(":portfolio_id", ActivePortfolioId(FConnection));
     if (query.Execute() != 1)
         throw EVTRError(QStringLiteral("The selected transaction could not be deleted."));
+}
+
+std::optional<TVTRStoredTransaction>
+TVTRTransactionRepository::FindStoredTransaction(qint64 ATransactionID) const
+{
+    TVTRQuery query(FConnection,
+                    QStringLiteral("SELECT t.id, a.code AS asset_code, %1 FROM transactions t JOIN "
+                                   "assets a ON a.id = t.asset_id WHERE t.id = :transaction_id "
+                                   "AND t.portfolio_id = :portfolio_id")
+                        .arg(StoredColumnList(QStringLiteral("t."), QString())));
+    query.Bind(":transaction_id", ATransactionID)
+        .Bind(":portfolio_id", ActivePortfolioId(FConnection));
+    if (!query.Next())
+        return std::nullopt;
+
+    TVTRStoredTransaction stored;
+    SQLite::Statement &statement = query.Statement();
+    constexpr int FirstStored = 2;
+    GuardedSql([&] {
+        for (int column = 0; column < static_cast<int>(std::size(StoredColumns)); ++column)
+            stored.Columns.append(StoredValue(statement.getColumn(FirstStored + column)));
+    });
+    const auto value = [&](const char *AName) {
+        for (int column = 0; column < static_cast<int>(std::size(StoredColumns)); ++column)
+            if (qstrcmp(StoredColumns[column], AName) == 0)
+                return stored.Columns.at(column);
+        return QVariant();
+    };
+    TVTRTransaction &row = stored.Transaction;
+    row.ID = query.Int64("id");
+    row.TransactionDate
+        = ReadStoredTransactionDate(value("transaction_date").toString().toStdString());
+    row.TransactionType = value("transaction_type").toString();
+    row.AssetCode = query.Text("asset_code");
+    row.FineOunces = value("fine_ounces").toDouble();
+    row.TransactionCurrency = value("transaction_currency").toString();
+    row.OriginalAmount = value("original_amount").toDouble();
+    row.FeeAmount = value("fee_amount").toDouble();
+    row.CadPerUsdRate = value("cad_per_usd_rate").toDouble();
+    row.AmountCAD = value("amount_cad").toDouble();
+    row.CashEffectCAD = value("cash_effect_cad").toDouble();
+    row.Source = value("source").toString();
+    row.ExternalID = value("external_id").toString();
+    row.Description = value("description").toString();
+    stored.CreatedUtc = value("created_utc").toString();
+    return stored;
+}
+
+void TVTRTransactionRepository::ReplaceTransaction(const TVTRTransaction &AEdited,
+                                                   const TVTRTransactionCodes &ACodes)
+{
+    TVTRQuery update(FConnection,
+                     "UPDATE transactions SET transaction_date = :transaction_date, "
+                     "transaction_type = :transaction_type, asset_id = (SELECT id FROM assets "
+                     "WHERE code = :asset_code), fine_ounces = :fine_ounces, "
+                     "transaction_currency = :transaction_currency, original_amount = "
+                     ":original_amount, fee_amount = :fee_amount, cad_per_usd_rate = "
+                     ":cad_per_usd_rate, amount_cad = :amount_cad, cash_effect_cad = "
+                     ":cash_effect_cad, source = :source, external_id = :external_id, "
+                     "description = :description WHERE id = :transaction_id AND portfolio_id = "
+                     ":portfolio_id");
+    BindTransactionInsert(update.Statement(), ActivePortfolioId(FConnection), AEdited, ACodes);
+    update.Bind(":transaction_id", AEdited.ID);
+    if (update.Execute() != 1)
+        throw EVTRError(QStringLiteral("The selected transaction could not be changed."));
+}
+
+void TVTRTransactionRepository::RestoreTransactionValues(const TVTRStoredTransaction &ARow)
+{
+    TVTRQuery update(FConnection,
+                     QStringLiteral("UPDATE transactions SET %1 WHERE id = ? AND portfolio_id = ?")
+                         .arg(StoredColumnList(QString(), QStringLiteral(" = ?"))));
+    BindStoredColumns(update, ARow, 1);
+    constexpr int Next = static_cast<int>(std::size(StoredColumns)) + 1;
+    GuardedSql([&] {
+        update.Statement().bind(Next, static_cast<int64_t>(ARow.Transaction.ID));
+        update.Statement().bind(Next + 1, static_cast<int64_t>(ActivePortfolioId(FConnection)));
+    });
+    if (update.Execute() != 1)
+        throw EVTRError(QStringLiteral("The selected transaction could not be changed."));
+}
+
+qint64 TVTRTransactionRepository::RestoreTransaction(const TVTRStoredTransaction &ARow)
+{
+    // Should the id be taken by now, the row comes back under a new one; nothing else
+    // differs.
+    TVTRQuery taken(FConnection, "SELECT COUNT(*) AS taken FROM transactions WHERE id = :id");
+    taken.Bind(":id", ARow.Transaction.ID);
+    const bool reuseId = ARow.Transaction.ID > 0 && !(taken.Next() && taken.Int64("taken") > 0);
+
+    QStringList places(static_cast<qsizetype>(std::size(StoredColumns)), QStringLiteral("?"));
+    TVTRQuery insert(
+        FConnection,
+        QStringLiteral("INSERT INTO transactions (id, portfolio_id, %1) VALUES (?, ?, %2)")
+            .arg(StoredColumnList(QString(), QString()), places.join(QStringLiteral(", "))));
+    GuardedSql([&] {
+        if (reuseId)
+            insert.Statement().bind(1, static_cast<int64_t>(ARow.Transaction.ID));
+        else
+            insert.Statement().bind(1);
+        insert.Statement().bind(2, static_cast<int64_t>(ActivePortfolioId(FConnection)));
+    });
+    BindStoredColumns(insert, ARow, 3);
+    insert.Execute();
+    return FConnection.getLastInsertRowid();
 }
 
 TVTRLedgerRows TVTRTransactionRepository::LoadLedgerRows() const

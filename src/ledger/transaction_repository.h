@@ -9,6 +9,7 @@
 
 #include <QList>
 #include <QString>
+#include <QVariant>
 
 #include <SQLiteCpp/Database.h>
 
@@ -16,6 +17,20 @@
 #include <optional>
 
 namespace vtr {
+
+struct TVTRTransactionCodes;
+
+// A ledger row exactly as stored, so that a change can be taken back to the last bit.
+struct TVTRStoredTransaction
+{
+    // The row as a record, read as the list reads it.
+    TVTRTransaction Transaction;
+    // When the row was first stored: it decides which weekly plan a dealer purchase belongs
+    // to.
+    QString CreatedUtc;
+    // Every column but the id and the portfolio, as the engine holds it.
+    QList<QVariant> Columns;
+};
 
 // Validates, stores, lists and deletes the ledger rows of the active portfolio and computes
 // the portfolio summary from them. Holds nothing but the connection and the clock: the
@@ -60,6 +75,23 @@ public:
     // an id of 0 or less and "The selected transaction could not be deleted." when the
     // active portfolio has no such row.
     void DeleteTransaction(qint64 ATransactionId);
+
+    // The row ATransactionID of the active portfolio as stored; nothing when there is none.
+    std::optional<TVTRStoredTransaction> FindStoredTransaction(qint64 ATransactionID) const;
+
+    // Stores AEdited over the row AEdited.ID of the active portfolio, every value derived as
+    // AddTransaction derives it from ACodes (ValidateTransactionRules' answer), the row's id
+    // and time stamp kept. The ledger's rules are the caller's. Throws "The selected
+    // transaction could not be changed." when the active portfolio has no such row.
+    void ReplaceTransaction(const TVTRTransaction &AEdited, const TVTRTransactionCodes &ACodes);
+    // Puts every stored value of ARow back over the row of its id, as it was before a
+    // change; the same refusal as ReplaceTransaction.
+    void RestoreTransactionValues(const TVTRStoredTransaction &ARow);
+    // Stores ARow again as it was before it was deleted: every value, under its own id
+    // unless that id has been taken since, in the active portfolio. Returns the row's id.
+    qint64 RestoreTransaction(const TVTRStoredTransaction &ARow);
+
+    const TVTRRegionalFormat &Format() const { return FFormat; }
 
     // Every row of the active portfolio, newest date first and, on one date, the most
     // recently stored first, in one query. A stored date that is not ISO 8601 text throws

@@ -109,10 +109,15 @@ TVTRTransactionCodes ValidateTransactionRules(const TVTRTransaction &ATransactio
 
     const double holding = AHoldingForSale(codes.Asset, ATransaction.FineOunces);
     if (ATransaction.FineOunces > holding + SaleTolerance)
-        throw EVTRError(QStringLiteral("The sale exceeds the available %1 holding of %2 fine oz.")
-                            .arg(codes.Asset.toLower(),
-                                 AFormat.FormatFloat(QStringLiteral("0.00000000"), holding)));
+        throw EVTRError(SaleExceedsMessage(codes.Asset, holding, AFormat));
     return codes;
+}
+
+QString SaleExceedsMessage(const QString &AAsset, double AHolding,
+                           const TVTRRegionalFormat &AFormat)
+{
+    return QStringLiteral("The sale exceeds the available %1 holding of %2 fine oz.")
+        .arg(AAsset.toLower(), AFormat.FormatFloat(QStringLiteral("0.00000000"), AHolding));
 }
 
 QString StoredSource(const TVTRTransaction &ATransaction)

@@ -31,6 +31,11 @@ extern const char DuplicateCountSql[];
 // Stores one row; the asset id comes from its code, so an unknown code stores nothing.
 extern const char InsertTransactionSql[];
 
+// The refusal of a sale of more than AHolding fine ounces of AAsset (a normalised metal
+// code): "The sale exceeds the available gold holding of 1.00000000 fine oz.".
+QString SaleExceedsMessage(const QString &AAsset, double AHolding,
+                           const TVTRRegionalFormat &AFormat);
+
 // The type, asset and currency codes, trimmed and upper case, that every rule and every
 // stored column uses.
 struct TVTRTransactionCodes

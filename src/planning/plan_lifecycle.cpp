@@ -89,14 +89,4 @@ QString AwaitingPlanContributionMessage(qint64 APlanID)
         .arg(APlanID);
 }
 
-void DeleteLedgerTransaction(SQLite::Database &AConnection, TVTRWeeklyPlanRepository &APlans,
-                             TVTRTransactionRepository &ATransactions, qint64 ATransactionID)
-{
-    TVTRTransactionGuard transaction(AConnection);
-    if (const qint64 planId = APlans.FindAwaitingPlanOfContribution(ATransactionID); planId > 0)
-        throw EVTRError(AwaitingPlanContributionMessage(planId));
-    ATransactions.DeleteTransaction(ATransactionID);
-    transaction.Commit();
-}
-
 } // namespace vtr

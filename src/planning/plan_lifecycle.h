@@ -49,13 +49,6 @@ qint64 CompleteWeeklyPlanAfterImport(SQLite::Database &AConnection,
 qint64 RemoveAwaitingWeeklyPlan(SQLite::Database &AConnection, TVTRWeeklyPlanRepository &APlans,
                                 TVTRTransactionRepository &ATransactions, qint64 APlanID);
 
-// Deletes the ledger transaction ATransactionID (TVTRTransactionRepository::DeleteTransaction),
-// except the contribution of a plan that awaits its dealer CSV: that plan would go on
-// claiming a contribution the ledger no longer holds, so the delete is refused with a
-// message that names the plan and the way to undo it (AwaitingPlanContributionMessage).
-void DeleteLedgerTransaction(SQLite::Database &AConnection, TVTRWeeklyPlanRepository &APlans,
-                             TVTRTransactionRepository &ATransactions, qint64 ATransactionID);
-
 // Why the contribution of awaiting plan APlanID cannot be deleted on its own.
 QString AwaitingPlanContributionMessage(qint64 APlanID);
 

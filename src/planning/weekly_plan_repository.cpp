@@ -223,6 +223,50 @@ qint64 TVTRWeeklyPlanRepository::FindAwaitingPlanOfContribution(qint64 ATransact
     return plan.Next() ? plan.Int64("id") : 0;
 }
 
+QList<qint64> TVTRWeeklyPlanRepository::PlansOfContribution(qint64 ATransactionID) const
+{
+    TVTRQuery plans(FConnection,
+                    "SELECT id FROM weekly_plans WHERE portfolio_id = :portfolio_id AND "
+                    "contribution_transaction_id = :transaction_id ORDER BY id");
+    plans.Bind(":portfolio_id", GetActivePortfolioId()).Bind(":transaction_id", ATransactionID);
+    QList<qint64> ids;
+    while (plans.Next())
+        ids.append(plans.Int64("id"));
+    return ids;
+}
+
+void TVTRWeeklyPlanRepository::RelinkContribution(const QList<qint64> &APlanIDs,
+                                                  qint64 ATransactionID)
+{
+    const qint64 portfolioId = GetActivePortfolioId();
+    for (const qint64 planId : APlanIDs) {
+        TVTRQuery relink(FConnection,
+                         "UPDATE weekly_plans SET contribution_transaction_id = :transaction_id "
+                         "WHERE id = :plan_id AND portfolio_id = :portfolio_id AND "
+                         "contribution_transaction_id IS NULL");
+        relink.Bind(":transaction_id", ATransactionID)
+            .Bind(":plan_id", planId)
+            .Bind(":portfolio_id", portfolioId);
+        relink.Execute();
+    }
+}
+
+qint64 TVTRWeeklyPlanRepository::FindCompletedPlanOfPurchase(const QString &ACreatedUtc) const
+{
+    // Every completion claims the purchases stored before it that no earlier one claimed.
+    TVTRQuery plan(FConnection,
+                   "SELECT id, implemented_utc FROM weekly_plans WHERE portfolio_id = "
+                   ":portfolio_id AND status = :status AND completed_utc >= :created_utc ORDER BY "
+                   "completed_utc, id LIMIT 1");
+    plan.Bind(":portfolio_id", GetActivePortfolioId())
+        .Bind(":status", WeeklyPlanStatusCompleted)
+        .Bind(":created_utc", ACreatedUtc);
+    if (!plan.Next() || plan.IsNull("implemented_utc")
+        || plan.Text("implemented_utc") > ACreatedUtc)
+        return 0;
+    return plan.Int64("id");
+}
+
 qint64 TVTRWeeklyPlanRepository::DeleteAwaitingPlan(qint64 APlanID)
 {
     if (APlanID <= 0)

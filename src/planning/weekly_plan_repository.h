@@ -58,6 +58,17 @@ public:
     // that transaction is no awaiting plan's contribution.
     qint64 FindAwaitingPlanOfContribution(qint64 ATransactionID) const;
 
+    // Every plan, whatever its status, whose contribution is the ledger transaction
+    // ATransactionID, lowest id first.
+    QList<qint64> PlansOfContribution(qint64 ATransactionID) const;
+    // Points the plans APlanIDs that have lost their contribution back at the ledger
+    // transaction ATransactionID; a plan linked to another row since is left alone.
+    void RelinkContribution(const QList<qint64> &APlanIDs, qint64 ATransactionID);
+    // The completed plan that a dealer purchase stored at ACreatedUtc completed: the first
+    // completion at or after it, when that plan was implemented before it; 0 when none is.
+    // The rule FindOldestAwaitingPlanPurchases counts a plan's purchases by.
+    qint64 FindCompletedPlanOfPurchase(const QString &ACreatedUtc) const;
+
     // Deletes one awaiting plan and returns the id of its contribution transaction (0 when it
     // has none), which the caller must delete too. Throws "Select an awaiting weekly plan to
     // remove." for an id of 0 or less, "Only a weekly plan awaiting its SGB CSV can be

@@ -306,11 +306,59 @@ void TVTRPortfolioSession::AddTransaction(const TVTRTransaction &ATransaction)
     FollowStoredChange([this] { ReloadLedger(); });
 }
 
+void TVTRPortfolioSession::RequireLedgerCurrent() const
+{
+    if (!LedgerCurrent())
+        throw EVTRError(LedgerNotReadyMessage());
+}
+
+void TVTRPortfolioSession::FollowUndoableChange()
+{
+    // One announcement: of the failures of both steps only the first is shown.
+    const TAnnouncement announcement(*this);
+    FollowStoredChange([this] { emit UndoChanged(); });
+    FollowStoredChange([this] { ReloadLedger(); });
+}
+
 void TVTRPortfolioSession::DeleteTransaction(qint64 ATransactionID)
 {
     RequireNoImport();
-    DeleteLedgerTransaction(FDatabase.Connection(), *FPlans, *FTransactions, ATransactionID);
-    FollowStoredChange([this] { ReloadLedger(); });
+    TVTRLedgerUndo undo
+        = DeleteLedgerTransaction(FDatabase.Connection(), *FPlans, *FTransactions, ATransactionID);
+    FUndo.push_back(std::move(undo));
+    FollowUndoableChange();
+}
+
+void TVTRPortfolioSession::EditTransaction(const TVTRTransaction &AEdited)
+{
+    RequireNoImport();
+    RequireLedgerCurrent();
+    TVTRLedgerUndo undo
+        = EditLedgerTransaction(FDatabase.Connection(), *FPlans, *FTransactions, *FLedger, AEdited);
+    FUndo.push_back(std::move(undo));
+    FollowUndoableChange();
+}
+
+const TVTRLedgerUndo *TVTRPortfolioSession::NextUndo() const
+{
+    return FUndo.empty() ? nullptr : &FUndo.back();
+}
+
+void TVTRPortfolioSession::UndoLastChange()
+{
+    if (FUndo.empty())
+        throw EVTRError(QStringLiteral("There is nothing to undo."));
+    RequireNoImport();
+    RequireLedgerCurrent();
+    try {
+        UndoLedgerChange(FDatabase.Connection(), *FPlans, *FTransactions, *FLedger, FUndo.back());
+    } catch (const EVTRUndoGoneError &) {
+        FUndo.pop_back();
+        RunFollowUp([this] { emit UndoChanged(); });
+        throw;
+    }
+    FUndo.pop_back();
+    FollowUndoableChange();
 }
 
 void TVTRPortfolioSession::StartSgbImport(const QString &AFileName, double ACadPerUsdRate,

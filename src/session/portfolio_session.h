@@ -10,6 +10,7 @@
 #include "ledger/portfolio_summary.h"
 #include "ledger/transaction.h"
 #include "market/market_records.h"
+#include "planning/ledger_changes.h"
 #include "planning/plan_input.h"
 #include "planning/plan_lifecycle.h"
 #include "storage/policy_settings.h"
@@ -22,6 +23,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace vtr {
 
@@ -156,8 +158,19 @@ public:
     // has finished."
 
     void AddTransaction(const TVTRTransaction &ATransaction);
-    // DeleteLedgerTransaction's rules and errors.
+    // DeleteLedgerTransaction's rules and errors; the delete can be undone.
     void DeleteTransaction(qint64 ATransactionID);
+    // EditLedgerTransaction's rules and errors, on the ledger held, so it is refused with
+    // LedgerNotReadyMessage while that is not current; the edit can be undone.
+    void EditTransaction(const TVTRTransaction &AEdited);
+    // The delete or edit of this session that UndoLastChange takes back; null when there is
+    // none. Changes made elsewhere (imports, plans) are not undone here.
+    const TVTRLedgerUndo *NextUndo() const;
+    // Takes the last delete or edit back (UndoLedgerChange) and forgets it; refused like an
+    // edit while the ledger is not current, and with the rule's message, keeping it, where
+    // the ledger would break a rule by it. One whose row is gone is forgotten as it fails.
+    // "There is nothing to undo." when there is none.
+    void UndoLastChange();
     // How an import ends: its outcome, or the error that ended it.
     using TImportFinished
         = std::function<void(const TVTRSgbImportOutcome *AOutcome, std::exception_ptr AError)>;
@@ -219,6 +232,8 @@ signals:
     void LedgerLoadingChanged();
     // ImportRunning() changed.
     void ImportRunningChanged();
+    // NextUndo() changed.
+    void UndoChanged();
 
 private:
     // Held while the session announces a change; the outermost one ends the announcement.
@@ -248,6 +263,10 @@ private:
     void SetLedgerLoading(bool ALoading);
     void HandleImportDone(TVTRImportDoneMessage &AMessage);
     void RequireNoImport() const;
+    // Refuses what works on the ledger held while it is not the ledger as stored.
+    void RequireLedgerCurrent() const;
+    // After a delete, an edit or an undo was stored: UndoChanged, then the ledger read again.
+    void FollowUndoableChange();
     // Runs what waits for the ledger read under way (an import's end), once it has arrived.
     void RunAfterLedgerRead();
     // As RunFollowUp, after a change was stored.
@@ -295,6 +314,8 @@ private:
         std::shared_ptr<TVTRRequestProgress> Progress;
     };
     std::optional<TRunningImport> FImport;
+    // The deletes and edits of this session, the last one last.
+    std::vector<TVTRLedgerUndo> FUndo;
     std::optional<TVTRCalculatedWeeklyPlan> FLastPlan;
     bool FLastPlanUsedLivePrices = true;
     QString FRefreshFailureContext;
