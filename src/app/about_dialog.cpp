@@ -49,7 +49,7 @@ QWidget *CreateShortcutsPanel(QWidget *AParent)
     auto *grid = new QGridLayout();
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setHorizontalSpacing(12);
-    grid->setVerticalSpacing(1);
+    grid->setVerticalSpacing(0);
     const QList<TVTRKeyboardShortcut> shortcuts = KeyboardShortcuts();
     const int rows = (static_cast<int>(shortcuts.size()) + 1) / 2;
     for (int index = 0; index < shortcuts.size(); ++index) {

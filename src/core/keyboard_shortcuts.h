@@ -17,6 +17,8 @@ enum class TVTRShortcut {
     PortfolioSettings,
     AddTransaction,
     DeleteTransaction,
+    UndoChange,
+    FindTransactions,
     CalculatePlan,
     Save,
     Refresh,

@@ -34,7 +34,49 @@ double ReadNotNegative(const QString &AText, const QString &ALabel, TVTRPlausibl
     return value;
 }
 
+// AValue with at least AMinimumDecimals decimals and as many more as reading it back needs.
+QString EntryNumberText(double AValue, int AMinimumDecimals, const TVTRRegionalFormat &AFormat)
+{
+    constexpr int MostDecimals = 15;
+    QString text;
+    for (int decimals = AMinimumDecimals; decimals <= MostDecimals; ++decimals) {
+        text = AFormat.FormatFloat(QStringLiteral("0.") + QString(decimals, QLatin1Char('0')),
+                                   AValue);
+        double read = 0;
+        if (AFormat.TryReadNumber(text, read) && read == AValue)
+            break;
+    }
+    return text;
+}
+
+template<std::size_t N>
+int IndexOfCode(const std::array<const char *, N> &ACodes, const QString &ACode)
+{
+    const QString code = ACode.trimmed().toUpper();
+    for (std::size_t index = 0; index < N; ++index)
+        if (code == QLatin1String(ACodes[index]))
+            return static_cast<int>(index);
+    return -1;
+}
+
 } // namespace
+
+TVTRTransactionEntry EntryOfTransaction(const TVTRTransaction &ATransaction,
+                                        const TVTRRegionalFormat &AFormat)
+{
+    TVTRTransactionEntry entry;
+    entry.TransactionDate = DateOf(ATransaction.TransactionDate);
+    entry.TypeIndex = IndexOfCode(TypeCodes, ATransaction.TransactionType);
+    entry.AssetIndex = IndexOfCode(AssetCodes, ATransaction.AssetCode);
+    entry.FineOuncesText = EntryNumberText(ATransaction.FineOunces, 8, AFormat);
+    const bool usd = ATransaction.TransactionCurrency.trimmed().toUpper() == QLatin1String("USD");
+    entry.CurrencyIndex = usd ? 1 : 0;
+    entry.AmountText = EntryNumberText(ATransaction.OriginalAmount, 2, AFormat);
+    entry.FeeText = EntryNumberText(ATransaction.FeeAmount, 2, AFormat);
+    entry.RateText = usd ? EntryNumberText(ATransaction.CadPerUsdRate, 6, AFormat) : QString();
+    entry.DescriptionText = ATransaction.Description;
+    return entry;
+}
 
 TVTRTransaction BuildTransactionFromEntry(const TVTRTransactionEntry &AEntry,
                                           const TVTRRegionalFormat &AFormat)

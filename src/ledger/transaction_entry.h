@@ -41,6 +41,13 @@ struct TVTRTransactionEntry
 TVTRTransaction BuildTransactionFromEntry(const TVTRTransactionEntry &AEntry,
                                           const TVTRRegionalFormat &AFormat);
 
+// The dialog's entry for a stored row, to edit it: the list positions of its codes (-1 for
+// a code the lists do not offer) and its numbers in AFormat without thousands separators,
+// fine ounces with at least 8 decimals, amounts with 2 and the rate with 6, and more where
+// the stored value needs them, so that saving it unchanged stores the same numbers.
+TVTRTransactionEntry EntryOfTransaction(const TVTRTransaction &ATransaction,
+                                        const TVTRRegionalFormat &AFormat);
+
 // The rate box's text for ARate (CAD per 1 USD, 0 when unknown): "0.000000" with the
 // format's decimal separator and no thousands separator, so that the box reads back as
 // the same number.

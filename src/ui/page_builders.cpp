@@ -208,9 +208,9 @@ QWidget *CreateFilledCard(QWidget *ASection)
     return card;
 }
 
-void ShowRecordList(QTreeView *AList, TVTRRecordTableModel *AModel)
+void ShowRecordList(QTreeView *AList, TVTRRecordTableModel *AModel, QAbstractItemModel *AShown)
 {
-    AList->setModel(AModel);
+    AList->setModel(AShown ? AShown : AModel);
     AList->setRootIsDecorated(false);
     AList->setItemsExpandable(false);
     AList->setUniformRowHeights(true);

@@ -6,6 +6,7 @@
 
 class QLabel;
 class QLineEdit;
+class QAbstractItemModel;
 class QTreeView;
 class QVBoxLayout;
 class QWidget;
@@ -86,7 +87,10 @@ QWidget *CreateFilledCard(QWidget *ASection);
 // the keyboard focus (StyleFocusFrame); a cell whose text is cut shows it whole as its
 // tooltip (TVTRWholeTextDelegate). Font, grid look and position stay with the page.
 // AModel must outlive AList's use of it.
-void ShowRecordList(QTreeView *AList, TVTRRecordTableModel *AModel);
+// AShown, when given, is what the list shows instead of AModel: a proxy over it that sorts or
+// filters its rows, its columns those of AModel.
+void ShowRecordList(QTreeView *AList, TVTRRecordTableModel *AModel,
+                    QAbstractItemModel *AShown = nullptr);
 
 // A flat action button 40 high at (ALeft, ATop), styled with StyleActionButton.
 TVTRFlatButton *CreateActionButton(QWidget *AParent, const QString &ACaption, int ALeft, int ATop,

@@ -28,10 +28,10 @@ inline void TypeKeys(const QString &AText)
         QTest::keyClicks(focused, AText);
 }
 
-inline void PressKey(Qt::Key AKey)
+inline void PressKey(Qt::Key AKey, Qt::KeyboardModifiers AModifiers = Qt::NoModifier)
 {
     if (QWidget *focused = FocusedWidget())
-        QTest::keyClick(focused, AKey);
+        QTest::keyClick(focused, AKey, AModifiers);
 }
 
 // Presses Tab in the window that has the focus until AWidget has it; false when it never

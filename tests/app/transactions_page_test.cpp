@@ -570,6 +570,119 @@ TEST_F(TransactionsPageTest, ARowChosenWithTheArrowKeysIsDeletedByKeyboard)
     EXPECT_EQ(Totals(), QStringList({"0.00000000", "0.00000000", "CA$3,000.00", "1"}));
 }
 
+TEST_F(TransactionsPageTest, ADoubleClickedBuyIsEditedInPlaceAndEveryPageFollows)
+{
+    Start();
+    TVTRPortfolioSession &session = FWindow->Session();
+    session.AddTransaction(Row(Day(2026, 7, 1), "CONTRIBUTION", "CASH", 0, 3000));
+    session.AddTransaction(Row(Day(2026, 7, 2), "BUY", "SILVER", 10, 400));
+    OpenPage(QStringLiteral("Transactions"));
+    ASSERT_EQ(ListRows(), 2);
+    const qint64 id = List()->model()->index(0, 0).data(Qt::UserRole).toLongLong();
+
+    QStringList shown;
+    WhenModalOpens<TForm>([&](TForm &AForm) {
+        shown = {AForm.windowTitle(),
+                 AForm.findChild<QComboBox *>(QStringLiteral("TransactionType"))->currentText(),
+                 AForm.findChild<QComboBox *>(QStringLiteral("Asset"))->currentText(),
+                 AForm.findChild<QLineEdit *>(QStringLiteral("FineOunces"))->text(),
+                 AForm.findChild<QLineEdit *>(QStringLiteral("Amount"))->text(),
+                 AForm.findChild<QDateEdit *>(QStringLiteral("TransactionDate"))
+                     ->date()
+                     .toString(Qt::ISODate)};
+        Retype(AForm, QStringLiteral("Amount"), QStringLiteral("450"));
+        QTest::mouseClick(AForm.findChild<QPushButton *>(QStringLiteral("SaveButton")),
+                          Qt::LeftButton);
+    });
+    const QPoint cell = List()->visualRect(List()->model()->index(0, 1)).center();
+    QTest::mouseClick(List()->viewport(), Qt::LeftButton, {}, cell);
+    QTest::mouseDClick(List()->viewport(), Qt::LeftButton, {}, cell);
+
+    EXPECT_EQ(
+        shown,
+        QStringList({"Edit Transaction", "Buy", "Silver", "10.00000000", "400.00", "2026-07-02"}));
+    EXPECT_EQ(FDialogs.Texts(), QStringList());
+    ASSERT_EQ(ListRows(), 2);
+    EXPECT_EQ(ListRow(0),
+              QStringList({"2026-07-02", "Buy", "SILVER", "10.00000000", "450.00", "CAD", "450.00",
+                           "MANUAL", ""}));
+    EXPECT_EQ(List()->model()->index(0, 0).data(Qt::UserRole).toLongLong(), id);
+    EXPECT_EQ(StoredRows(), 2);
+    EXPECT_EQ(Totals(), QStringList({"0.00000000", "10.00000000", "CA$2,550.00", "2"}));
+    EXPECT_EQ(DashboardCards(),
+              QStringList({"CA$0.00 cost", "CA$450.00 cost", "CA$2,550.00  (100.0%)"}));
+    EXPECT_EQ(Button(QStringLiteral("UndoButton"))->text(),
+              QStringLiteral("UNDO EDIT 2026-07-02 Buy SILVER 400.00"));
+}
+
+TEST_F(TransactionsPageTest, AnEditThatWouldOversellIsRefusedWithTheLedgersMessage)
+{
+    Start();
+    TVTRPortfolioSession &session = FWindow->Session();
+    session.AddTransaction(Row(Day(2026, 7, 1), "CONTRIBUTION", "CASH", 0, 3000));
+    session.AddTransaction(Row(Day(2026, 7, 2), "BUY", "SILVER", 10, 400));
+    session.AddTransaction(Row(Day(2026, 7, 9), "SELL", "SILVER", 4, 180));
+    OpenPage(QStringLiteral("Transactions"));
+    ASSERT_EQ(ListRows(), 3);
+    const QStringList before = {ListRow(0).join('|'), ListRow(1).join('|'), ListRow(2).join('|')};
+
+    // The buy, chosen with the keys and opened with Enter.
+    ASSERT_TRUE(TabTo(List()));
+    PressKey(Qt::Key_Down);
+    PressKey(Qt::Key_Up);
+    PressKey(Qt::Key_Down);
+    ASSERT_EQ(List()->selectionModel()->selectedRows().value(0).row(), 1);
+    WhenModalOpens<TForm>([](TForm &AForm) {
+        Retype(AForm, QStringLiteral("FineOunces"), QStringLiteral("3"));
+        QTest::mouseClick(AForm.findChild<QPushButton *>(QStringLiteral("SaveButton")),
+                          Qt::LeftButton);
+    });
+    PressKey(Qt::Key_Return);
+
+    ASSERT_EQ(FDialogs.Shown().size(), 1u);
+    EXPECT_EQ(FDialogs.Shown()[0].Kind, TVTRMessageKind::Error);
+    EXPECT_EQ(FDialogs.Shown()[0].Text,
+              QStringLiteral("The sale exceeds the available silver holding of 3.00000000 fine "
+                             "oz.\r\n\r\nIt is the sale of 4.00000000 fine oz on 2026-07-09."));
+    EXPECT_EQ(QStringList({ListRow(0).join('|'), ListRow(1).join('|'), ListRow(2).join('|')}),
+              before);
+    EXPECT_EQ(Repository().LoadTransactions().at(1).FineOunces, 10);
+    EXPECT_EQ(Totals(), QStringList({"0.00000000", "6.00000000", "CA$2,780.00", "3"}));
+    EXPECT_EQ(Button(QStringLiteral("UndoButton"))->text(), QStringLiteral("UNDO"));
+    EXPECT_FALSE(Button(QStringLiteral("UndoButton"))->isEnabled());
+}
+
+TEST_F(TransactionsPageTest, CtrlZBringsADeletedRowBackAsItWas)
+{
+    Start();
+    TVTRPortfolioSession &session = FWindow->Session();
+    session.AddTransaction(Row(Day(2026, 7, 1), "CONTRIBUTION", "CASH", 0, 3000));
+    session.AddTransaction(Row(Day(2026, 7, 2), "BUY", "SILVER", 10, 1500));
+    OpenPage(QStringLiteral("Transactions"));
+    const QStringList buy = ListRow(0);
+    const qint64 id = List()->model()->index(0, 0).data(Qt::UserRole).toLongLong();
+
+    SelectRow(0);
+    FDialogs.QueueAnswer(true);
+    Click(QStringLiteral("DeleteSelectedButton"));
+    ASSERT_EQ(ListRows(), 1);
+    TVTRFlatButton *undo = Button(QStringLiteral("UndoButton"));
+    EXPECT_EQ(undo->text(), QStringLiteral("UNDO DELETE 2026-07-02 Buy SILVER 1,500.00"));
+    EXPECT_TRUE(undo->isEnabled());
+
+    FDialogs.Clear();
+    List()->setFocus();
+    PressKey(Qt::Key_Z, Qt::ControlModifier);
+
+    EXPECT_EQ(FDialogs.Texts(), QStringList());
+    ASSERT_EQ(ListRows(), 2);
+    EXPECT_EQ(ListRow(0), buy);
+    EXPECT_EQ(List()->model()->index(0, 0).data(Qt::UserRole).toLongLong(), id);
+    EXPECT_EQ(Totals(), QStringList({"0.00000000", "10.00000000", "CA$1,500.00", "2"}));
+    EXPECT_EQ(undo->text(), QStringLiteral("UNDO"));
+    EXPECT_FALSE(undo->isEnabled());
+}
+
 TEST_F(TransactionsPageTest, ImportingTheSameFileTwiceSkipsEveryRowTheSecondTime)
 {
     Start();

@@ -261,5 +261,59 @@ TEST(TransactionEntryTest, TheOfferedRateHasSixDecimalsAndReadsBackAsTheSameNumb
     }
 }
 
+TEST(TransactionEntryTest, AStoredRowEditedUnchangedSavesTheSameNumbers)
+{
+    struct TCase
+    {
+        const char *Name;
+        const TVTRRegionalFormat &Format;
+        TVTRTransaction Row;
+        const char *OuncesText;
+        const char *AmountText;
+    };
+    const auto row = [](const char *AType, const char *AAsset, const char *ACurrency,
+                        double AOunces, double AAmount, double AFee, double ARate) {
+        TVTRTransaction transaction;
+        transaction.TransactionDate = Day(2026, 3, 4);
+        transaction.TransactionType = QString::fromUtf8(AType);
+        transaction.AssetCode = QString::fromUtf8(AAsset);
+        transaction.TransactionCurrency = QString::fromUtf8(ACurrency);
+        transaction.FineOunces = AOunces;
+        transaction.OriginalAmount = AAmount;
+        transaction.FeeAmount = AFee;
+        transaction.CadPerUsdRate = ARate;
+        transaction.Source = QStringLiteral("MANUAL");
+        transaction.Description = QStringLiteral("Maple leaf");
+        return transaction;
+    };
+    const TCase cases[] = {
+        {"a plain buy", English, row("BUY", "SILVER", "CAD", 10, 400, 0, 0), "10.00000000",
+         "400.00"},
+        {"more decimals than the list shows", English,
+         row("SELL", "GOLD", "USD", 0.123456789, 1234.567, 1.005, 1.3456789), "0.123456789",
+         "1234.567"},
+        {"decimal comma, no thousands separator", German,
+         row("BUY", "GOLD", "USD", 1, 12345.5, 0, 1.35), "1,00000000", "12345,50"},
+        {"a contribution", English, row("CONTRIBUTION", "CASH", "CAD", 0, 250, 0, 0), "0.00000000",
+         "250.00"},
+    };
+    for (const TCase &item : cases) {
+        SCOPED_TRACE(item.Name);
+        const TVTRTransactionEntry entry = EntryOfTransaction(item.Row, item.Format);
+        EXPECT_EQ(entry.FineOuncesText, QLatin1String(item.OuncesText));
+        EXPECT_EQ(entry.AmountText, QLatin1String(item.AmountText));
+        const TVTRTransaction saved = BuildTransactionFromEntry(entry, item.Format);
+        EXPECT_EQ(saved.TransactionDate, item.Row.TransactionDate);
+        EXPECT_EQ(saved.TransactionType, item.Row.TransactionType);
+        EXPECT_EQ(saved.AssetCode, item.Row.AssetCode);
+        EXPECT_EQ(saved.TransactionCurrency, item.Row.TransactionCurrency);
+        EXPECT_EQ(saved.FineOunces, item.Row.FineOunces);
+        EXPECT_EQ(saved.OriginalAmount, item.Row.OriginalAmount);
+        EXPECT_EQ(saved.FeeAmount, item.Row.FeeAmount);
+        EXPECT_EQ(saved.CadPerUsdRate, item.Row.CadPerUsdRate);
+        EXPECT_EQ(saved.Description, item.Row.Description);
+    }
+}
+
 } // namespace
 } // namespace vtr

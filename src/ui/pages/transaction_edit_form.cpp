@@ -56,12 +56,31 @@ bool TVTRTransactionEditForm::Execute(QWidget *AOwner, double ADefaultUsdCadRate
     ATransaction = TVTRTransaction();
     const std::unique_ptr<TVTRTransactionEditForm> form(
         CreateForEntry(AOwner, ADefaultUsdCadRate, AServices));
-    form->FStore = AStore;
-    if (form->exec() != QDialog::Accepted)
+    return form->Run(ATransaction, AStore);
+}
+
+bool TVTRTransactionEditForm::ExecuteEdit(QWidget *AOwner, double ADefaultUsdCadRate,
+                                          const TVTRTransaction &AOriginal,
+                                          TVTRTransaction &ATransaction,
+                                          const TVTRPageServices &AServices, const TStore &AStore)
+{
+    ATransaction = TVTRTransaction();
+    const std::unique_ptr<TVTRTransactionEditForm> form(
+        CreateForEntry(AOwner, ADefaultUsdCadRate, AServices));
+    form->setWindowTitle(QStringLiteral("Edit Transaction"));
+    form->FStoreContext = QStringLiteral("Editing transaction");
+    form->ShowEntry(EntryOfTransaction(AOriginal, AServices.Format));
+    return form->Run(ATransaction, AStore);
+}
+
+bool TVTRTransactionEditForm::Run(TVTRTransaction &ATransaction, const TStore &AStore)
+{
+    FStore = AStore;
+    if (exec() != QDialog::Accepted)
         return false;
-    ATransaction = form->Transaction();
-    if (form->FRefusal)
-        std::rethrow_exception(form->FRefusal);
+    ATransaction = Transaction();
+    if (FRefusal)
+        std::rethrow_exception(FRefusal);
     return true;
 }
 
@@ -196,6 +215,21 @@ TVTRTransactionEntry TVTRTransactionEditForm::Entry() const
     return entry;
 }
 
+void TVTRTransactionEditForm::ShowEntry(const TVTRTransactionEntry &AEntry)
+{
+    FDatePicker->setDate(DateTimeToDate(AEntry.TransactionDate));
+    FTypeCombo->setCurrentIndex(AEntry.TypeIndex);
+    FAssetCombo->setCurrentIndex(AEntry.AssetIndex);
+    if (FOuncesEdit->isEnabled())
+        FOuncesEdit->setText(AEntry.FineOuncesText);
+    FCurrencyCombo->setCurrentIndex(AEntry.CurrencyIndex);
+    if (!AEntry.RateText.isEmpty())
+        FFxEdit->setText(AEntry.RateText);
+    FAmountEdit->setText(AEntry.AmountText);
+    FFeeEdit->setText(AEntry.FeeText);
+    FDescriptionEdit->setText(AEntry.DescriptionText);
+}
+
 void TVTRTransactionEditForm::SaveClick()
 {
     bool built = false;
@@ -211,7 +245,7 @@ void TVTRTransactionEditForm::SaveClick()
         } catch (const EVTRDatabaseError &error) {
             // The entry was fine and the database could not take it; what the user typed
             // stays, for another try once the cause is gone.
-            LogException(QStringLiteral("Adding transaction"), error);
+            LogException(FStoreContext, error);
             FServices.Dialogs.ShowError(error.Message());
             return;
         } catch (...) {

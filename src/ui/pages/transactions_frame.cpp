@@ -6,9 +6,11 @@
 #include "ledger/transaction_list_model.h"
 #include "ledger/transaction_list_text.h"
 #include "ledger/transaction_repository.h"
+#include "planning/ledger_changes.h"
 #include "planning/plan_lifecycle.h"
 #include "planning/weekly_plan_repository.h"
 #include "session/portfolio_session.h"
+#include "ui/button_flow.h"
 #include "ui/flat_button.h"
 #include "ui/list_cells.h"
 #include "ui/page_builders.h"
@@ -17,12 +19,31 @@
 #include "ui/shortcut_set.h"
 #include "ui/theme.h"
 
+#include <QEvent>
+#include <QFontMetrics>
+#include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QSortFilterProxyModel>
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace vtr {
+
+namespace {
+
+constexpr int ToolbarHeight = 72;
+constexpr int ToolbarButtonTop = 14;
+constexpr int ToolbarButtonHeight = 40;
+constexpr int ToolbarRowStep = ToolbarButtonHeight + 12;
+constexpr int ToolbarGap = 12;
+constexpr int ToolbarMargin = 28;
+
+} // namespace
 
 TVTRTransactionsFrame::TVTRTransactionsFrame(QWidget *AOwner, TVTRPortfolioSession &ASession,
                                              const TVTRPageServices &AServices)
@@ -53,18 +74,23 @@ TVTRTransactionsFrame::TVTRTransactionsFrame(QWidget *AOwner, TVTRPortfolioSessi
                         &TVTRTransactionsFrame::FollowLedgerWork);
     FollowSessionSignal(FSession, &TVTRPortfolioSession::ImportRunningChanged, this,
                         &TVTRTransactionsFrame::FollowLedgerWork);
+    FollowSessionSignal(FSession, &TVTRPortfolioSession::UndoChanged, this,
+                        &TVTRTransactionsFrame::FollowUndo);
     // The session may be reading a large ledger already. The list shares the ledger held
     // from the start, so showing the page first lays out nothing new.
     FollowLedgerWork();
+    FollowUndo();
     FTransactions->SetLedger(FSession.Ledger());
 }
 
 void TVTRTransactionsFrame::BuildToolbar()
 {
-    QWidget *toolbar = CreateSectionPanel(this, 72, 28, 14, 28, 14);
+    FToolbar = CreateSectionPanel(this, ToolbarHeight, 28, 14, 28, 14);
+    FToolbar->installEventFilter(this);
     const auto button = [&](const QString &ACaption, const QString &AName, int ALeft, int AWidth,
                             void (TVTRTransactionsFrame::*AAction)()) {
-        TVTRFlatButton *created = CreateActionButton(toolbar, ACaption, ALeft, 14, AWidth);
+        TVTRFlatButton *created
+            = CreateActionButton(FToolbar, ACaption, ALeft, ToolbarButtonTop, AWidth);
         created->setObjectName(AName);
         connect(created, &TVTRFlatButton::clicked, this, [this, AAction] { (this->*AAction)(); });
         return created;
@@ -81,10 +107,56 @@ void TVTRTransactionsFrame::BuildToolbar()
                  170, &TVTRTransactionsFrame::DeleteSelectedClick);
     FDeleteButton->setToolTip(ShortcutHint(QStringLiteral("Delete the selected transaction"),
                                            TVTRShortcut::DeleteTransaction));
-    FWorkLabel = CreateShellLabel(toolbar, QString(), 568, 24, 320, 22, 9, TVTRFontStyle::Regular,
-                                  ThemeMutedTextColor());
-    FWorkLabel->setObjectName(QStringLiteral("LedgerWorkLabel"));
-    FWorkLabel->hide();
+    FEditButton = button(QStringLiteral("EDIT SELECTED"), QStringLiteral("EditSelectedButton"), 564,
+                         150, &TVTRTransactionsFrame::EditSelectedClick);
+    FEditButton->setToolTip(
+        QStringLiteral("Edit the selected transaction (Enter or a double click on its row)"));
+    FExportButton = button(QStringLiteral("EXPORT CSV"), QStringLiteral("ExportCsvButton"), 726,
+                           130, &TVTRTransactionsFrame::ExportCsvClick);
+    FExportButton->setToolTip(QStringLiteral("Write every transaction to a CSV file"));
+    FUndoButton = button(QStringLiteral("UNDO"), QStringLiteral("UndoButton"), 868, 90,
+                         &TVTRTransactionsFrame::UndoClick);
+    FUndoButton->setToolTip(
+        ShortcutHint(QStringLiteral("Undo the last delete or edit"), TVTRShortcut::UndoChange));
+}
+
+void TVTRTransactionsFrame::PlaceToolbarButtons()
+{
+    // The undo caption names the row it brings back, so its width follows the caption.
+    const int undoWidth = std::max(
+        90, QFontMetrics(FUndoButton->font()).horizontalAdvance(FUndoButton->text()) + 32);
+    TVTRButtonFlow flow;
+    flow.Places = {QRect(564, ToolbarButtonTop, 150, ToolbarButtonHeight),
+                   QRect(726, ToolbarButtonTop, 130, ToolbarButtonHeight),
+                   QRect(868, ToolbarButtonTop, undoWidth, ToolbarButtonHeight)};
+    flow.RightLimit = FToolbar->width() - ToolbarMargin;
+    flow.SpillRows = {QPoint(ToolbarMargin, ToolbarButtonTop + ToolbarRowStep)};
+    flow.RowStep = ToolbarRowStep;
+    flow.Gap = ToolbarGap;
+    const QList<QRect> places = FlowButtons(flow);
+    TVTRFlatButton *const buttons[] = {FEditButton, FExportButton, FUndoButton};
+    int bottom = 0;
+    for (qsizetype index = 0; index < places.size(); ++index) {
+        buttons[index]->setGeometry(places.at(index));
+        bottom = std::max(bottom, places.at(index).bottom() + 1);
+    }
+    const int height = std::max(ToolbarHeight, bottom + ToolbarButtonTop);
+    if (FToolbar->height() != height)
+        FToolbar->setFixedHeight(height);
+}
+
+bool TVTRTransactionsFrame::eventFilter(QObject *AWatched, QEvent *AEvent)
+{
+    if (AWatched == FToolbar && AEvent->type() == QEvent::Resize)
+        PlaceToolbarButtons();
+    if (AWatched == FListView && AEvent->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(AEvent)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && SelectedRow() >= 0) {
+            EditSelectedClick();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(AWatched, AEvent);
 }
 
 void TVTRTransactionsFrame::BuildTotals()
@@ -117,20 +189,62 @@ void TVTRTransactionsFrame::BuildList()
     FillRemaining(this, area);
     auto *areaLayout = new QVBoxLayout(area);
     areaLayout->setContentsMargins(0, 0, 0, 0);
+    areaLayout->setSpacing(8);
+
+    // The search box and what the list shows, above the list's card.
+    auto *searchRow = new QHBoxLayout();
+    searchRow->setSpacing(14);
+    FSearchEdit = new QLineEdit(area);
+    FSearchEdit->setObjectName(QStringLiteral("TransactionSearch"));
+    FSearchEdit->setFont(ThemeFont(10, TVTRFontStyle::Regular));
+    FSearchEdit->setFixedSize(300, 28);
+    FSearchEdit->setPlaceholderText(
+        ShortcutHint(QStringLiteral("Find transactions"), TVTRShortcut::FindTransactions));
+    FSearchEdit->setClearButtonEnabled(true);
+    FSearchEdit->setToolTip(
+        QStringLiteral("Shows the transactions with this text in any column: type, asset, source, "
+                       "description, or an amount as the list shows it"));
+    searchRow->addWidget(FSearchEdit);
+    FShowingLabel = CreateShellLabel(area, QString(), 0, 0, 260, 22, 9, TVTRFontStyle::Bold,
+                                     ThemeTextColor());
+    FShowingLabel->setObjectName(QStringLiteral("ShowingLabel"));
+    FShowingLabel->setMinimumWidth(260);
+    FShowingLabel->hide();
+    searchRow->addWidget(FShowingLabel);
+    FWorkLabel = CreateShellLabel(area, QString(), 0, 0, 320, 22, 9, TVTRFontStyle::Regular,
+                                  ThemeMutedTextColor());
+    FWorkLabel->setObjectName(QStringLiteral("LedgerWorkLabel"));
+    FWorkLabel->setMinimumWidth(320);
+    FWorkLabel->hide();
+    searchRow->addWidget(FWorkLabel);
+    searchRow->addStretch(1);
+    areaLayout->addLayout(searchRow);
+    connect(FSearchEdit, &QLineEdit::textChanged, this, [this] { FollowSearch(); });
+
     QWidget *card = CreateCardPanel(area);
-    areaLayout->addWidget(card);
+    areaLayout->addWidget(card, 1);
     auto *cardLayout = new QVBoxLayout(card);
     cardLayout->setContentsMargins(16, 16, 16, 16);
 
     FTransactions = new TVTRTransactionListModel(FServices.Format, this);
+    FShownTransactions = new QSortFilterProxyModel(this);
+    FShownTransactions->setSourceModel(FTransactions);
     FListView = new QTreeView(card);
     FListView->setObjectName(QStringLiteral("TransactionList"));
-    ShowRecordList(FListView, FTransactions);
+    ShowRecordList(FListView, FTransactions, FShownTransactions);
     FListView->setAllColumnsShowFocus(true);
     FListView->setFont(ThemeFont(9, TVTRFontStyle::Regular));
     StyleGridList(FListView, QStringLiteral("palette(highlight)"),
                   QStringLiteral("palette(highlighted-text)"),
                   QStringLiteral("QTreeView { border: none; }"));
+    // Newest first until a header is clicked; a click sorts by that column, the next one
+    // the other way.
+    FListView->header()->setSortIndicator(-1, Qt::AscendingOrder);
+    FListView->header()->setSortIndicatorShown(true);
+    FListView->setSortingEnabled(true);
+    // Not "activated", which some styles emit on a single click.
+    connect(FListView, &QTreeView::doubleClicked, this, [this] { EditSelectedClick(); });
+    FListView->installEventFilter(this);
     cardLayout->addWidget(FListView);
 }
 
@@ -154,6 +268,9 @@ void TVTRTransactionsFrame::FollowLedgerWork()
     FAddButton->setEnabled(!importing);
     FImportButton->setEnabled(!importing);
     FDeleteButton->setEnabled(!importing && !loading);
+    FEditButton->setEnabled(!importing && !loading);
+    FExportButton->setEnabled(!importing && !loading);
+    FollowUndo();
     if (importing) {
         FWorkLabel->setText(ImportProgressText(0, 0, FServices.Format));
         FProgressWatch.Start(FSession.ImportProgress(), [this](int ADone, int ATotal) {
@@ -175,12 +292,40 @@ void TVTRTransactionsFrame::ShowTotals()
     FSilverOuncesLabel->setText(totals.SilverFineOunces);
     FCashLabel->setText(totals.OpportunityCash);
     FTransactionCountLabel->setText(totals.TransactionCount);
+    const bool filtered = !FSearchEdit->text().trimmed().isEmpty();
+    if (filtered)
+        FShowingLabel->setText(QStringLiteral("Showing %1 of %2 transactions")
+                                   .arg(FShownTransactions->rowCount())
+                                   .arg(FTransactions->rowCount()));
+    FShowingLabel->setVisible(filtered);
+}
+
+void TVTRTransactionsFrame::FollowUndo()
+{
+    const TVTRLedgerUndo *undo = FSession.NextUndo();
+    FUndoButton->setText(LedgerUndoCaption(undo, FServices.Format));
+    FUndoButton->setEnabled(undo && !FSession.ImportRunning() && !FSession.LedgerLoading());
+    PlaceToolbarButtons();
+}
+
+void TVTRTransactionsFrame::FollowSearch()
+{
+    FShownTransactions->setFilterFixedString(FSearchEdit->text().trimmed());
+    FShownTransactions->setFilterCaseSensitivity(Qt::CaseInsensitive);
+    FShownTransactions->setFilterKeyColumn(-1);
+    ShowTotals();
+}
+
+void TVTRTransactionsFrame::FocusSearch()
+{
+    FSearchEdit->setFocus(Qt::ShortcutFocusReason);
+    FSearchEdit->selectAll();
 }
 
 int TVTRTransactionsFrame::SelectedRow() const
 {
     const QModelIndexList rows = FListView->selectionModel()->selectedRows();
-    return rows.isEmpty() ? -1 : rows.first().row();
+    return rows.isEmpty() ? -1 : FShownTransactions->mapToSource(rows.first()).row();
 }
 
 qint64 TVTRTransactionsFrame::SelectedTransactionId() const
@@ -248,10 +393,48 @@ void TVTRTransactionsFrame::DeleteSelectedClick()
     });
 }
 
+void TVTRTransactionsFrame::EditSelectedClick()
+{
+    // A double click or Enter reaches here with the button disabled.
+    if (FSession.LedgerLoading() || FSession.ImportRunning())
+        return;
+    RunUserAction(FServices, [this] {
+        const int row = SelectedRow();
+        if (row < 0) {
+            FServices.Dialogs.ShowInformation(QStringLiteral("Select a transaction to edit."));
+            return;
+        }
+        const TVTRTransaction original = FTransactions->Transaction(row);
+        TVTRTransaction edited;
+        TVTRTransactionEditForm::ExecuteEdit(this, FSession.Prices().UsdCadRate, original, edited,
+                                             FServices,
+                                             [this, &original](const TVTRTransaction &AEntered) {
+                                                 TVTRTransaction changed = AEntered;
+                                                 changed.ID = original.ID;
+                                                 FSession.EditTransaction(changed);
+                                             });
+    });
+}
+
+void TVTRTransactionsFrame::ExportCsvClick()
+{
+    // Implemented with the ledger export.
+}
+
+void TVTRTransactionsFrame::UndoClick()
+{
+    // The shortcut reaches here with the button disabled.
+    if (!FSession.NextUndo() || FSession.LedgerLoading() || FSession.ImportRunning())
+        return;
+    RunUserAction(FServices, [this] { FSession.UndoLastChange(); });
+}
+
 void TVTRTransactionsFrame::BindShortcuts(TVTRShortcutSet &ASet, int AIndex)
 {
     ASet.Add(TVTRShortcut::AddTransaction, [this] { AddTransactionClick(); }, {AIndex});
     ASet.Add(TVTRShortcut::DeleteTransaction, [this] { DeleteSelectedClick(); }, {AIndex});
+    ASet.Add(TVTRShortcut::UndoChange, [this] { UndoClick(); }, {AIndex});
+    ASet.Add(TVTRShortcut::FindTransactions, [this] { FocusSearch(); }, {AIndex});
 }
 
 } // namespace vtr

@@ -7,6 +7,8 @@
 #include <QWidget>
 
 class QLabel;
+class QLineEdit;
+class QSortFilterProxyModel;
 class QTreeView;
 
 namespace vtr {
@@ -16,8 +18,11 @@ class TVTRPortfolioSession;
 class TVTRTransactionListModel;
 
 // The Transactions page below its header: the toolbar (ADD TRANSACTION, IMPORT SGB CSV,
-// DELETE SELECTED), the four totals and the ledger list, newest first. The totals are the
-// session's summary in the base currency; the list follows the session's ledger changes.
+// DELETE SELECTED, then EDIT SELECTED, EXPORT CSV and UNDO, which move to a second row when
+// the page is too narrow for them), the four totals, a search box and the ledger list,
+// newest first unless a column header sorts it. The totals are the session's summary in the
+// base currency and describe the whole ledger whatever the search shows; the list follows
+// the session's ledger changes.
 //
 // Every action runs through the session, shows its errors in an error box and leaves the
 // page usable, showing the ledger as it is after the failure. UI thread only.
@@ -37,15 +42,31 @@ public:
     // Shows the session's ledger; reads nothing.
     void Activate() override;
 
-    // The three toolbar actions; each shows its own messages and errors.
+    // The toolbar actions; each shows its own messages and errors.
     void AddTransactionClick();
     void ImportSgbCsvClick();
     void DeleteSelectedClick();
+    // Also a double click or Enter on a row.
+    void EditSelectedClick();
+    void ExportCsvClick();
+    void UndoClick();
+    // Puts the focus in the search box, its text selected.
+    void FocusSearch();
+
+protected:
+    bool eventFilter(QObject *AWatched, QEvent *AEvent) override;
 
 private:
     void BuildToolbar();
     void BuildTotals();
     void BuildList();
+    // Places the toolbar's buttons after the first three as far as the toolbar's width
+    // allows, the rest on a row below, and makes the toolbar as high as they need.
+    void PlaceToolbarButtons();
+    // The UNDO button's caption and state follow the session's next undo.
+    void FollowUndo();
+    // The search text filters the list; the line below says how many rows it shows.
+    void FollowSearch();
     // Shows the session's ledger in the list, unless it shows it already, and the totals.
     void ShowLedger();
     // While an import runs, the toolbar's actions wait and the progress shows; while the
@@ -53,7 +74,7 @@ private:
     void FollowLedgerWork();
     // The four totals: the session's summary and the list's row count.
     void ShowTotals();
-    // The list row selected, -1 when none is.
+    // The ledger row (of the list's model) selected, -1 when none is.
     int SelectedRow() const;
     // The ID of the selected row; 0 when none is selected.
     qint64 SelectedTransactionId() const;
@@ -62,10 +83,18 @@ private:
     TVTRPortfolioSession &FSession;
 
     TVTRTransactionListModel *FTransactions = nullptr;
+    // The list as shown: sorted by the header clicked and filtered by the search text.
+    QSortFilterProxyModel *FShownTransactions = nullptr;
     QTreeView *FListView = nullptr;
+    QWidget *FToolbar = nullptr;
     TVTRFlatButton *FAddButton = nullptr;
     TVTRFlatButton *FImportButton = nullptr;
     TVTRFlatButton *FDeleteButton = nullptr;
+    TVTRFlatButton *FEditButton = nullptr;
+    TVTRFlatButton *FExportButton = nullptr;
+    TVTRFlatButton *FUndoButton = nullptr;
+    QLineEdit *FSearchEdit = nullptr;
+    QLabel *FShowingLabel = nullptr;
     QLabel *FWorkLabel = nullptr;
     TVTRProgressWatch FProgressWatch;
     QLabel *FGoldOuncesLabel = nullptr;
