@@ -2,8 +2,10 @@
 
 #include "ledger/transaction_list_text.h"
 
+#include <QHash>
+
 #include <algorithm>
-#include <initializer_list>
+#include <cmath>
 
 namespace vtr {
 
@@ -24,26 +26,57 @@ TVTRTransactionSearchIndex::TVTRTransactionSearchIndex(
     : FLedger(ALedger ? std::move(ALedger) : std::make_shared<const TVTRLedgerRows>())
     , FFormat(std::move(AFormat))
 {
+    // A code's cells read the same on every row that has it: each is written and folded
+    // once, through the function that writes the list's cells.
+    QStringList types;
+    QStringList assets;
+    QStringList currencies;
+    QStringList sources;
+    for (const QString &code : FLedger->Codes()) {
+        TVTRTransaction coded;
+        coded.TransactionType = code;
+        coded.AssetCode = code;
+        coded.TransactionCurrency = code;
+        coded.Source = code;
+        types << TransactionCellText(coded, TVTRTransactionColumn::Type, FFormat).toCaseFolded();
+        assets << TransactionCellText(coded, TVTRTransactionColumn::Asset, FFormat).toCaseFolded();
+        currencies
+            << TransactionCellText(coded, TVTRTransactionColumn::Currency, FFormat).toCaseFolded();
+        sources
+            << TransactionCellText(coded, TVTRTransactionColumn::Source, FFormat).toCaseFolded();
+    }
+
     const int count = FLedger->Count();
     FWords.Starts.reserve(std::size_t(count) + 1);
     FWords.Text.reserve(qsizetype(count) * WordsPerRow);
-    QString row;
-    for (int i = 0; i < count; ++i) {
-        const TVTRTransaction transaction = FLedger->Transaction(i);
-        row.resize(0);
-        for (const TVTRTransactionColumn column :
-             {TVTRTransactionColumn::Date, TVTRTransactionColumn::Type,
-              TVTRTransactionColumn::Asset, TVTRTransactionColumn::Currency,
-              TVTRTransactionColumn::Source, TVTRTransactionColumn::Description}) {
-            row += TransactionCellText(transaction, column, FFormat);
-            row += CellEnd;
+    QString &text = FWords.Text;
+    TVTRTransaction dated;
+    QString dateText;
+    for (int row = 0; row < count; ++row) {
+        FWords.Starts.push_back(text.size());
+        // Rows of one day stand together; "yyyy-mm-dd" has no letter case.
+        const TDateTime date = FLedger->TransactionDate(row);
+        if (row == 0 || date != dated.TransactionDate) {
+            dated.TransactionDate = date;
+            dateText = TransactionCellText(dated, TVTRTransactionColumn::Date, FFormat);
         }
-        FWords.Starts.push_back(FWords.Text.size());
-        // Folded row by row: folding may change a text's length, and the starts must
-        // point into the folded buffer.
-        FWords.Text += row.toCaseFolded();
+        text += dateText;
+        text += CellEnd;
+        text += types.at(FLedger->TypeIndex(row));
+        text += CellEnd;
+        text += assets.at(FLedger->AssetIndex(row));
+        text += CellEnd;
+        text += currencies.at(FLedger->CurrencyIndex(row));
+        text += CellEnd;
+        text += sources.at(FLedger->SourceIndex(row));
+        text += CellEnd;
+        // The description as stored is its cell's text. Folded on its own: folding may
+        // change a text's length, and the starts must point into the folded buffer.
+        text += FLedger->Description(row).toCaseFolded();
+        text += CellEnd;
     }
-    FWords.Starts.push_back(FWords.Text.size());
+    text.squeeze();
+    FWords.Starts.push_back(text.size());
 }
 
 bool TVTRTransactionSearchIndex::CouldBeNumber(const QString &AFolded) const
@@ -64,24 +97,46 @@ const TVTRTransactionSearchIndex::TLayer &TVTRTransactionSearchIndex::NumberLaye
     const int count = FLedger->Count();
     numbers->Starts.reserve(std::size_t(count) + 1);
     numbers->Text.reserve(qsizetype(count) * NumbersPerRow);
+    QString &text = numbers->Text;
     const QStringList &codes = FLedger->Codes();
-    // Only the fields these three cells are made of.
+
+    // Formatting a number costs far more than finding it written already, and a ledger's
+    // values repeat: the usual coin and bar weights, the weekly contribution.
+    QHash<double, QString> ounceTexts;
+    QHash<double, QString> amountTexts;
+    QHash<double, QString> cadTexts;
     TVTRTransaction transaction;
-    for (int i = 0; i < count; ++i) {
-        transaction.AssetCode = codes.at(FLedger->AssetIndex(i));
-        transaction.FineOunces = FLedger->FineOunces(i);
-        transaction.OriginalAmount = FLedger->OriginalAmount(i);
-        transaction.AmountCAD = FLedger->AmountCAD(i);
-        numbers->Starts.push_back(numbers->Text.size());
-        // Digits, "-" and separators have no letter case: nothing to fold.
-        for (const TVTRTransactionColumn column :
-             {TVTRTransactionColumn::FineOunces, TVTRTransactionColumn::Amount,
-              TVTRTransactionColumn::AmountCAD}) {
-            numbers->Text += TransactionCellText(transaction, column, FFormat);
-            numbers->Text += CellEnd;
-        }
+    const auto cell
+        = [&](QHash<double, QString> &ATexts, double AValue, TVTRTransactionColumn AColumn) {
+              const auto known = ATexts.constFind(AValue);
+              if (known != ATexts.constEnd())
+                  return *known;
+              const QString shown = TransactionCellText(transaction, AColumn, FFormat);
+              // Only values equal to themselves can be found again.
+              if (std::isfinite(AValue))
+                  ATexts.insert(AValue, shown);
+              return shown;
+          };
+    for (int row = 0; row < count; ++row) {
+        numbers->Starts.push_back(text.size());
+        // Only the fields these three cells are made of. Digits, "-" and separators have no
+        // letter case: nothing to fold.
+        transaction.AssetCode = codes.at(FLedger->AssetIndex(row));
+        transaction.FineOunces = FLedger->FineOunces(row);
+        transaction.OriginalAmount = FLedger->OriginalAmount(row);
+        transaction.AmountCAD = FLedger->AmountCAD(row);
+        // A cash row's ounces are not shown, whatever is stored.
+        text += IsMetalAsset(transaction.AssetCode)
+            ? cell(ounceTexts, transaction.FineOunces, TVTRTransactionColumn::FineOunces)
+            : TransactionCellText(transaction, TVTRTransactionColumn::FineOunces, FFormat);
+        text += CellEnd;
+        text += cell(amountTexts, transaction.OriginalAmount, TVTRTransactionColumn::Amount);
+        text += CellEnd;
+        text += cell(cadTexts, transaction.AmountCAD, TVTRTransactionColumn::AmountCAD);
+        text += CellEnd;
     }
-    numbers->Starts.push_back(numbers->Text.size());
+    text.squeeze();
+    numbers->Starts.push_back(text.size());
     FNumbers = std::move(numbers);
     return *FNumbers;
 }

@@ -83,7 +83,10 @@ void TVTRTransactionSortFilterModel::SetSearchText(const QString &AText)
     } else if (FList) {
         UpdateFound();
     }
-    invalidateRowsFilter();
+    // Rebuilt whole, filtered and sorted again, as a layout change: filtering the shown rows
+    // again removes and inserts them range by range, each range moving every row after
+    // it, which takes seconds on a large ledger whose rows alternate in and out.
+    invalidate();
 }
 
 void TVTRTransactionSortFilterModel::UpdateFound() const
@@ -136,12 +139,26 @@ const TVTRTransactionSortFilterModel::TSortKeys &TVTRTransactionSortFilterModel:
 
 int TVTRTransactionSortFilterModel::Compare(int ALeft, int ARight, int AColumn) const
 {
+    const TVTRLedgerRows &ledger = *FList->Ledger();
+    // The stored numbers first: they need nothing made for the ledger, and this runs some
+    // two million times to sort a large one.
+    switch (TVTRTransactionColumn(AColumn)) {
+    case TVTRTransactionColumn::Date:
+        return Order(ledger.TransactionDate(ALeft), ledger.TransactionDate(ARight));
+    case TVTRTransactionColumn::Amount:
+        return Order(ledger.OriginalAmount(ALeft), ledger.OriginalAmount(ARight));
+    case TVTRTransactionColumn::AmountCAD:
+        return Order(ledger.AmountCAD(ALeft), ledger.AmountCAD(ARight));
+    default:
+        break;
+    }
+
     const TSortKeys &keys = SortKeys();
-    const TVTRLedgerRows &ledger = *keys.Ledger;
-    const auto codeOrder = [&](int (TVTRLedgerRows::*AIndex)(int) const) {
-        return Order(keys.CodeRanks[std::size_t((ledger.*AIndex)(ALeft))],
-                     keys.CodeRanks[std::size_t((ledger.*AIndex)(ARight))]);
-    };
+    const auto codeOrder
+        = [&](const std::vector<int> &ARanks, int (TVTRLedgerRows::*AIndex)(int) const) {
+              return Order(ARanks[std::size_t((ledger.*AIndex)(ALeft))],
+                           ARanks[std::size_t((ledger.*AIndex)(ARight))]);
+          };
     // An empty cell below every number.
     const auto ounces = [&](int ARow) {
         return keys.ShowsOunces[std::size_t(ledger.AssetIndex(ARow))]
@@ -149,23 +166,16 @@ int TVTRTransactionSortFilterModel::Compare(int ALeft, int ARight, int AColumn) 
             : -std::numeric_limits<double>::infinity();
     };
     switch (TVTRTransactionColumn(AColumn)) {
-    case TVTRTransactionColumn::Date:
-        return Order(ledger.TransactionDate(ALeft), ledger.TransactionDate(ARight));
     case TVTRTransactionColumn::Type:
-        return Order(keys.TypeRanks[std::size_t(ledger.TypeIndex(ALeft))],
-                     keys.TypeRanks[std::size_t(ledger.TypeIndex(ARight))]);
+        return codeOrder(keys.TypeRanks, &TVTRLedgerRows::TypeIndex);
     case TVTRTransactionColumn::Asset:
-        return codeOrder(&TVTRLedgerRows::AssetIndex);
+        return codeOrder(keys.CodeRanks, &TVTRLedgerRows::AssetIndex);
     case TVTRTransactionColumn::FineOunces:
         return Order(ounces(ALeft), ounces(ARight));
-    case TVTRTransactionColumn::Amount:
-        return Order(ledger.OriginalAmount(ALeft), ledger.OriginalAmount(ARight));
     case TVTRTransactionColumn::Currency:
-        return codeOrder(&TVTRLedgerRows::CurrencyIndex);
-    case TVTRTransactionColumn::AmountCAD:
-        return Order(ledger.AmountCAD(ALeft), ledger.AmountCAD(ARight));
+        return codeOrder(keys.CodeRanks, &TVTRLedgerRows::CurrencyIndex);
     case TVTRTransactionColumn::Source:
-        return codeOrder(&TVTRLedgerRows::SourceIndex);
+        return codeOrder(keys.CodeRanks, &TVTRLedgerRows::SourceIndex);
     case TVTRTransactionColumn::Description: {
         QStringList &descriptions = FSortKeys->Descriptions;
         if (descriptions.isEmpty()) {
@@ -175,8 +185,9 @@ int TVTRTransactionSortFilterModel::Compare(int ALeft, int ARight, int AColumn) 
         }
         return Order(descriptions.at(ALeft), descriptions.at(ARight));
     }
+    default:
+        return 0;
     }
-    return 0;
 }
 
 bool TVTRTransactionSortFilterModel::lessThan(const QModelIndex &ALeft,
