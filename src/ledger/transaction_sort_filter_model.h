@@ -3,6 +3,7 @@
 #include "ledger/ledger_rows.h"
 #include "ledger/transaction_list_model.h"
 
+#include <QPointer>
 #include <QSortFilterProxyModel>
 #include <QString>
 #include <QStringList>
@@ -28,7 +29,7 @@ class TVTRTransactionSearchIndex;
 // search text (trimmed), letter case ignored. A new ledger in the source (a model reset)
 // is sorted and filtered as the one before it was.
 //
-// The source must outlive this model or be replaced before it goes. UI thread only.
+// UI thread only.
 class TVTRTransactionSortFilterModel : public QSortFilterProxyModel
 {
     Q_OBJECT
@@ -75,7 +76,8 @@ private:
     void UpdateFound() const;
     void DropLedgerCaches();
 
-    TVTRTransactionListModel *FList = nullptr;
+    // Null once the list is destroyed: the base class then shows an empty model.
+    QPointer<TVTRTransactionListModel> FList;
     QString FSearchText;
     // Made for the search text and the list's ledger when a row is first asked about;
     // dropped when the search text is cleared or the ledger goes.

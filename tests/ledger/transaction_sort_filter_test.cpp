@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <numeric>
 
 namespace vtr {
@@ -241,6 +242,22 @@ TEST(TransactionSortFilterTest, ANewLedgerIsSortedAndFilteredAsTheOldOne)
 
     model.SetSearchText(QString());
     EXPECT_EQ(ShownIds(model), QList<qint64>({1, 4, 3, 5, 2}));
+}
+
+TEST(TransactionSortFilterTest, OutlivesItsList)
+{
+    auto list = std::make_unique<TVTRTransactionListModel>(English);
+    list->SetLedger(SearchLedger());
+    TVTRTransactionSortFilterModel model(list.get());
+    model.sort(int(Column::Description), Qt::AscendingOrder);
+    model.SetSearchText(QStringLiteral("ma"));
+    ASSERT_EQ(model.rowCount(), 4);
+
+    list.reset();
+    EXPECT_EQ(model.rowCount(), 0);
+    model.SetSearchText(QStringLiteral("map"));
+    model.sort(int(Column::Amount), Qt::DescendingOrder);
+    EXPECT_EQ(model.rowCount(), 0);
 }
 
 TEST(TransactionSortFilterTest, ShowingLineCountsInTheUsersFormat)
