@@ -70,8 +70,7 @@ TVTRTransactionSearchIndex::TVTRTransactionSearchIndex(
         text += CellEnd;
         text += sources.at(FLedger->SourceIndex(row));
         text += CellEnd;
-        // The description as stored is its cell's text. Folded on its own: folding may
-        // change a text's length, and the starts must point into the folded buffer.
+        // The description as stored is its cell's text; every row has its own.
         text += FLedger->Description(row).toCaseFolded();
         text += CellEnd;
     }
