@@ -1,6 +1,7 @@
 #include "core/date_time.h"
 
 #include <cmath>
+#include <cstdio>
 
 namespace vtr {
 
@@ -80,7 +81,7 @@ TDateTime DateTimeFromQDateTime(const QDateTime &ADateTime)
     if (!ADateTime.isValid())
         return 0;
     return DateToDateTime(ADateTime.date())
-           + ADateTime.time().msecsSinceStartOfDay() / MillisecondsPerDay;
+        + ADateTime.time().msecsSinceStartOfDay() / MillisecondsPerDay;
 }
 
 QDateTime DateTimeToLocalQDateTime(TDateTime AValue)
@@ -108,10 +109,15 @@ QString FormatIsoDate(TDateTime AValue)
     const QDate date = DateTimeToDate(AValue);
     if (!date.isValid())
         return {};
-    return QStringLiteral("%1-%2-%3")
-        .arg(date.year(), 4, 10, QLatin1Char('0'))
-        .arg(date.month(), 2, 10, QLatin1Char('0'))
-        .arg(date.day(), 2, 10, QLatin1Char('0'));
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    date.getDate(&year, &month, &day);
+    // Written without QString::arg, which reads its pattern anew on each call: a ledger's
+    // dates are written by the hundred thousand when it is listed, searched or exported.
+    char text[40];
+    const int length = std::snprintf(text, sizeof text, "%04d-%02d-%02d", year, month, day);
+    return QString::fromLatin1(text, length);
 }
 
 bool TryParseIsoDate(const QString &AText, TDateTime &ADate)
@@ -135,7 +141,7 @@ bool TryParseIsoDate(const QString &AText, TDateTime &ADate)
 QString FormatIsoUtc(TDateTime AUtc)
 {
     return DateTimeToUtcQDateTime(AUtc).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"))
-           + QLatin1Char('Z');
+        + QLatin1Char('Z');
 }
 
 bool TryParseIsoUtc(const QString &AText, TDateTime &AUtc)

@@ -40,6 +40,23 @@ public:
     // The row as a replay sees it; ARow must be a row of the ledger.
     TVTRLedgerEntry Entry(int ARow) const { return EntryOf(FRows[static_cast<std::size_t>(ARow)]); }
 
+    // The row's fields as stored, for a caller that compares or searches many rows and
+    // would only waste time building a record per row; ARow must be a row of the ledger.
+    // TransactionDate is the calendar date (days since 1899-12-30, no time of day).
+    TDateTime TransactionDate(int ARow) const { return RowAt(ARow).TransactionDate; }
+    double FineOunces(int ARow) const { return RowAt(ARow).FineOunces; }
+    double OriginalAmount(int ARow) const { return RowAt(ARow).OriginalAmount; }
+    double AmountCAD(int ARow) const { return RowAt(ARow).AmountCAD; }
+    QString Description(int ARow) const { return TextOf(RowAt(ARow).Description); }
+    // The row's type, asset, currency and source as indexes into Codes(): the ledger keeps
+    // each distinct code text once, so rows with equal codes have equal indexes.
+    int TypeIndex(int ARow) const { return RowAt(ARow).Type; }
+    int AssetIndex(int ARow) const { return RowAt(ARow).Asset; }
+    int CurrencyIndex(int ARow) const { return RowAt(ARow).Currency; }
+    int SourceIndex(int ARow) const { return RowAt(ARow).Source; }
+    // Every distinct code text of the ledger (a few dozen at most), as stored.
+    const QStringList &Codes() const { return FCodes; }
+
     // The calendar date of the oldest row; 0 for an empty ledger.
     TDateTime FirstTransactionDate() const;
 
@@ -89,6 +106,7 @@ private:
         TVTRLedgerAsset LedgerAsset = TVTRLedgerAsset::Other;
     };
 
+    const TRow &RowAt(int ARow) const { return FRows[static_cast<std::size_t>(ARow)]; }
     TVTRLedgerEntry EntryOf(const TRow &ARow) const;
     quint16 InternCode(const QString &ACode);
     TTextSpan KeepText(std::string_view AText);

@@ -27,6 +27,8 @@ public:
     // Replaces every row at once (a model reset); null empties the list.
     void SetLedger(std::shared_ptr<const TVTRLedgerRows> ALedger);
     const std::shared_ptr<const TVTRLedgerRows> &Ledger() const { return FLedger; }
+    // The regional format the cells are written in.
+    const TVTRRegionalFormat &Format() const { return FFormat; }
     // The ID of the transaction in ARow; 0 outside the list.
     qint64 TransactionId(int ARow) const;
     // The row's record; ARow must be a row of the list.

@@ -59,6 +59,18 @@ QString DeleteTransactionQuestion(const TVTRTransaction &ATransaction,
         + TransactionRowSummary(ATransaction, AFormat);
 }
 
+QString TransactionFilterText(int AShown, int ATotal, const TVTRRegionalFormat &AFormat)
+{
+    const QString count = QStringLiteral("#,##0");
+    return QStringLiteral("Showing %1 of %2 transactions")
+        .arg(AFormat.FormatFloat(count, AShown), AFormat.FormatFloat(count, ATotal));
+}
+
+bool TransactionFilterTextShown(const QString &ASearchText)
+{
+    return !ASearchText.trimmed().isEmpty();
+}
+
 TVTRTransactionTotalsTexts TransactionTotalsTexts(const TVTRPortfolioSummary &ASummary,
                                                   int ATransactionCount,
                                                   const QString &ADisplayCurrency,

@@ -37,6 +37,13 @@ QString TransactionRowSummary(const TVTRTransaction &ATransaction,
 QString DeleteTransactionQuestion(const TVTRTransaction &ATransaction,
                                   const TVTRRegionalFormat &AFormat);
 
+// The line above a filtered list: "Showing 1,204 of 100,000 transactions", both counts in
+// the format's integer notation.
+QString TransactionFilterText(int AShown, int ATotal, const TVTRRegionalFormat &AFormat);
+// Whether that line is shown for ASearchText, the text typed into the search box: only
+// while it narrows the list, that is while it holds more than blanks.
+bool TransactionFilterTextShown(const QString &ASearchText);
+
 struct TVTRTransactionTotalsTexts
 {
     QString GoldFineOunces;

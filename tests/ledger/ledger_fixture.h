@@ -4,6 +4,7 @@
 
 #include "core/clock.h"
 #include "core/errors.h"
+#include "ledger/ledger_rows.h"
 #include "ledger/transaction_repository.h"
 #include "storage/database.h"
 #include "storage/sql.h"
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -32,6 +34,34 @@ inline TVTRTransaction Row(TDateTime ADate, const char *AType, const char *AAsse
     row.TransactionCurrency = QStringLiteral("CAD");
     row.OriginalAmount = AAmount;
     return row;
+}
+
+// A row as the ledger holds it after it was stored: its id, CAD value and source set.
+inline TVTRTransaction Stored(qint64 AId, TDateTime ADate, const char *AType, const char *AAsset,
+                              double AOunces, const char *ACurrency, double AAmount,
+                              double AAmountCAD, const char *ASource, const char *ADescription)
+{
+    TVTRTransaction row;
+    row.ID = AId;
+    row.TransactionDate = ADate;
+    row.TransactionType = QLatin1String(AType);
+    row.AssetCode = QLatin1String(AAsset);
+    row.FineOunces = AOunces;
+    row.TransactionCurrency = QLatin1String(ACurrency);
+    row.OriginalAmount = AAmount;
+    row.AmountCAD = AAmountCAD;
+    row.Source = QLatin1String(ASource);
+    row.Description = QString::fromUtf8(ADescription);
+    return row;
+}
+
+// A held ledger of ARows, which must come newest first.
+inline std::shared_ptr<const TVTRLedgerRows> LedgerOf(const QList<TVTRTransaction> &ARows)
+{
+    auto ledger = std::make_shared<TVTRLedgerRows>();
+    for (const TVTRTransaction &row : ARows)
+        ledger->Append(row);
+    return ledger;
 }
 
 inline std::vector<std::pair<const char *, double>> SummaryFields(const TVTRPortfolioSummary &S)

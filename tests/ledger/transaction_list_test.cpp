@@ -1,3 +1,4 @@
+#include "ledger_fixture.h"
 #include "support/model_texts.h"
 #include "support/qt_printers.h"
 #include "support/test_values.h"
@@ -15,36 +16,12 @@ namespace {
 
 using test::Day;
 using test::HeaderTexts;
+using test::LedgerOf;
 using test::RowTexts;
+using test::Stored;
 
 const TVTRRegionalFormat English(QLocale(QLocale::English, QLocale::UnitedStates));
 const TVTRRegionalFormat German(QLocale(QLocale::German, QLocale::Germany));
-
-TVTRTransaction Stored(qint64 AId, TDateTime ADate, const char *AType, const char *AAsset,
-                       double AOunces, const char *ACurrency, double AAmount, double AAmountCAD,
-                       const char *ASource, const char *ADescription)
-{
-    TVTRTransaction row;
-    row.ID = AId;
-    row.TransactionDate = ADate;
-    row.TransactionType = QLatin1String(AType);
-    row.AssetCode = QLatin1String(AAsset);
-    row.FineOunces = AOunces;
-    row.TransactionCurrency = QLatin1String(ACurrency);
-    row.OriginalAmount = AAmount;
-    row.AmountCAD = AAmountCAD;
-    row.Source = QLatin1String(ASource);
-    row.Description = QString::fromUtf8(ADescription);
-    return row;
-}
-
-std::shared_ptr<const TVTRLedgerRows> LedgerOf(const QList<TVTRTransaction> &ARows)
-{
-    auto ledger = std::make_shared<TVTRLedgerRows>();
-    for (const TVTRTransaction &row : ARows)
-        ledger->Append(row);
-    return ledger;
-}
 
 TEST(TransactionListTest, ModelShowsEachRowsCellsAndCarriesItsId)
 {

@@ -1,5 +1,6 @@
 #include "planning/plan_export.h"
 
+#include "support/file_size_cap.h"
 #include "support/qt_printers.h"
 #include "support/temp_app_data.h"
 #include "support/test_values.h"
@@ -13,10 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstring>
-
-#include <sys/resource.h>
 
 namespace vtr {
 namespace {
@@ -134,34 +132,6 @@ TEST(WeeklyPlanExport, UnwritableTargetFailsWithoutLeavingAFile)
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList());
 }
 
-// While it lives, no file of this process grows past ABytes: a write stops there part-way,
-// the way it does on a disk that fills up, and the next one fails ("File too large")
-// instead of the signal ending the process.
-class TFileSizeCap
-{
-public:
-    explicit TFileSizeCap(rlim_t ABytes)
-        : FSignal(std::signal(SIGXFSZ, SIG_IGN))
-    {
-        getrlimit(RLIMIT_FSIZE, &FPrevious);
-        rlimit cap = FPrevious;
-        cap.rlim_cur = ABytes;
-        EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &cap), 0);
-    }
-    ~TFileSizeCap()
-    {
-        setrlimit(RLIMIT_FSIZE, &FPrevious);
-        std::signal(SIGXFSZ, FSignal);
-    }
-
-    TFileSizeCap(const TFileSizeCap &) = delete;
-    TFileSizeCap &operator=(const TFileSizeCap &) = delete;
-
-private:
-    void (*FSignal)(int);
-    rlimit FPrevious {};
-};
-
 TEST(WeeklyPlanExport, AWriteCutShortKeepsTheOldFileAndSaysWhyAndWhatToDo)
 {
     struct TRow
@@ -181,7 +151,7 @@ TEST(WeeklyPlanExport, AWriteCutShortKeepsTheOldFileAndSaysWhyAndWhatToDo)
 
         QString error;
         {
-            TFileSizeCap cap(256);
+            test::TFileSizeCap cap(256);
             error = test::ErrorOf([&] { WriteWeeklyPlanHistoryCsv(path, plans); });
         }
         EXPECT_EQ(
