@@ -335,6 +335,11 @@ void TVTRPortfolioSession::EditTransaction(const TVTRTransaction &AEdited)
     RequireLedgerCurrent();
     TVTRLedgerUndo undo
         = EditLedgerTransaction(FDatabase.Connection(), *FPlans, *FTransactions, *FLedger, AEdited);
+    // Saved without a change: there is nothing to show again, nor to undo.
+    const std::optional<TVTRStoredTransaction> stored
+        = FTransactions->FindStoredTransaction(AEdited.ID);
+    if (stored && stored->Columns == undo.Row.Columns)
+        return;
     FUndo.push_back(std::move(undo));
     FollowUndoableChange();
 }

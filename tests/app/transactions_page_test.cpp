@@ -7,12 +7,18 @@
 #include "planning/plan_lifecycle.h"
 #include "planning/weekly_plan_repository.h"
 #include "session/portfolio_session.h"
+#include "storage/sql.h"
 #include "support/test_values.h"
 #include "ui/pages/transaction_edit_form.h"
 #include "ui/pages/transactions_frame.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -670,7 +676,15 @@ TEST_F(TransactionsPageTest, CtrlZBringsADeletedRowBackAsItWas)
     EXPECT_EQ(undo->text(), QStringLiteral("UNDO DELETE 2026-07-02 Buy SILVER 1,500.00"));
     EXPECT_TRUE(undo->isEnabled());
 
+    // In the search box, Ctrl+Z takes back the typing, not the delete.
     FDialogs.Clear();
+    auto *search = FWindow->findChild<QLineEdit *>(QStringLiteral("TransactionSearch"));
+    search->setFocus();
+    TypeKeys(QStringLiteral("x"));
+    PressKey(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(search->text(), QString());
+    EXPECT_EQ(StoredRows(), 1);
+
     List()->setFocus();
     PressKey(Qt::Key_Z, Qt::ControlModifier);
 
@@ -681,6 +695,139 @@ TEST_F(TransactionsPageTest, CtrlZBringsADeletedRowBackAsItWas)
     EXPECT_EQ(Totals(), QStringList({"0.00000000", "10.00000000", "CA$1,500.00", "2"}));
     EXPECT_EQ(undo->text(), QStringLiteral("UNDO"));
     EXPECT_FALSE(undo->isEnabled());
+}
+
+TEST_F(TransactionsPageTest, ClickingAmountSortsAThousandRowsByValueBothWays)
+{
+    Start();
+    {
+        // Stored behind the session's back in one go; the next change shows them.
+        TVTRTransactionRepository transactions = Repository();
+        TVTRTransactionGuard guard(Connection());
+        for (int amount = 1; amount <= 1000; ++amount)
+            transactions.AddTransaction(
+                Row(Day(2026, 1, 1) + amount % 300, "CONTRIBUTION", "CASH", 0, amount));
+        guard.Commit();
+    }
+    FWindow->Session().AddTransaction(Row(Day(2026, 12, 1), "CONTRIBUTION", "CASH", 0, 20000));
+    OpenPage(QStringLiteral("Transactions"));
+    ASSERT_EQ(ListRows(), 1001);
+    // Newest first until a header is clicked.
+    EXPECT_EQ(ListRow(0)[4], QStringLiteral("20,000.00"));
+
+    const auto clickHeader = [this](int AColumn) {
+        QHeaderView *header = List()->header();
+        const int x = header->sectionViewportPosition(AColumn) + header->sectionSize(AColumn) / 2;
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
+    };
+    const auto amounts = [this](std::initializer_list<int> ARows) {
+        QStringList texts;
+        for (const int row : ARows)
+            texts << ListRow(row < 0 ? ListRows() + row : row)[4];
+        return texts;
+    };
+    clickHeader(4);
+    EXPECT_EQ(amounts({0, 1, 9, 99, -2, -1}),
+              QStringList({"1.00", "2.00", "10.00", "100.00", "1,000.00", "20,000.00"}));
+    clickHeader(4);
+    EXPECT_EQ(amounts({0, 1, 2, -1}), QStringList({"20,000.00", "1,000.00", "999.00", "1.00"}));
+    EXPECT_EQ(List()->header()->sortIndicatorSection(), 4);
+    EXPECT_EQ(List()->header()->sortIndicatorOrder(), Qt::DescendingOrder);
+    // Totals describe the whole ledger whatever the order.
+    EXPECT_EQ(Totals()[3], QStringLiteral("1001"));
+}
+
+TEST_F(TransactionsPageTest, TypingInTheSearchBoxFiltersTheListAndSaysHowManyItShows)
+{
+    Start();
+    TVTRPortfolioSession &session = FWindow->Session();
+    session.AddTransaction(Row(Day(2026, 7, 1), "CONTRIBUTION", "CASH", 0, 9000));
+    session.AddTransaction(Row(Day(2026, 7, 2), "BUY", "SILVER", 10, 400));
+    TVTRTransaction gold = Row(Day(2026, 7, 3), "BUY", "GOLD", 1, 3000);
+    gold.Description = QStringLiteral("Swapped for the Silver fund");
+    session.AddTransaction(gold);
+    session.AddTransaction(Row(Day(2026, 7, 4), "BUY", "SILVER", 5, 210.5));
+    session.AddTransaction(Row(Day(2026, 7, 5), "CONTRIBUTION", "CASH", 0, 250));
+    OpenPage(QStringLiteral("Transactions"));
+    const QStringList totals = Totals();
+    QLabel *showing = FWindow->findChild<QLabel *>(QStringLiteral("ShowingLabel"));
+    ASSERT_NE(showing, nullptr);
+    EXPECT_FALSE(showing->isVisible());
+
+    PressKey(Qt::Key_F, Qt::ControlModifier);
+    auto *search = FWindow->findChild<QLineEdit *>(QStringLiteral("TransactionSearch"));
+    ASSERT_EQ(QApplication::focusWidget(), search);
+    TypeKeys(QStringLiteral("silver"));
+
+    ASSERT_EQ(ListRows(), 3);
+    EXPECT_EQ(QStringList({ListRow(0)[0], ListRow(1)[0], ListRow(2)[0]}),
+              QStringList({"2026-07-04", "2026-07-03", "2026-07-02"}));
+    EXPECT_TRUE(showing->isVisible());
+    EXPECT_EQ(showing->text(), QStringLiteral("Showing 3 of 5 transactions"));
+    EXPECT_EQ(Totals(), totals);
+
+    // An amount as the list shows it.
+    search->clear();
+    TypeKeys(QStringLiteral("9,000"));
+    ASSERT_EQ(ListRows(), 1);
+    EXPECT_EQ(ListRow(0)[1], QStringLiteral("Contribution"));
+    EXPECT_EQ(showing->text(), QStringLiteral("Showing 1 of 5 transactions"));
+
+    // A row added while the filter holds is filtered like the others.
+    session.AddTransaction(Row(Day(2026, 7, 6), "SELL", "SILVER", 1, 45));
+    search->clear();
+    TypeKeys(QStringLiteral("SILVER"));
+    EXPECT_EQ(ListRows(), 4);
+    EXPECT_EQ(showing->text(), QStringLiteral("Showing 4 of 6 transactions"));
+
+    search->clear();
+    EXPECT_EQ(ListRows(), 6);
+    EXPECT_FALSE(showing->isVisible());
+}
+
+TEST_F(TransactionsPageTest, TheLedgerExportReadsBackRowForRow)
+{
+    Start();
+    TVTRPortfolioSession &session = FWindow->Session();
+    session.AddTransaction(Row(Day(2026, 7, 1), "CONTRIBUTION", "CASH", 0, 12345.5));
+    TVTRTransaction usd = Row(Day(2026, 7, 2), "BUY", "GOLD", 0.5, 1250.25);
+    usd.TransactionCurrency = QStringLiteral("USD");
+    usd.CadPerUsdRate = 1.37;
+    usd.Description = QStringLiteral("Maple, \"1/2 oz\"");
+    session.AddTransaction(usd);
+    session.AddTransaction(Row(Day(2026, 7, 3), "SELL", "GOLD", 0.25, 900));
+    OpenPage(QStringLiteral("Transactions"));
+    const QList<TVTRTransaction> stored = Repository().LoadTransactions();
+    ASSERT_EQ(stored.size(), 3);
+
+    const QString path = QDir(FAppData.Path()).filePath(QStringLiteral("ledger.csv"));
+    FDialogs.QueueFile(path);
+    Click(QStringLiteral("ExportCsvButton"));
+    EXPECT_EQ(
+        FDialogs.Texts(),
+        QStringList({QStringLiteral("Ledger exported to:\r\n") + QDir::toNativeSeparators(path)}));
+
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QString text = QString::fromUtf8(file.readAll());
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    QStringList lines = text.split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lines.takeLast(), QString());
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("\"ID\",")) || lines[0].startsWith("ID,"));
+    const QStringList expected = {
+        QStringLiteral("%1,\"2026-07-03\",\"Sell\",\"GOLD\",0.25000000,900.00,\"CAD\",900.00,"
+                       "\"MANUAL\",\"\"")
+            .arg(stored[0].ID),
+        QStringLiteral("%1,\"2026-07-02\",\"Buy\",\"GOLD\",0.50000000,1250.25,\"USD\","
+                       "1712.84,\"MANUAL\",\"Maple, \"\"1/2 oz\"\"\"")
+            .arg(stored[1].ID),
+        QStringLiteral("%1,\"2026-07-01\",\"Contribution\",\"CASH\",,12345.50,\"CAD\","
+                       "12345.50,\"MANUAL\",\"\"")
+            .arg(stored[2].ID),
+    };
+    EXPECT_EQ(lines.mid(1), expected);
 }
 
 TEST_F(TransactionsPageTest, ImportingTheSameFileTwiceSkipsEveryRowTheSecondTime)
@@ -800,7 +947,8 @@ TEST_F(TransactionsPageTest, AnImportRunsBesideTheWindowWhichShowsItAndWaitsForI
 
     // The click returned with the import still running: the toolbar waits and says why.
     ASSERT_TRUE(FWindow->Session().ImportRunning());
-    for (const char *name : {"AddTransactionButton", "ImportSgbCsvButton", "DeleteSelectedButton"})
+    for (const char *name : {"AddTransactionButton", "ImportSgbCsvButton", "DeleteSelectedButton",
+                             "EditSelectedButton", "ExportCsvButton", "UndoButton"})
         EXPECT_FALSE(Button(QLatin1String(name))->isEnabled()) << name;
     QLabel *work = Label(QStringLiteral("LedgerWorkLabel"));
     EXPECT_TRUE(work->isVisible());
@@ -818,6 +966,8 @@ TEST_F(TransactionsPageTest, AnImportRunsBesideTheWindowWhichShowsItAndWaitsForI
                       Row(Day(2026, 7, 1), "CONTRIBUTION", "CASH", 0, 100));
               }),
               QStringLiteral("An import is running. Try again once it has finished."));
+    EXPECT_EQ(test::ErrorOf([&] { FWindow->Session().EditTransaction(TVTRTransaction()); }),
+              QStringLiteral("An import is running. Try again once it has finished."));
 
     WaitForLedgerWork();
     EXPECT_EQ(FDialogs.Texts(),
@@ -828,7 +978,8 @@ TEST_F(TransactionsPageTest, AnImportRunsBesideTheWindowWhichShowsItAndWaitsForI
     EXPECT_EQ(ListRows(), 1501);
     EXPECT_EQ(Text(QStringLiteral("TransactionCount")), QStringLiteral("1501"));
     EXPECT_FALSE(work->isVisible());
-    for (const char *name : {"AddTransactionButton", "ImportSgbCsvButton", "DeleteSelectedButton"})
+    for (const char *name : {"AddTransactionButton", "ImportSgbCsvButton", "DeleteSelectedButton",
+                             "EditSelectedButton", "ExportCsvButton"})
         EXPECT_TRUE(Button(QLatin1String(name))->isEnabled()) << name;
 }
 

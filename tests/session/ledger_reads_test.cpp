@@ -166,7 +166,7 @@ TEST_F(LedgerReadsTest, AnImportEndsForItsPageOnceTheLedgerItLeftIsShown)
     EXPECT_FALSE(Session().LedgerLoading());
 }
 
-TEST_F(LedgerReadsTest, APlanIsNotImplementedOnALedgerStillBeingRead)
+TEST_F(LedgerReadsTest, NeitherAPlanNorAnEditIsCheckedAgainstALedgerStillBeingRead)
 {
     Session().AddTransaction(Contribution(500));
     ASSERT_TRUE(Session().LedgerLoading());
@@ -175,6 +175,10 @@ TEST_F(LedgerReadsTest, APlanIsNotImplementedOnALedgerStillBeingRead)
     plan.Result = test::PlanResult(199.6, 202.57);
     EXPECT_EQ(test::ErrorOf([&] { Session().ImplementPlan(plan); }), LedgerNotReadyMessage());
     EXPECT_EQ(Session().Plans().LoadRecentPlans(5).size(), 0);
+    // Nor is an edit checked against it.
+    TVTRTransaction edited = Contribution(600);
+    edited.ID = 1;
+    EXPECT_EQ(test::ErrorOf([&] { Session().EditTransaction(edited); }), LedgerNotReadyMessage());
     Settle();
     EXPECT_GT(Session().ImplementPlan(plan).PlanID, 0);
 }

@@ -3,9 +3,11 @@
 #include "core/errors.h"
 #include "core/keyboard_shortcuts.h"
 #include "import/sgb_import_action.h"
+#include "ledger/ledger_export.h"
 #include "ledger/transaction_list_model.h"
 #include "ledger/transaction_list_text.h"
 #include "ledger/transaction_repository.h"
+#include "ledger/transaction_sort_filter_model.h"
 #include "planning/ledger_changes.h"
 #include "planning/plan_lifecycle.h"
 #include "planning/weekly_plan_repository.h"
@@ -26,7 +28,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QSortFilterProxyModel>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -227,8 +228,7 @@ void TVTRTransactionsFrame::BuildList()
     cardLayout->setContentsMargins(16, 16, 16, 16);
 
     FTransactions = new TVTRTransactionListModel(FServices.Format, this);
-    FShownTransactions = new QSortFilterProxyModel(this);
-    FShownTransactions->setSourceModel(FTransactions);
+    FShownTransactions = new TVTRTransactionSortFilterModel(FTransactions, this);
     FListView = new QTreeView(card);
     FListView->setObjectName(QStringLiteral("TransactionList"));
     ShowRecordList(FListView, FTransactions, FShownTransactions);
@@ -292,11 +292,10 @@ void TVTRTransactionsFrame::ShowTotals()
     FSilverOuncesLabel->setText(totals.SilverFineOunces);
     FCashLabel->setText(totals.OpportunityCash);
     FTransactionCountLabel->setText(totals.TransactionCount);
-    const bool filtered = !FSearchEdit->text().trimmed().isEmpty();
+    const bool filtered = TransactionFilterTextShown(FShownTransactions->SearchText());
     if (filtered)
-        FShowingLabel->setText(QStringLiteral("Showing %1 of %2 transactions")
-                                   .arg(FShownTransactions->rowCount())
-                                   .arg(FTransactions->rowCount()));
+        FShowingLabel->setText(TransactionFilterText(FShownTransactions->rowCount(),
+                                                     FTransactions->rowCount(), FServices.Format));
     FShowingLabel->setVisible(filtered);
 }
 
@@ -310,9 +309,7 @@ void TVTRTransactionsFrame::FollowUndo()
 
 void TVTRTransactionsFrame::FollowSearch()
 {
-    FShownTransactions->setFilterFixedString(FSearchEdit->text().trimmed());
-    FShownTransactions->setFilterCaseSensitivity(Qt::CaseInsensitive);
-    FShownTransactions->setFilterKeyColumn(-1);
+    FShownTransactions->SetSearchText(FSearchEdit->text());
     ShowTotals();
 }
 
@@ -418,7 +415,19 @@ void TVTRTransactionsFrame::EditSelectedClick()
 
 void TVTRTransactionsFrame::ExportCsvClick()
 {
-    // Implemented with the ledger export.
+    // The button waits while the ledger shown is not the one stored.
+    if (FSession.LedgerLoading() || FSession.ImportRunning())
+        return;
+    RunUserAction(FServices, QStringLiteral("Exporting the ledger"), [this] {
+        const QString fileName = FServices.Dialogs.ChooseSaveFile(
+            QStringLiteral("Export the ledger"),
+            QStringLiteral("CSV files (*.csv)|*.csv|All files (*.*)|*.*"), QStringLiteral("csv"),
+            LedgerExportFileName(FServices.Clock.TodayValue()));
+        if (fileName.isEmpty())
+            return;
+        WriteLedgerCsv(fileName, *FSession.Ledger());
+        FServices.Dialogs.ShowInformation(LedgerExportedText(fileName));
+    });
 }
 
 void TVTRTransactionsFrame::UndoClick()

@@ -8,7 +8,6 @@
 
 class QLabel;
 class QLineEdit;
-class QSortFilterProxyModel;
 class QTreeView;
 
 namespace vtr {
@@ -16,6 +15,7 @@ namespace vtr {
 class TVTRFlatButton;
 class TVTRPortfolioSession;
 class TVTRTransactionListModel;
+class TVTRTransactionSortFilterModel;
 
 // The Transactions page below its header: the toolbar (ADD TRANSACTION, IMPORT SGB CSV,
 // DELETE SELECTED, then EDIT SELECTED, EXPORT CSV and UNDO, which move to a second row when
@@ -84,7 +84,7 @@ private:
 
     TVTRTransactionListModel *FTransactions = nullptr;
     // The list as shown: sorted by the header clicked and filtered by the search text.
-    QSortFilterProxyModel *FShownTransactions = nullptr;
+    TVTRTransactionSortFilterModel *FShownTransactions = nullptr;
     QTreeView *FListView = nullptr;
     QWidget *FToolbar = nullptr;
     TVTRFlatButton *FAddButton = nullptr;
