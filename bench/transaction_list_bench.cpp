@@ -8,6 +8,7 @@
 #include "ledger/transaction_sort_filter_model.h"
 
 #include <QAbstractItemModel>
+#include <QCoreApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -178,14 +179,40 @@ void FilterOneMoreKeystroke(benchmark::State &AState)
         [](TVTRTransactionSortFilterModel &AView) { AView.SetSearchText(QStringLiteral("si")); });
 }
 
-// A number: the ledger's amounts and ounces are written for the search the first time,
-// on the rows whose numbers are all distinct.
+// A number: the ledger's amounts and ounces are written for the search the first time, on
+// the rows whose numbers are all distinct. The window waits only for the other cells to be
+// searched ("change_ms", the ratio); the numbers are written beside it and the rows found
+// again when they arrive ("complete_ms", with "complete_ratio" to the floor).
 void FilterAmountFromNone(benchmark::State &AState)
 {
-    MeasureChange(
-        AState, Unsorted,
-        [](TVTRTransactionSortFilterModel &AView) { AView.SetSearchText(QStringLiteral("1,5")); },
-        DistinctNumbersLedger());
+    double changeSeconds = 0;
+    double completeSeconds = 0;
+    double floorSeconds = 0;
+    int shown = 0;
+    for (auto _ : AState) {
+        TShownList list(DistinctNumbersLedger(), Unsorted);
+        const auto start = std::chrono::steady_clock::now();
+        list.View.SetSearchText(QStringLiteral("1,5"));
+        ReadCells(list.View, ScreenRows);
+        const double change
+            = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        while (list.View.SearchPending())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        ReadCells(list.View, ScreenRows);
+        completeSeconds
+            += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        shown = list.View.rowCount();
+        floorSeconds += FloorSeconds(DistinctNumbersLedger());
+        changeSeconds += change;
+        AState.SetIterationTime(change);
+    }
+    const double iterations = double(AState.iterations());
+    AState.counters["change_ms"] = changeSeconds * 1000 / iterations;
+    AState.counters["complete_ms"] = completeSeconds * 1000 / iterations;
+    AState.counters["floor_ms"] = floorSeconds * 1000 / iterations;
+    AState.counters["ratio"] = changeSeconds / floorSeconds;
+    AState.counters["complete_ratio"] = completeSeconds / floorSeconds;
+    AState.counters["rows_shown"] = shown;
 }
 
 void ClearFilter(benchmark::State &AState)

@@ -12,6 +12,14 @@ int TVTRRecordTableModel::ColumnWidth(int AColumn) const
     return AColumn >= 0 && AColumn < FColumns.size() ? FColumns.at(AColumn).Width : 0;
 }
 
+QModelIndex TVTRRecordTableModel::index(int ARow, int AColumn, const QModelIndex &AParent) const
+{
+    if (AParent.isValid() || ARow < 0 || AColumn < 0 || AColumn >= FColumns.size()
+        || ARow >= RecordCount())
+        return {};
+    return createIndex(ARow, AColumn);
+}
+
 int TVTRRecordTableModel::rowCount(const QModelIndex &AParent) const
 {
     return AParent.isValid() ? 0 : RecordCount();

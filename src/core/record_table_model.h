@@ -37,6 +37,10 @@ public:
     // The column's width in logical pixels; 0 outside the columns.
     int ColumnWidth(int AColumn) const;
 
+    // Without the base class's checks through rowCount and columnCount: a sorted view asks
+    // for two indexes per comparison, millions of them on a large list.
+    QModelIndex index(int ARow, int AColumn,
+                      const QModelIndex &AParent = QModelIndex()) const override;
     int rowCount(const QModelIndex &AParent = QModelIndex()) const override;
     int columnCount(const QModelIndex &AParent = QModelIndex()) const override;
     QVariant data(const QModelIndex &AIndex, int ARole = Qt::DisplayRole) const override;

@@ -2,6 +2,7 @@
 
 #include "core/errors.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -56,6 +57,41 @@ TPictureSection ParseSection(const QString &ASection)
         }
     }
     return section;
+}
+
+struct TPicture
+{
+    TPictureSection Positive;
+    TPictureSection Negative;
+    bool HasNegativeSection = false;
+};
+
+// APattern parsed. A list formats the same few patterns a hundred thousand times over, so
+// the last ones parsed are kept, per thread, since any thread may format.
+const TPicture &PictureOf(const QString &APattern)
+{
+    struct TKept
+    {
+        QString Pattern;
+        TPicture Picture;
+    };
+    constexpr std::size_t Kept = 4;
+    thread_local std::array<TKept, Kept> kept;
+    thread_local std::size_t next = 0;
+    for (const TKept &entry : kept)
+        if (!entry.Pattern.isNull() && entry.Pattern == APattern)
+            return entry.Picture;
+    TKept &entry = kept[next];
+    next = (next + 1) % Kept;
+    const qsizetype split = APattern.indexOf(QLatin1Char(';'));
+    entry.Picture.Positive = ParseSection(split < 0 ? APattern : APattern.left(split));
+    entry.Picture.HasNegativeSection = split >= 0;
+    entry.Picture.Negative = entry.Picture.HasNegativeSection
+        ? ParseSection(APattern.mid(split + 1))
+        : TPictureSection();
+    // Not the null text, which marks an unused entry.
+    entry.Pattern = APattern.isNull() ? QStringLiteral("") : APattern;
+    return entry.Picture;
 }
 
 // The digits of |AValue| x 10^ADecimals rounded half away from zero, worked out on the
@@ -207,11 +243,10 @@ QString TVTRRegionalFormat::FormatFloat(const QString &APattern, double AValue) 
     if (std::isinf(AValue))
         return AValue < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
 
-    const qsizetype split = APattern.indexOf(QLatin1Char(';'));
-    const TPictureSection positive = ParseSection(split < 0 ? APattern : APattern.left(split));
-    const bool hasNegativeSection = split >= 0;
-    const TPictureSection negative
-        = hasNegativeSection ? ParseSection(APattern.mid(split + 1)) : positive;
+    const TPicture &picture = PictureOf(APattern);
+    const TPictureSection &positive = picture.Positive;
+    const bool hasNegativeSection = picture.HasNegativeSection;
+    const TPictureSection &negative = hasNegativeSection ? picture.Negative : positive;
 
     // A negative value that rounds to zero is printed as zero, without sign or brackets.
     std::string scaled;
@@ -237,6 +272,7 @@ QString TVTRRegionalFormat::FormatFloat(const QString &APattern, double AValue) 
         integerDigits.insert(0, used.MinIntegerDigits - integerDigits.size(), '0');
 
     QString integerText;
+    integerText.reserve(qsizetype(integerDigits.size() * 2));
     for (std::size_t i = 0; i < integerDigits.size(); ++i) {
         if (used.Grouping && i > 0 && (integerDigits.size() - i) % 3 == 0)
             integerText += FGroup;

@@ -88,16 +88,16 @@ bool TVTRTransactionSearchIndex::CouldBeNumber(const QString &AFolded) const
     });
 }
 
-const TVTRTransactionSearchIndex::TLayer &TVTRTransactionSearchIndex::NumberLayer()
+std::shared_ptr<const TVTRTransactionSearchIndex::TLayer>
+TVTRTransactionSearchIndex::BuildNumberLayer(const std::shared_ptr<const TVTRLedgerRows> &ALedger,
+                                             const TVTRRegionalFormat &AFormat)
 {
-    if (FNumbers)
-        return *FNumbers;
-    auto numbers = std::make_unique<TLayer>();
-    const int count = FLedger->Count();
+    auto numbers = std::make_shared<TLayer>();
+    const int count = ALedger->Count();
     numbers->Starts.reserve(std::size_t(count) + 1);
     numbers->Text.reserve(qsizetype(count) * NumbersPerRow);
     QString &text = numbers->Text;
-    const QStringList &codes = FLedger->Codes();
+    const QStringList &codes = ALedger->Codes();
 
     // Formatting a number costs far more than finding it written already, and a ledger's
     // values repeat: the usual coin and bar weights, the weekly contribution.
@@ -110,7 +110,7 @@ const TVTRTransactionSearchIndex::TLayer &TVTRTransactionSearchIndex::NumberLaye
               const auto known = ATexts.constFind(AValue);
               if (known != ATexts.constEnd())
                   return *known;
-              const QString shown = TransactionCellText(transaction, AColumn, FFormat);
+              const QString shown = TransactionCellText(transaction, AColumn, AFormat);
               // Only values equal to themselves can be found again.
               if (std::isfinite(AValue))
                   ATexts.insert(AValue, shown);
@@ -120,14 +120,14 @@ const TVTRTransactionSearchIndex::TLayer &TVTRTransactionSearchIndex::NumberLaye
         numbers->Starts.push_back(text.size());
         // Only the fields these three cells are made of. Digits, "-" and separators have no
         // letter case: nothing to fold.
-        transaction.AssetCode = codes.at(FLedger->AssetIndex(row));
-        transaction.FineOunces = FLedger->FineOunces(row);
-        transaction.OriginalAmount = FLedger->OriginalAmount(row);
-        transaction.AmountCAD = FLedger->AmountCAD(row);
+        transaction.AssetCode = codes.at(ALedger->AssetIndex(row));
+        transaction.FineOunces = ALedger->FineOunces(row);
+        transaction.OriginalAmount = ALedger->OriginalAmount(row);
+        transaction.AmountCAD = ALedger->AmountCAD(row);
         // A cash row's ounces are not shown, whatever is stored.
         text += IsMetalAsset(transaction.AssetCode)
             ? cell(ounceTexts, transaction.FineOunces, TVTRTransactionColumn::FineOunces)
-            : TransactionCellText(transaction, TVTRTransactionColumn::FineOunces, FFormat);
+            : TransactionCellText(transaction, TVTRTransactionColumn::FineOunces, AFormat);
         text += CellEnd;
         text += cell(amountTexts, transaction.OriginalAmount, TVTRTransactionColumn::Amount);
         text += CellEnd;
@@ -136,8 +136,21 @@ const TVTRTransactionSearchIndex::TLayer &TVTRTransactionSearchIndex::NumberLaye
     }
     text.squeeze();
     numbers->Starts.push_back(text.size());
-    FNumbers = std::move(numbers);
-    return *FNumbers;
+    return numbers;
+}
+
+bool TVTRTransactionSearchIndex::NeedsNumbers(const QString &AText) const
+{
+    const QString folded = AText.toCaseFolded();
+    return !FNumbers && !folded.isEmpty() && CouldBeNumber(folded);
+}
+
+void TVTRTransactionSearchIndex::SetNumberLayer(std::shared_ptr<const TLayer> ANumbers)
+{
+    FNumbers = std::move(ANumbers);
+    // What was found without them is no start for narrowing.
+    FLastFolded.clear();
+    FLastFound.clear();
 }
 
 void TVTRTransactionSearchIndex::Scan(const TLayer &ALayer, const QStringMatcher &AMatcher,
@@ -161,18 +174,22 @@ bool TVTRTransactionSearchIndex::RowContains(const TLayer &ALayer, int ARow,
     return AMatcher.indexIn(QStringView(ALayer.Text).sliced(start, end - start)) >= 0;
 }
 
-std::vector<int> TVTRTransactionSearchIndex::Find(const QString &AText)
+std::vector<int> TVTRTransactionSearchIndex::Find(const QString &AText, bool AWithoutNumbers)
 {
     const QString folded = AText.toCaseFolded();
     const int count = FLedger->Count();
     std::vector<int> found;
+    bool missing = false;
     if (folded.isEmpty()) {
         found.resize(std::size_t(count));
         for (int i = 0; i < count; ++i)
             found[std::size_t(i)] = i;
     } else if (!folded.contains(CellEnd)) {
         const bool numbers = CouldBeNumber(folded);
-        const TLayer *numberLayer = numbers ? &NumberLayer() : nullptr;
+        if (numbers && !FNumbers && !AWithoutNumbers)
+            FNumbers = BuildNumberLayer(FLedger, FFormat);
+        const TLayer *numberLayer = numbers ? FNumbers.get() : nullptr;
+        missing = numbers && !numberLayer;
         const QStringMatcher matcher(folded);
         // A row that contains this text contains every part of it, so only the rows the
         // previous text found can still match.
@@ -193,8 +210,8 @@ std::vector<int> TVTRTransactionSearchIndex::Find(const QString &AText)
             }
         }
     }
-    FLastFolded = folded;
-    FLastFound = found;
+    FLastFolded = missing ? QString() : folded;
+    FLastFound = missing ? std::vector<int>() : found;
     return found;
 }
 

@@ -1,5 +1,7 @@
 #include "ledger/transaction_sort_filter_model.h"
 
+#include "core/job_mailbox.h"
+#include "core/log.h"
 #include "ledger/transaction.h"
 #include "ledger/transaction_list_text.h"
 #include "ledger/transaction_search_index.h"
@@ -39,16 +41,44 @@ std::vector<int> RanksOf(const QStringList &ATexts)
     return ranks;
 }
 
+// The numbers of a ledger, written on a job's thread for a search.
+class TNumbersWritten : public QEvent
+{
+public:
+    static QEvent::Type EventType()
+    {
+        static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+        return type;
+    }
+
+    TNumbersWritten(std::shared_ptr<const TVTRLedgerRows> ALedger,
+                    std::shared_ptr<const TVTRTransactionSearchIndex::TLayer> ANumbers)
+        : QEvent(EventType())
+        , Ledger(std::move(ALedger))
+        , Numbers(std::move(ANumbers))
+    { }
+
+    std::shared_ptr<const TVTRLedgerRows> Ledger;
+    // Null when writing them failed.
+    std::shared_ptr<const TVTRTransactionSearchIndex::TLayer> Numbers;
+};
+
 } // namespace
 
 TVTRTransactionSortFilterModel::TVTRTransactionSortFilterModel(TVTRTransactionListModel *ASource,
-                                                               QObject *AParent)
+                                                               QObject *AParent,
+                                                               int AInlineNumberRows)
     : QSortFilterProxyModel(AParent)
+    , FInlineNumberRows(AInlineNumberRows)
+    , FMailbox(std::make_shared<TVTRJobMailbox>(this))
 {
     setSourceModel(ASource);
 }
 
-TVTRTransactionSortFilterModel::~TVTRTransactionSortFilterModel() = default;
+TVTRTransactionSortFilterModel::~TVTRTransactionSortFilterModel()
+{
+    FMailbox->Close();
+}
 
 void TVTRTransactionSortFilterModel::setSourceModel(QAbstractItemModel *ASource)
 {
@@ -94,9 +124,65 @@ void TVTRTransactionSortFilterModel::UpdateFound() const
     const std::shared_ptr<const TVTRLedgerRows> &ledger = FList->Ledger();
     if (!FSearch || FSearch->Ledger() != ledger)
         FSearch = std::make_unique<TVTRTransactionSearchIndex>(ledger, FList->Format());
+    // Writing every number of a large ledger takes longer than a frame: the other cells are
+    // searched meanwhile.
+    bool withoutNumbers = false;
+    if (ledger->Count() >= FInlineNumberRows && FSearch->NeedsNumbers(FSearchText)) {
+        withoutNumbers = true;
+        if (FNumbersFor != ledger.get()) {
+            try {
+                StartBackgroundJob(FMailbox, [ledger, format = FList->Format()] {
+                    std::shared_ptr<const TVTRTransactionSearchIndex::TLayer> numbers;
+                    try {
+                        numbers = TVTRTransactionSearchIndex::BuildNumberLayer(ledger, format);
+                    } catch (const std::exception &error) {
+                        LogException(QStringLiteral("Writing the ledger's numbers for a search"),
+                                     &error);
+                    }
+                    return std::make_unique<TNumbersWritten>(ledger, std::move(numbers));
+                });
+                FNumbersFor = ledger.get();
+            } catch (const std::system_error &) {
+                // No thread to write them on: they are written here.
+                withoutNumbers = false;
+            }
+        }
+    }
     FFound.assign(std::size_t(ledger->Count()), 0);
-    for (const int row : FSearch->Find(FSearchText))
+    for (const int row : FSearch->Find(FSearchText, withoutNumbers))
         FFound[std::size_t(row)] = 1;
+}
+
+bool TVTRTransactionSortFilterModel::SearchPending() const
+{
+    if (!FList || !IsFiltering())
+        return false;
+    // A new ledger is searched when its rows are first asked for; this asks now.
+    if (!FSearch || FSearch->Ledger() != FList->Ledger())
+        UpdateFound();
+    return FNumbersFor && FSearch->Ledger().get() == FNumbersFor
+        && FSearch->NeedsNumbers(FSearchText);
+}
+
+void TVTRTransactionSortFilterModel::customEvent(QEvent *AEvent)
+{
+    if (AEvent->type() != TNumbersWritten::EventType()) {
+        QSortFilterProxyModel::customEvent(AEvent);
+        return;
+    }
+    const auto &written = *static_cast<TNumbersWritten *>(AEvent);
+    if (written.Ledger.get() != FNumbersFor)
+        return;
+    FNumbersFor = nullptr;
+    // Not wanted any more: the search was cleared or the ledger changed.
+    if (!written.Numbers || !FSearch || FSearch->Ledger() != written.Ledger)
+        return;
+    FSearch->SetNumberLayer(written.Numbers);
+    if (FSearchText.isEmpty())
+        return;
+    UpdateFound();
+    invalidate();
+    emit SearchUpdated();
 }
 
 bool TVTRTransactionSortFilterModel::filterAcceptsRow(int ASourceRow,

@@ -13,6 +13,7 @@
 
 namespace vtr {
 
+class TVTRJobMailbox;
 class TVTRTransactionSearchIndex;
 
 // The Transactions list as the page shows it: the rows of a TVTRTransactionListModel sorted
@@ -35,8 +36,10 @@ class TVTRTransactionSortFilterModel : public QSortFilterProxyModel
     Q_OBJECT
 
 public:
+    static constexpr int DefaultInlineNumberRows = 20000;
     explicit TVTRTransactionSortFilterModel(TVTRTransactionListModel *ASource,
-                                            QObject *AParent = nullptr);
+                                            QObject *AParent = nullptr,
+                                            int AInlineNumberRows = DefaultInlineNumberRows);
     ~TVTRTransactionSortFilterModel() override;
 
     // Keeps only the rows containing AText, trimmed; an empty text shows every row.
@@ -45,7 +48,14 @@ public:
     const QString &SearchText() const { return FSearchText; }
     // True while a search text narrows the list.
     bool IsFiltering() const { return !FSearchText.isEmpty(); }
+    // True while the rows shown for the search text wait for the ledger's numbers.
+    bool SearchPending() const;
 
+signals:
+    // The numbers a search waited for arrived, and the rows are filtered again.
+    void SearchUpdated();
+
+public:
     // A negative AColumn restores the list's own order, whatever AOrder says.
     void sort(int AColumn, Qt::SortOrder AOrder = Qt::AscendingOrder) override;
     // Only a TVTRTransactionListModel is sorted and filtered as described; any other model
@@ -53,6 +63,7 @@ public:
     void setSourceModel(QAbstractItemModel *ASource) override;
 
 protected:
+    void customEvent(QEvent *AEvent) override;
     bool filterAcceptsRow(int ASourceRow, const QModelIndex &ASourceParent) const override;
     bool lessThan(const QModelIndex &ALeft, const QModelIndex &ARight) const override;
 
@@ -85,6 +96,11 @@ private:
     // By source row: whether it contains the search text; for FSearch's ledger.
     mutable std::vector<char> FFound;
     mutable std::unique_ptr<TSortKeys> FSortKeys;
+    int FInlineNumberRows = DefaultInlineNumberRows;
+    // Where the numbers written in the background come back to, and the ledger they are
+    // being written for (null: none are).
+    std::shared_ptr<TVTRJobMailbox> FMailbox;
+    mutable const TVTRLedgerRows *FNumbersFor = nullptr;
 };
 
 } // namespace vtr

@@ -8,6 +8,8 @@
 #include "ledger/transaction_sort_filter_model.h"
 
 #include <QAbstractItemModelTester>
+#include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -189,11 +191,16 @@ TEST(TransactionSortFilterTest, KeepsTheRowsWhoseShownCellsContainTheText)
     }
 }
 
-TEST(TransactionSortFilterTest, TypingOnAndBackFindsWhatAFreshSearchFinds)
+// Inline, and with the numbers written in the background as for a large ledger.
+class TransactionSearchTypingTest : public ::testing::TestWithParam<int>
+{
+};
+
+TEST_P(TransactionSearchTypingTest, TypingOnAndBackFindsWhatAFreshSearchFinds)
 {
     TVTRTransactionListModel list(English);
     list.SetLedger(SearchLedger());
-    TVTRTransactionSortFilterModel model(&list);
+    TVTRTransactionSortFilterModel model(&list, nullptr, GetParam());
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
     struct TStep
     {
@@ -210,8 +217,41 @@ TEST(TransactionSortFilterTest, TypingOnAndBackFindsWhatAFreshSearchFinds)
     for (const TStep &step : steps) {
         SCOPED_TRACE(step.Text.toStdString());
         model.SetSearchText(step.Text);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !model.SearchPending(); }, 10000));
         EXPECT_EQ(ShownIds(model), step.Ids);
     }
+}
+
+INSTANTIATE_TEST_SUITE_P(NumbersWritten, TransactionSearchTypingTest,
+                         ::testing::Values(TVTRTransactionSortFilterModel::DefaultInlineNumberRows,
+                                           0),
+                         [](const ::testing::TestParamInfo<int> &AInfo) {
+                             return AInfo.param == 0 ? "InTheBackground" : "AtOnce";
+                         });
+
+TEST(TransactionSortFilterTest, ANumberIsFirstFoundInTheOtherCellsThenInTheNumbersToo)
+{
+    TVTRTransactionListModel list(English);
+    list.SetLedger(SearchLedger());
+    TVTRTransactionSortFilterModel model(&list, nullptr, 0);
+    QSignalSpy updated(&model, &TVTRTransactionSortFilterModel::SearchUpdated);
+
+    // "2026" is in every date; "1,500" only in an amount.
+    model.SetSearchText(QStringLiteral("1,500"));
+    EXPECT_TRUE(model.SearchPending());
+    EXPECT_EQ(ShownIds(model), QList<qint64>());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.SearchPending(); }, 10000));
+    EXPECT_EQ(ShownIds(model), QList<qint64>({4}));
+    EXPECT_EQ(updated.count(), 1);
+
+    // A new ledger needs its own numbers; a late answer for the old one changes nothing.
+    model.SetSearchText(QStringLiteral("9,000"));
+    list.SetLedger(LedgerOf({
+        Stored(6, Day(2026, 7, 29), "CONTRIBUTION", "CASH", 0, "CAD", 9000, 9000, "MANUAL", ""),
+    }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.SearchPending(); }, 10000));
+    QTest::qWait(50);
+    EXPECT_EQ(ShownIds(model), QList<qint64>({6}));
 }
 
 TEST(TransactionSortFilterTest, ANewLedgerIsSortedAndFilteredAsTheOldOne)

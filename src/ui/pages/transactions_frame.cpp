@@ -229,6 +229,9 @@ void TVTRTransactionsFrame::BuildList()
 
     FTransactions = new TVTRTransactionListModel(FServices.Format, this);
     FShownTransactions = new TVTRTransactionSortFilterModel(FTransactions, this);
+    // The numbers of a large ledger come to a search late: the count follows them.
+    connect(FShownTransactions, &TVTRTransactionSortFilterModel::SearchUpdated, this,
+            [this] { ShowTotals(); });
     FListView = new QTreeView(card);
     FListView->setObjectName(QStringLiteral("TransactionList"));
     ShowRecordList(FListView, FTransactions, FShownTransactions);
