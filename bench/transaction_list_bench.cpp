@@ -1,6 +1,7 @@
 #include "synthetic_ledger.h"
 
 #include "core/regional_format.h"
+#include "ledger/ledger_export.h"
 #include "ledger/ledger_rows.h"
 #include "ledger/transaction_list_model.h"
 #include "ledger/transaction_list_text.h"
@@ -9,6 +10,8 @@
 
 #include <QAbstractItemModel>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 
 #include <benchmark/benchmark.h>
 
@@ -231,6 +234,25 @@ BENCHMARK(SortDateUp)->Unit(benchmark::kMillisecond)->UseManualTime()->Iteration
 BENCHMARK(FilterSilverFromNone)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(FilterOneMoreKeystroke)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(FilterAmountFromNone)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+// The whole ledger written as the CSV report, beside the same floor.
+void ExportLedger(benchmark::State &AState)
+{
+    const QString file = QDir::temp().filePath(QStringLiteral("vantrell_ledger_bench.csv"));
+    double exportSeconds = 0;
+    double floorSeconds = 0;
+    for (auto _ : AState) {
+        const double written = SecondsOf([&] { WriteLedgerCsv(file, *Ledger()); });
+        floorSeconds += FloorSeconds(Ledger());
+        exportSeconds += written;
+        AState.SetIterationTime(written);
+    }
+    QFile::remove(file);
+    const double iterations = double(AState.iterations());
+    AState.counters["export_ms"] = exportSeconds * 1000 / iterations;
+    AState.counters["floor_ms"] = floorSeconds * 1000 / iterations;
+    AState.counters["ratio"] = exportSeconds / floorSeconds;
+}
+BENCHMARK(ExportLedger)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(ClearFilter)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 // The search alone, a keystroke that extends the text: trying only the rows the shorter

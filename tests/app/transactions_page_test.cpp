@@ -803,9 +803,16 @@ TEST_F(TransactionsPageTest, TheLedgerExportReadsBackRowForRow)
     const QString path = QDir(FAppData.Path()).filePath(QStringLiteral("ledger.csv"));
     FDialogs.QueueFile(path);
     Click(QStringLiteral("ExportCsvButton"));
+    // Written beside the window, which says so meanwhile.
+    EXPECT_FALSE(Button(QStringLiteral("ExportCsvButton"))->isEnabled());
+    EXPECT_EQ(Label(QStringLiteral("LedgerWorkLabel"))->text(),
+              QStringLiteral("Exporting the ledger…"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !FDialogs.Texts().isEmpty(); }, 10000));
     EXPECT_EQ(
         FDialogs.Texts(),
         QStringList({QStringLiteral("Ledger exported to:\r\n") + QDir::toNativeSeparators(path)}));
+    EXPECT_TRUE(Button(QStringLiteral("ExportCsvButton"))->isEnabled());
+    EXPECT_FALSE(Label(QStringLiteral("LedgerWorkLabel"))->isVisible());
 
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -828,6 +835,17 @@ TEST_F(TransactionsPageTest, TheLedgerExportReadsBackRowForRow)
             .arg(stored[2].ID),
     };
     EXPECT_EQ(lines.mid(1), expected);
+
+    // A folder that is not there: the error, and no file.
+    FDialogs.Clear();
+    const QString unwritable = QDir(FAppData.Path()).filePath(QStringLiteral("missing/ledger.csv"));
+    FDialogs.QueueFile(unwritable);
+    Click(QStringLiteral("ExportCsvButton"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !FDialogs.Shown().empty(); }, 10000));
+    EXPECT_EQ(FDialogs.Shown()[0].Kind, TVTRMessageKind::Error);
+    EXPECT_TRUE(
+        FDialogs.Shown()[0].Text.startsWith(QStringLiteral("The ledger could not be written to")));
+    EXPECT_FALSE(QFile::exists(unwritable));
 }
 
 TEST_F(TransactionsPageTest, ImportingTheSameFileTwiceSkipsEveryRowTheSecondTime)

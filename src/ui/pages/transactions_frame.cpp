@@ -1,7 +1,9 @@
 #include "ui/pages/transactions_frame.h"
 
 #include "core/errors.h"
+#include "core/job_mailbox.h"
 #include "core/keyboard_shortcuts.h"
+#include "core/log.h"
 #include "import/sgb_import_action.h"
 #include "ledger/ledger_export.h"
 #include "ledger/transaction_list_model.h"
@@ -37,6 +39,27 @@ namespace vtr {
 
 namespace {
 
+// How an export written in the background ended: the file's name, and the error's
+// message when it failed.
+class TLedgerExported : public QEvent
+{
+public:
+    static QEvent::Type EventType()
+    {
+        static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+        return type;
+    }
+
+    TLedgerExported(QString AFileName, QString AError)
+        : QEvent(EventType())
+        , FileName(std::move(AFileName))
+        , Error(std::move(AError))
+    { }
+
+    QString FileName;
+    QString Error;
+};
+
 constexpr int ToolbarHeight = 72;
 constexpr int ToolbarButtonTop = 14;
 constexpr int ToolbarButtonHeight = 40;
@@ -52,6 +75,7 @@ TVTRTransactionsFrame::TVTRTransactionsFrame(QWidget *AOwner, TVTRPortfolioSessi
     : QWidget(nullptr)
     , FServices(AServices)
     , FSession(ASession)
+    , FExportMailbox(std::make_shared<TVTRJobMailbox>(this))
 {
     setObjectName(QStringLiteral("TransactionsFrame"));
     setAutoFillBackground(true);
@@ -82,6 +106,12 @@ TVTRTransactionsFrame::TVTRTransactionsFrame(QWidget *AOwner, TVTRPortfolioSessi
     FollowLedgerWork();
     FollowUndo();
     FTransactions->SetLedger(FSession.Ledger());
+}
+
+TVTRTransactionsFrame::~TVTRTransactionsFrame()
+{
+    // An export still being written finishes its file; nobody is told.
+    FExportMailbox->Close();
 }
 
 void TVTRTransactionsFrame::BuildToolbar()
@@ -272,7 +302,7 @@ void TVTRTransactionsFrame::FollowLedgerWork()
     FImportButton->setEnabled(!importing);
     FDeleteButton->setEnabled(!importing && !loading);
     FEditButton->setEnabled(!importing && !loading);
-    FExportButton->setEnabled(!importing && !loading);
+    FExportButton->setEnabled(!importing && !loading && !FExporting);
     FollowUndo();
     if (importing) {
         FWorkLabel->setText(ImportProgressText(0, 0, FServices.Format));
@@ -281,9 +311,10 @@ void TVTRTransactionsFrame::FollowLedgerWork()
         });
     } else {
         FProgressWatch.Stop();
-        FWorkLabel->setText(QStringLiteral("Updating the list…"));
+        FWorkLabel->setText(loading ? QStringLiteral("Updating the list…")
+                                    : QStringLiteral("Exporting the ledger…"));
     }
-    FWorkLabel->setVisible(importing || loading);
+    FWorkLabel->setVisible(importing || loading || FExporting);
 }
 
 void TVTRTransactionsFrame::ShowTotals()
@@ -419,7 +450,7 @@ void TVTRTransactionsFrame::EditSelectedClick()
 void TVTRTransactionsFrame::ExportCsvClick()
 {
     // The button waits while the ledger shown is not the one stored.
-    if (FSession.LedgerLoading() || FSession.ImportRunning())
+    if (FExporting || FSession.LedgerLoading() || FSession.ImportRunning())
         return;
     RunUserAction(FServices, QStringLiteral("Exporting the ledger"), [this] {
         const QString fileName = FServices.Dialogs.ChooseSaveFile(
@@ -428,9 +459,35 @@ void TVTRTransactionsFrame::ExportCsvClick()
             LedgerExportFileName(FServices.Clock.TodayValue()));
         if (fileName.isEmpty())
             return;
-        WriteLedgerCsv(fileName, *FSession.Ledger());
-        FServices.Dialogs.ShowInformation(LedgerExportedText(fileName));
+        // The ledger held now is what is written, whatever changes meanwhile.
+        StartBackgroundJob(FExportMailbox, [ledger = FSession.Ledger(), fileName] {
+            QString error;
+            try {
+                WriteLedgerCsv(fileName, *ledger);
+            } catch (const std::exception &failure) {
+                LogException(QStringLiteral("Exporting the ledger"), failure);
+                error = QString::fromUtf8(failure.what());
+            }
+            return std::make_unique<TLedgerExported>(fileName, error);
+        });
+        FExporting = true;
+        FollowLedgerWork();
     });
+}
+
+void TVTRTransactionsFrame::customEvent(QEvent *AEvent)
+{
+    if (AEvent->type() != TLedgerExported::EventType()) {
+        QWidget::customEvent(AEvent);
+        return;
+    }
+    const auto &exported = *static_cast<TLedgerExported *>(AEvent);
+    FExporting = false;
+    FollowLedgerWork();
+    if (exported.Error.isEmpty())
+        FServices.Dialogs.ShowInformation(LedgerExportedText(exported.FileName));
+    else
+        FServices.Dialogs.ShowError(exported.Error);
 }
 
 void TVTRTransactionsFrame::UndoClick()

@@ -6,6 +6,8 @@
 
 #include <QWidget>
 
+#include <memory>
+
 class QLabel;
 class QLineEdit;
 class QTreeView;
@@ -13,6 +15,7 @@ class QTreeView;
 namespace vtr {
 
 class TVTRFlatButton;
+class TVTRJobMailbox;
 class TVTRPortfolioSession;
 class TVTRTransactionListModel;
 class TVTRTransactionSortFilterModel;
@@ -37,6 +40,7 @@ public:
     // ASession and AServices must outlive the page.
     TVTRTransactionsFrame(QWidget *AOwner, TVTRPortfolioSession &ASession,
                           const TVTRPageServices &AServices);
+    ~TVTRTransactionsFrame() override;
 
     void BindShortcuts(TVTRShortcutSet &ASet, int AIndex) override;
     // Shows the session's ledger; reads nothing.
@@ -48,13 +52,18 @@ public:
     void DeleteSelectedClick();
     // Also a double click or Enter on a row.
     void EditSelectedClick();
+    // Writes the ledger beside the window; its message comes when the file is written.
     void ExportCsvClick();
+    // True while an export is being written.
+    bool Exporting() const { return FExporting; }
     void UndoClick();
     // Puts the focus in the search box, its text selected.
     void FocusSearch();
 
 protected:
     bool eventFilter(QObject *AWatched, QEvent *AEvent) override;
+    // The end of an export.
+    void customEvent(QEvent *AEvent) override;
 
 private:
     void BuildToolbar();
@@ -96,6 +105,9 @@ private:
     QLineEdit *FSearchEdit = nullptr;
     QLabel *FShowingLabel = nullptr;
     QLabel *FWorkLabel = nullptr;
+    // Where an export written in the background reports back.
+    std::shared_ptr<TVTRJobMailbox> FExportMailbox;
+    bool FExporting = false;
     TVTRProgressWatch FProgressWatch;
     QLabel *FGoldOuncesLabel = nullptr;
     QLabel *FSilverOuncesLabel = nullptr;
