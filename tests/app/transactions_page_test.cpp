@@ -766,6 +766,14 @@ TEST_F(TransactionsPageTest, TypingInTheSearchBoxFiltersTheListAndSaysHowManyItS
     EXPECT_EQ(showing->text(), QStringLiteral("Showing 3 of 5 transactions"));
     EXPECT_EQ(Totals(), totals);
 
+    // Del and Ctrl+Z edit the search text there, not the ledger.
+    PressKey(Qt::Key_Home);
+    PressKey(Qt::Key_Delete);
+    EXPECT_EQ(search->text(), QStringLiteral("ilver"));
+    PressKey(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(search->text(), QStringLiteral("silver"));
+    EXPECT_EQ(FDialogs.Texts(), QStringList());
+
     // An amount as the list shows it.
     search->clear();
     TypeKeys(QStringLiteral("9,000"));
