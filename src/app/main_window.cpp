@@ -24,12 +24,14 @@
 #include "ui/theme.h"
 #include "ui/window_placement.h"
 
+#include <QCloseEvent>
 #include <QDir>
 #include <QHBoxLayout>
 #include <QShowEvent>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <optional>
 #include <utility>
 
 namespace vtr {
@@ -43,6 +45,20 @@ constexpr QSize WindowMinimumSize(1050, 680);
 // Page captions in index order; the navigation buttons show them.
 constexpr std::array<const char *, TMainForm::PageCount> PageNames
     = {"Dashboard", "Weekly Plan", "Transactions", "Performance", "Policy", "Portfolio Settings"};
+
+// The names the view settings remember the open page by, in index order. A name stays with
+// its page for good, so that a page moved in the rail still opens the page that was open.
+constexpr std::array<const char *, TMainForm::PageCount> PageKeys
+    = {"Dashboard", "WeeklyPlan", "Transactions", "Performance", "Policy", "Settings"};
+
+// The index of the page remembered as AKey; -1 for a name no page has.
+int PageIndexOfKey(const QString &AKey)
+{
+    for (int index = 0; index < TMainForm::PageCount; ++index)
+        if (AKey == QLatin1String(PageKeys[index]))
+            return index;
+    return -1;
+}
 
 } // namespace
 
@@ -74,6 +90,8 @@ TMainForm::TMainForm(const IVTRClock &AClock, std::shared_ptr<const TVTRMarketCl
         throw;
     }
     try {
+        FViewSettings = std::make_unique<TVTRViewSettings>(TVTRViewSettings::DefaultPath());
+        FPageServices.ViewSettings = FViewSettings.get();
         FDatabase->Initialize();
         BuildSession();
         BuildShell();
@@ -82,7 +100,7 @@ TMainForm::TMainForm(const IVTRClock &AClock, std::shared_ptr<const TVTRMarketCl
         LoadCachedMarketSnapshot();
         // Read once per start; the setting is kept within one minute and one day.
         FMarketFeed->StartTimer(FDatabase->GetMarketRefreshMinutes());
-        ShowPage(DashboardPageIndex);
+        ShowFirstPage();
         RefreshMarketData();
         BeginStartupDiagnostics();
         LogInfo(QStringLiteral("Main window initialized successfully."));
@@ -157,9 +175,30 @@ void TMainForm::showEvent(QShowEvent *AEvent)
     // Only now are the screen the window opens on and the frame around it known.
     if (!FPlacedOnScreen && !AEvent->spontaneous()) {
         FPlacedOnScreen = true;
-        PlaceOnScreen(this, WindowSize, WindowMinimumSize);
+        const std::optional<TVTRRememberedWindow> remembered
+            = FViewSettings ? FViewSettings->ReadWindow() : std::nullopt;
+        if (remembered) {
+            PlaceRememberedOnScreen(this, remembered->Geometry, WindowMinimumSize);
+            if (remembered->Maximized)
+                setWindowState(windowState() | Qt::WindowMaximized);
+        } else {
+            PlaceOnScreen(this, WindowSize, WindowMinimumSize);
+        }
     }
     QMainWindow::showEvent(AEvent);
+}
+
+void TMainForm::closeEvent(QCloseEvent *AEvent)
+{
+    // A window never shown has no place of the user's to remember.
+    if (FViewSettings && FPlacedOnScreen && !FShutdownDone) {
+        // The size to come back to when the window is maximized again and then restored.
+        FViewSettings->WriteWindow({normalGeometry(), isMaximized()});
+        const int page = FPageControl->currentIndex();
+        if (page >= 0 && page < PageCount)
+            FViewSettings->WriteOpenPage(QLatin1String(PageKeys[page]));
+    }
+    QMainWindow::closeEvent(AEvent);
 }
 
 void TMainForm::BuildSession()
@@ -279,6 +318,23 @@ void TMainForm::BuildShortcuts()
         ShortcutHint(QStringLiteral("Refresh the market data"), TVTRShortcut::Refresh));
 }
 
+void TMainForm::ShowFirstPage()
+{
+    const int remembered = PageIndexOfKey(FViewSettings->ReadOpenPage());
+    if (remembered > DashboardPageIndex) {
+        bool shown = false;
+        // A page that cannot open now is no reason to refuse the start: the dashboard opens
+        // instead, and its errors end the start as they always have.
+        RunLoggingFailure(QStringLiteral("Opening the page open at the last close"), [&] {
+            ShowPage(remembered);
+            shown = true;
+        });
+        if (shown)
+            return;
+    }
+    ShowPage(DashboardPageIndex);
+}
+
 void TMainForm::ShowPage(int AIndex)
 {
     if (AIndex < 0 || AIndex >= PageCount)
@@ -287,6 +343,7 @@ void TMainForm::ShowPage(int AIndex)
     FPageControl->setCurrentIndex(AIndex);
     FNavigationPanel->UpdateNavButtons(AIndex);
     FShortcuts->ShowPage(AIndex);
+    FViewSettings->WriteOpenPage(QLatin1String(PageKeys[AIndex]));
     FPages[AIndex]->Shown();
 }
 

@@ -4,6 +4,7 @@
 #include "core/dialogs.h"
 #include "core/job_mailbox.h"
 #include "core/regional_format.h"
+#include "core/view_settings.h"
 #include "market/market_records.h"
 #include "session/job_inbox.h"
 #include "session/market_feed.h"
@@ -40,6 +41,10 @@ class TVTRShortcutSet;
 // switch pages. The window builds them and navigates; the pages follow the session, the bar
 // follows the session's quotes and its market feed, and the rail the service diagnostics.
 //
+// The window remembers how the user left it in the view settings beside the database
+// (TVTRViewSettings): its place and size and the open page, which the next start restores;
+// the pages remember their own choices there.
+//
 // Background jobs only call the market client. They hand their results back through a job
 // inbox that the window closes first thing in its shutdown, so a job that outlives the
 // window destroys its own result. UI thread only.
@@ -70,10 +75,11 @@ public:
     // Shared with the running jobs; it tells how many still run.
     std::shared_ptr<TVTRJobMailbox> JobMailbox() const { return FJobInbox->Mailbox(); }
 
-    // Brings the page up to date, makes it the visible one and highlights its navigation
-    // button. An index outside 0..5 does nothing. Errors of the page's own refresh come out
-    // unchanged, and the previous page then stays visible with its highlight; those of the
-    // pages that follow a change it announces are reported by the session.
+    // Brings the page up to date, makes it the visible one, highlights its navigation
+    // button and remembers it as the page to open at the next start. An index outside 0..5
+    // does nothing. Errors of the page's own refresh come out unchanged, and the previous
+    // page then stays visible with its highlight; those of the pages that follow a change
+    // it announces are reported by the session.
     void ShowPage(int AIndex);
 
     // "<AppDisplayName> - <portfolio> - <base currency> - Policy v<version>".
@@ -99,8 +105,12 @@ public:
     QString BuildDiagnosticsReport() const;
 
 protected:
-    // The first show places the window on its screen for good (PlaceOnScreen).
+    // The first show places the window on its screen for good: where the user left it, as
+    // far as the screens allow (PlaceRememberedOnScreen), maximized again if it was;
+    // otherwise at its documented size (PlaceOnScreen).
     void showEvent(QShowEvent *AEvent) override;
+    // Remembers the window's place and size and the open page for the next start.
+    void closeEvent(QCloseEvent *AEvent) override;
 
     // Shows the About dialog modally; tests replace it so that nothing blocks.
     virtual void OpenAboutDialog(const QString &ADiagnostics, const QString &ALogDirectory,
@@ -128,12 +138,16 @@ private:
     // The window's keyboard shortcuts (KeyboardShortcuts) and the hover hints naming them on
     // the rail and the market bar. Those of one page's actions act only while it is shown.
     void BuildShortcuts();
+    // Shows the page the user left open at the last close, or the dashboard.
+    void ShowFirstPage();
     void AboutLabelClick();
 
     const IVTRClock &FClock;
     std::shared_ptr<const TVTRMarketClient> FMarketClient;
     const TVTRRegionalFormat FFormat;
     IVTRDialogs &FDialogs;
+    // Opened once the data folder exists; the pages share it through FPageServices.
+    std::unique_ptr<TVTRViewSettings> FViewSettings;
     TVTRPageServices FPageServices;
     std::unique_ptr<TVTRDatabase> FDatabase;
     // Results of background jobs land here, from construction to shutdown.

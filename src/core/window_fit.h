@@ -28,4 +28,16 @@ struct TVTRWindowFit
 TVTRWindowFit FitWindowToArea(QSize ASize, QSize AMinimumSize, const QRect &AAvailable,
                               const QMargins &AFrame);
 
+// Brings back a window whose client area the user left at ARemembered (at least
+// AMinimumSize) onto AAvailable, the available area of the screen it opens on, when the
+// screens have changed since. AFrame as for FitWindowToArea. Each dimension keeps its
+// remembered size where the window and its frame fit the area and otherwise takes the whole
+// area, but is never made smaller than the minimum where the area holds that; the minimum
+// is lowered only as far as the area forces. A framed window lying wholly on the area stays
+// where it was; otherwise it is moved onto the area by the least distance, and where it is
+// larger than the area its top-left corner goes to the area's, so the title bar is always
+// reachable.
+TVTRWindowFit ClampRememberedGeometry(const QRect &ARemembered, QSize AMinimumSize,
+                                      const QRect &AAvailable, const QMargins &AFrame);
+
 } // namespace vtr

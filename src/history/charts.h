@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/performance_choices.h"
 #include "core/regional_format.h"
 #include "history/performance_series.h"
 #include "market/market_records.h"
@@ -22,8 +23,6 @@ class QPainter;
 // carry the year, and each new year is labelled at its first point or candle where the
 // label has room.
 namespace vtr {
-
-enum class TVTRPerformanceChartMode { pcmPortfolio, pcmGoldCandles, pcmSilverCandles };
 
 // A value axis: Low and High are whole multiples of Step, which is 1, 2, 2.5 or 5 times a
 // power of ten. Decimals is how many decimal places a label needs to show every multiple

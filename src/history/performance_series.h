@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/date_time.h"
+#include "core/performance_choices.h"
 #include "history/history_services.h"
 #include "history/request_progress.h"
 #include "ledger/transaction_repository.h"
@@ -32,8 +33,6 @@ struct TVTRPortfolioPerformancePoint
 };
 
 using TVTRPerformancePoints = QList<TVTRPortfolioPerformancePoint>;
-
-enum class TVTRPerformanceRange { prOneMonth, prThreeMonths, prYearToDate, prOneYear, prAll };
 
 // "1 month", "3 months", "year to date", "1 year", "all history"; "daily" for any other
 // value.

@@ -2,6 +2,7 @@
 
 #include "core/window_fit.h"
 
+#include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
@@ -20,6 +21,24 @@ void PlaceOnScreen(QWidget *AWindow, QSize ASize, QSize AMinimumSize)
     const TVTRWindowFit fit = FitWindowToArea(ASize, AMinimumSize, screen->availableGeometry(),
                                               native ? native->frameMargins() : QMargins());
     // The minimum first: a minimum larger than the fitted size would undo the fit.
+    AWindow->setMinimumSize(fit.MinimumSize);
+    AWindow->setGeometry(fit.Geometry);
+}
+
+void PlaceRememberedOnScreen(QWidget *AWindow, const QRect &AGeometry, QSize AMinimumSize)
+{
+    const QScreen *screen = QGuiApplication::screenAt(AGeometry.center());
+    if (!screen)
+        screen = AWindow->screen();
+    if (!screen) {
+        AWindow->setMinimumSize(AMinimumSize);
+        AWindow->setGeometry(AGeometry);
+        return;
+    }
+    const QWindow *native = AWindow->windowHandle();
+    const TVTRWindowFit fit
+        = ClampRememberedGeometry(AGeometry, AMinimumSize, screen->availableGeometry(),
+                                  native ? native->frameMargins() : QMargins());
     AWindow->setMinimumSize(fit.MinimumSize);
     AWindow->setGeometry(fit.Geometry);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRect>
 #include <QSize>
 
 class QWidget;
@@ -12,5 +13,13 @@ namespace vtr {
 // draws counts once it is known, that is once the native window exists: the first show
 // is the moment to place a window for good. A window without a screen is only sized.
 void PlaceOnScreen(QWidget *AWindow, QSize ASize, QSize AMinimumSize);
+
+// Puts the top-level AWindow back where the user left it: the client area AGeometry, with
+// the minimum size AMinimumSize, on the screen that holds AGeometry's centre, or on the
+// window's own screen when none does (a screen since removed). What no longer fits that
+// screen's available area is brought back onto it; see ClampRememberedGeometry. As for
+// PlaceOnScreen, the first show is the moment; a window without a screen takes AGeometry
+// as it is.
+void PlaceRememberedOnScreen(QWidget *AWindow, const QRect &AGeometry, QSize AMinimumSize);
 
 } // namespace vtr

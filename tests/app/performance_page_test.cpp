@@ -1,6 +1,7 @@
 #include "support/qt_printers.h"
 
 #include "core/errors.h"
+#include "core/view_settings.h"
 #include "history/charts.h"
 #include "history/fake_market_service.h"
 #include "history/request_runner.h"
@@ -20,6 +21,7 @@
 
 #include <QAbstractItemModel>
 #include <QDateEdit>
+#include <QDir>
 #include <QLabel>
 #include <QLayout>
 #include <QLocale>
@@ -272,6 +274,40 @@ TEST_F(PerformancePageTest, AContextWithTransactionsLoadsOneMonthNewestFirstAndE
     Find<QTreeView>("PerformanceList")->setCurrentIndex(list->index(0, 0));
     EXPECT_TRUE(FPage->PerformanceStatusText().startsWith(QStringLiteral("2024-05-09 | Gold ")))
         << FPage->PerformanceStatusText().toStdString();
+    EXPECT_TRUE(FDialogs.Shown().empty());
+}
+
+TEST_F(PerformancePageTest, TheRangeAndChartModeLeftLastTimeAreChosenBeforeTheFirstLoad)
+{
+    TVTRViewSettings settings(QDir(FAppData.Path()).filePath(QStringLiteral("view.ini")));
+    settings.WritePerformanceRange(TVTRPerformanceRange::prThreeMonths);
+    settings.WriteChartMode(TVTRPerformanceChartMode::pcmSilverCandles);
+    FServices.ViewSettings = &settings;
+    AddLedger();
+    Start();
+    EXPECT_EQ(ButtonColor("RangeThreeMonthButton"), ThemeAccentColor());
+    EXPECT_EQ(ButtonColor("RangeOneMonthButton"), ThemeCardColor());
+    EXPECT_EQ(ButtonColor("SilverChartButton"), ThemeAccentColor());
+    EXPECT_TRUE(FService.DailyRequests().empty());
+
+    PassContext();
+    ASSERT_TRUE(WaitUntilIdle());
+    // One load, of three months from yesterday: three blocks per metal, and not first the
+    // month a page without remembered choices loads.
+    const auto daily = FService.DailyRequests();
+    ASSERT_EQ(daily.size(), 6u);
+    EXPECT_EQ(daily.front().From, QDate(2024, 2, 9));
+    EXPECT_TRUE(FPage->PerformanceStatusText().startsWith(QStringLiteral("3 months | ")))
+        << FPage->PerformanceStatusText().toStdString();
+    EXPECT_EQ(Shown(), Painted(TVTRPerformanceChartMode::pcmSilverCandles));
+
+    // What the user chooses next is what the next start chooses.
+    QTest::mouseClick(Button("RangeAllButton"), Qt::LeftButton);
+    QTest::mouseClick(Button("PortfolioChartButton"), Qt::LeftButton);
+    ASSERT_TRUE(WaitUntilIdle());
+    const TVTRViewSettings reread(settings.Path());
+    EXPECT_EQ(reread.ReadPerformanceRange(), TVTRPerformanceRange::prAll);
+    EXPECT_EQ(reread.ReadChartMode(), TVTRPerformanceChartMode::pcmPortfolio);
     EXPECT_TRUE(FDialogs.Shown().empty());
 }
 

@@ -4,6 +4,7 @@
 #include "core/dialogs.h"
 #include "core/log.h"
 #include "core/regional_format.h"
+#include "core/view_settings.h"
 #include "session/portfolio_session.h"
 
 #include <QString>
@@ -26,6 +27,9 @@ struct TVTRPageServices
     // The last resort for an error a page leaves to the application (logged and shown as
     // unexpected); AError null stands for an exception that is not a std::exception.
     std::function<void(const std::exception *AError)> ReportUncaught;
+    // Where a page remembers how the user left it (a range, a chart mode, a list's columns)
+    // for the next start; null where nothing is remembered, as for a page built alone.
+    TVTRViewSettings *ViewSettings = nullptr;
 };
 
 // Runs one user action of a page: an error it raises is shown in an error box carrying

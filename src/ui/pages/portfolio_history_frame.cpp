@@ -178,12 +178,25 @@ TVTRPortfolioHistoryFrame::TVTRPortfolioHistoryFrame(
     const QString currency = FSession.BaseCurrencyCode();
     FWeeklyCloses = std::make_unique<TVTRWeeklyCloseController>(history, currency);
     FSeries = std::make_unique<TVTRPerformanceSeries>(history, currency);
+    RestoreRememberedChoices();
     FWeeklyModel = new TVTRWeeklyHistoryModel(FServices.Format, this);
     FPerformanceModel = new TVTRPerformanceListModel(FServices.Format, this);
     BuildLayout();
     RefreshHistory();
     FollowSessionSignal(FSession, &TVTRPortfolioSession::SummaryChanged, this,
                         &TVTRPortfolioHistoryFrame::FollowSummary);
+}
+
+void TVTRPortfolioHistoryFrame::RestoreRememberedChoices()
+{
+    if (!FServices.ViewSettings)
+        return;
+    // Only the choices: nothing has loaded yet, and the first load is then of the remembered
+    // range.
+    if (const auto range = FServices.ViewSettings->ReadPerformanceRange())
+        FSeries->SetSelectedRange(*range);
+    if (const auto mode = FServices.ViewSettings->ReadChartMode())
+        FChartMode = *mode;
 }
 
 void TVTRPortfolioHistoryFrame::FollowSummary()
@@ -609,6 +622,8 @@ void TVTRPortfolioHistoryFrame::RangeButtonClick(TVTRPerformanceRange ARange)
         return;
     FSeries->SetSelectedRange(ARange);
     UpdateRangeButtons();
+    if (FServices.ViewSettings)
+        FServices.ViewSettings->WritePerformanceRange(ARange);
     FSeries->LoadDailyPerformance(true);
 }
 
@@ -616,6 +631,8 @@ void TVTRPortfolioHistoryFrame::ChartModeButtonClick(TVTRPerformanceChartMode AM
 {
     FChartMode = AMode;
     UpdateChartModeButtons();
+    if (FServices.ViewSettings)
+        FServices.ViewSettings->WriteChartMode(AMode);
     FChart->update();
     HideChartReadout();
 }

@@ -41,7 +41,9 @@ class TVTRPortfolioSession;
 // values. Their requests run as background jobs posted back through a job mailbox (whose
 // receiver hands TVTRRequestStepEvent to RunRequestStepEvent), so the window keeps working
 // while they wait; their answers are stored and shown on the UI thread. A step that arrives
-// after the page is gone is dropped. UI thread only.
+// after the page is gone is dropped. The range and the chart mode the user chooses are
+// remembered in the view settings of its services, when it has them, and chosen again when
+// the page is next built. UI thread only.
 class TVTRPortfolioHistoryFrame final : public QWidget,
                                         public IVTRPage,
                                         private IVTRPortfolioHistoryView
@@ -101,6 +103,8 @@ protected:
     void resizeEvent(QResizeEvent *AEvent) override;
 
 private:
+    // The range and chart mode of the view settings, where they remember them.
+    void RestoreRememberedChoices();
     // The session valued the portfolio anew: SetPortfolioContext with what it holds.
     void FollowSummary();
     // The view the controllers change.
