@@ -12,8 +12,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QScreen>
 #include <QTest>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -169,6 +171,35 @@ TEST_F(RememberedViewTest, ARestartKeepsThePerformanceRangeAndChartMode)
     EXPECT_EQ(ButtonColor(QStringLiteral("RangeOneMonthButton")), ThemeCardColor());
     EXPECT_EQ(ButtonColor(QStringLiteral("GoldChartButton")), ThemeAccentColor());
     EXPECT_EQ(ButtonColor(QStringLiteral("PortfolioChartButton")), ThemeMutedSurfaceColor());
+}
+
+TEST_F(RememberedViewTest, ARestartKeepsTheTransactionListsColumnsAndSort)
+{
+    StartWindow();
+    ClickNav(QStringLiteral("Transactions"));
+    auto *list = FWindow->findChild<QTreeView *>(QStringLiteral("TransactionList"));
+    ASSERT_NE(list, nullptr);
+    list->header()->resizeSection(8, 333);
+    // Sorted by the amount, largest first: the header clicked twice.
+    list->header()->setSortIndicator(4, Qt::DescendingOrder);
+    // The resize is written once it rests.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return TVTRViewSettings(TVTRViewSettings::DefaultPath())
+                       .ReadListView(QStringLiteral("Transactions"))
+                       .value_or(TVTRListViewState())
+                       .ColumnWidths.value(8)
+                == 333;
+        },
+        5000));
+
+    Restart();
+    list = FWindow->findChild<QTreeView *>(QStringLiteral("TransactionList"));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->header()->sectionSize(8), 333);
+    EXPECT_EQ(list->header()->sectionSize(0), 92);
+    EXPECT_EQ(list->header()->sortIndicatorSection(), 4);
+    EXPECT_EQ(list->header()->sortIndicatorOrder(), Qt::DescendingOrder);
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include "ui/button_flow.h"
 #include "ui/flat_button.h"
 #include "ui/list_cells.h"
+#include "ui/list_view_state.h"
 #include "ui/page_builders.h"
 #include "ui/pages/transaction_edit_form.h"
 #include "ui/percent_grid_layout.h"
@@ -30,6 +31,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -277,8 +279,29 @@ void TVTRTransactionsFrame::BuildList()
     FListView->setSortingEnabled(true);
     // Not "activated", which some styles emit on a single click.
     connect(FListView, &QTreeView::doubleClicked, this, [this] { EditSelectedClick(); });
+    RememberListView();
     FListView->installEventFilter(this);
     cardLayout->addWidget(FListView);
+}
+
+void TVTRTransactionsFrame::RememberListView()
+{
+    if (!FServices.ViewSettings)
+        return;
+    QHeaderView *header = FListView->header();
+    if (const auto state = FServices.ViewSettings->ReadListView(QStringLiteral("Transactions")))
+        ApplyListViewState(header, *state);
+    // A drag resizes a column many times a second: it is written once it rests.
+    auto *resized = new QTimer(this);
+    resized->setSingleShot(true);
+    resized->setInterval(400);
+    const auto write = [this, header] {
+        FServices.ViewSettings->WriteListView(QStringLiteral("Transactions"),
+                                              ReadListViewState(header));
+    };
+    connect(resized, &QTimer::timeout, this, write);
+    connect(header, &QHeaderView::sectionResized, resized, qOverload<>(&QTimer::start));
+    connect(header, &QHeaderView::sortIndicatorChanged, this, write);
 }
 
 void TVTRTransactionsFrame::Activate()

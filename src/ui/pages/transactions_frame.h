@@ -72,6 +72,8 @@ private:
     // Places the toolbar's buttons after the first three as far as the toolbar's width
     // allows, the rest on a row below, and makes the toolbar as high as they need.
     void PlaceToolbarButtons();
+    // The list's columns and sort as the user left them, and kept as the user changes them.
+    void RememberListView();
     // The UNDO button's caption and state follow the session's next undo.
     void FollowUndo();
     // The search text filters the list; the line below says how many rows it shows.
