@@ -88,7 +88,8 @@ void TVTRViewSettings::Write(const QString &AWhat, const std::function<void()> &
     try {
         ASetValues();
         FSettings->sync();
-        written = FSettings->status() == QSettings::NoError;
+        // A format error tells of the file as it was read, damaged; sync has replaced it.
+        written = FSettings->status() != QSettings::AccessError;
     } catch (...) {
         // Logged below like a file that cannot be written.
     }

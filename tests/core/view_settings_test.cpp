@@ -214,17 +214,25 @@ TEST_F(ViewSettingsTest, ABadValueReadsAsNothingRememberedForItsGroupOnly)
     }
 }
 
-TEST_F(ViewSettingsTest, AFileOfGarbageRemembersNothing)
+TEST_F(ViewSettingsTest, AFileOfGarbageRemembersNothingAndIsWrittenAnewByTheNextWrite)
 {
     QByteArray garbage;
     for (int index = 0; index < 4096; ++index)
         garbage.append(static_cast<char>((index * 37 + 11) % 256));
     const QString path = FAppData.WriteFile(QStringLiteral("garbage.ini"), garbage);
-    const TRemembered read = ReadAll(TVTRViewSettings(path));
+    TVTRViewSettings settings(path);
+    const TRemembered read = ReadAll(settings);
     EXPECT_EQ(read.Window, std::nullopt);
     EXPECT_EQ(read.Range, std::nullopt);
     EXPECT_EQ(read.Mode, std::nullopt);
     EXPECT_EQ(read.List, std::nullopt);
+
+    settings.WritePerformanceRange(TVTRPerformanceRange::prOneYear);
+    settings.WriteChartMode(TVTRPerformanceChartMode::pcmGoldCandles);
+    const TVTRViewSettings reread(path);
+    EXPECT_EQ(reread.ReadPerformanceRange(), TVTRPerformanceRange::prOneYear);
+    EXPECT_EQ(reread.ReadChartMode(), TVTRPerformanceChartMode::pcmGoldCandles);
+    EXPECT_EQ(LogMessages(), QStringList());
 }
 
 TEST_F(ViewSettingsTest, AWriteThatFailsIsLoggedAndOtherwiseIgnored)
