@@ -78,6 +78,9 @@ TVTRTransactionSortFilterModel::TVTRTransactionSortFilterModel(TVTRTransactionLi
 TVTRTransactionSortFilterModel::~TVTRTransactionSortFilterModel()
 {
     FMailbox->Close();
+    // Numbers still being written are wanted by nobody, but their thread must not outlive
+    // what it uses (the log, the process's statics).
+    FMailbox->WaitUntilIdle(std::chrono::seconds(10));
 }
 
 void TVTRTransactionSortFilterModel::setSourceModel(QAbstractItemModel *ASource)

@@ -58,6 +58,15 @@ bool SamePurchase(const TVTRTransaction &AStored, const TVTRTransaction &AReplac
         && SameNumber(AmountCadOf(AStored, stored), AmountCadOf(AReplacement, replacement));
 }
 
+// The completed plan a dealer purchase's time stamp places it in; 0 for any other row.
+qint64 PlanOfPurchase(const TVTRWeeklyPlanRepository &APlans, const TVTRStoredTransaction &ARow)
+{
+    if (StoredSource(ARow.Transaction) != QLatin1String("SGB_CSV")
+        || CodesOf(ARow.Transaction).Type != QLatin1String("BUY"))
+        return 0;
+    return APlans.FindCompletedPlanOfPurchase(ARow.CreatedUtc);
+}
+
 void RequirePlansStayConsistent(const TVTRWeeklyPlanRepository &APlans,
                                 const TVTRStoredTransaction &AStored,
                                 const TVTRTransaction &AReplacement)
@@ -68,10 +77,7 @@ void RequirePlansStayConsistent(const TVTRWeeklyPlanRepository &APlans,
         throw EVTRError(QStringLiteral("This transaction is the contribution of weekly plan #%1, "
                                        "so only its description can be changed.")
                             .arg(contributionOf.first()));
-    if (StoredSource(stored) != QLatin1String("SGB_CSV")
-        || CodesOf(stored).Type != QLatin1String("BUY"))
-        return;
-    const qint64 planId = APlans.FindCompletedPlanOfPurchase(AStored.CreatedUtc);
+    const qint64 planId = PlanOfPurchase(APlans, AStored);
     if (planId > 0 && !SamePurchase(stored, AReplacement))
         throw EVTRError(QStringLiteral("This purchase completed weekly plan #%1, so its type, "
                                        "asset, fine ounces and CAD value cannot be changed: the "
@@ -129,6 +135,7 @@ TVTRLedgerUndo DeleteLedgerTransaction(SQLite::Database &AConnection,
             = ATransactions.FindStoredTransaction(ATransactionID))
             undo.Row = std::move(*stored);
         undo.ContributionOfPlans = APlans.PlansOfContribution(ATransactionID);
+        undo.PurchaseOfPlan = PlanOfPurchase(APlans, undo.Row);
     }
     ATransactions.DeleteTransaction(ATransactionID);
     transaction.Commit();
@@ -183,6 +190,13 @@ qint64 UndoLedgerChange(SQLite::Database &AConnection, TVTRWeeklyPlanRepository 
             throw EVTRError(QStringLiteral("The ledger holds the %1 transaction %2 again, so the "
                                            "deleted one cannot be restored.")
                                 .arg(StoredSource(row), externalId));
+        // A plan completed since, without it, would claim it by its time stamp.
+        if (const qint64 planId = PlanOfPurchase(APlans, AUndo.Row); planId != AUndo.PurchaseOfPlan)
+            throw EVTRError(QStringLiteral("Weekly plan #%1 was completed without this purchase "
+                                           "after it was deleted, so it cannot be restored: the "
+                                           "plan's actual purchases would no longer match the "
+                                           "ledger.")
+                                .arg(planId));
         RequireLedgerRules(ATransactions, ALedger, nullptr, row);
         id = ATransactions.RestoreTransaction(AUndo.Row);
         APlans.RelinkContribution(AUndo.ContributionOfPlans, id);

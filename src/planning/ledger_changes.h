@@ -29,6 +29,9 @@ struct TVTRLedgerUndo
     TVTRStoredTransaction Row;
     // For a delete: the plans whose contribution the row was, linked to it again.
     QList<qint64> ContributionOfPlans;
+    // For a delete of a dealer purchase: the completed plan its time stamp placed it in (0:
+    // none), which it must fall in again when it comes back.
+    qint64 PurchaseOfPlan = 0;
 };
 
 // An undo that can never succeed: the row it would take back is gone.
@@ -69,7 +72,8 @@ TVTRLedgerUndo EditLedgerTransaction(SQLite::Database &AConnection,
 // contribution it was point at it again. Refused, with the rule's message and nothing
 // changed, where the ledger as it is now would break a rule by it: the checks of an edit,
 // and for a deleted row those of adding it, including a dealer or plan row whose external
-// id the ledger holds again. Throws EVTRUndoGoneError when an edited row is no longer there.
+// id the ledger holds again, and a dealer purchase whose time stamp would now place it in a
+// plan completed without it. Throws EVTRUndoGoneError when an edited row is no longer there.
 // Returns the row's id.
 qint64 UndoLedgerChange(SQLite::Database &AConnection, TVTRWeeklyPlanRepository &APlans,
                         TVTRTransactionRepository &ATransactions, const TVTRLedgerRows &ALedger,

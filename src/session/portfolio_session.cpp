@@ -182,10 +182,11 @@ void TVTRPortfolioSession::RecalculateSummary()
 
 void TVTRPortfolioSession::RecalculateSummaryIfDayChanged()
 {
-    if (!FLedgerReady) {
-        if (!FLedgerLoading)
+    if (!FLedgerReady || FLedgerStale) {
+        if (!FLedgerLoading && !FImport)
             ReadLedger(LedgerIsLarge());
-        return;
+        if (!FLedgerReady)
+            return;
     }
     if (FSummaryDay != FClock.TodayValue())
         RecalculateSummary();
@@ -220,6 +221,9 @@ void TVTRPortfolioSession::ReloadLedger()
 
 void TVTRPortfolioSession::ReadLedger(bool AInBackground)
 {
+    // Until the rows arrive the ledger held is not the one stored; a read that fails leaves
+    // it so.
+    FLedgerStale = true;
     if (AInBackground) {
         // Asked before anything changes: failing here leaves a read under way in place.
         const QString path = FDatabase.DatabasePath();
@@ -287,6 +291,7 @@ void TVTRPortfolioSession::ApplyLedger(std::shared_ptr<const TVTRLedgerRows> ARo
     const TAnnouncement announcement(*this);
     FLedger = std::move(ARows);
     FLedgerReady = true;
+    FLedgerStale = false;
     RecalculateSummary();
     emit LedgerChanged();
 }

@@ -107,8 +107,12 @@ public:
     // False until the first read of the ledger has arrived: Ledger() is empty, the summary
     // stays empty and no plan can be calculated yet.
     bool LedgerReady() const { return FLedgerReady; }
-    // Ready, with no read and no import under way: Ledger() is the ledger as stored.
-    bool LedgerCurrent() const { return FLedgerReady && !FLedgerLoading && !FImport; }
+    // Ready, with no read and no import under way, and the last read succeeded: Ledger() is
+    // the ledger as stored.
+    bool LedgerCurrent() const
+    {
+        return FLedgerReady && !FLedgerStale && !FLedgerLoading && !FImport;
+    }
 
     // ---- The market and the valuation
 
@@ -137,7 +141,7 @@ public:
     // SummaryChanged. Reads nothing.
     void RecalculateSummary();
     // RecalculateSummary when the summary's year-to-date figures end before today, for a
-    // page shown again after midnight; otherwise nothing. A first read that failed is tried
+    // page shown again after midnight; otherwise nothing. A read that failed is tried
     // again.
     void RecalculateSummaryIfDayChanged();
 
@@ -293,6 +297,8 @@ private:
     std::optional<TManualPrices> FManualPrices;
     std::shared_ptr<const TVTRLedgerRows> FLedger;
     bool FLedgerReady = false;
+    // A read was asked for and has not succeeded yet.
+    bool FLedgerStale = false;
     std::function<void()> FAfterLedgerRead;
     TVTRPortfolioSummary FSummary;
     // The day the summary's year-to-date figures end on.

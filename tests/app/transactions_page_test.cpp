@@ -793,6 +793,68 @@ TEST_F(TransactionsPageTest, TypingInTheSearchBoxFiltersTheListAndSaysHowManyItS
     EXPECT_FALSE(showing->isVisible());
 }
 
+TEST_F(TransactionsPageTest, DeleteAndEditActOnTheRowShownWhateverTheSortAndSearch)
+{
+    Start();
+    TVTRPortfolioSession &session = FWindow->Session();
+    session.AddTransaction(Row(Day(2026, 7, 1), "CONTRIBUTION", "CASH", 0, 9000));
+    session.AddTransaction(Row(Day(2026, 7, 2), "BUY", "SILVER", 5, 210.5));
+    session.AddTransaction(Row(Day(2026, 7, 3), "BUY", "GOLD", 1, 3000));
+    session.AddTransaction(Row(Day(2026, 7, 4), "BUY", "SILVER", 10, 400));
+    OpenPage(QStringLiteral("Transactions"));
+    auto *search = FWindow->findChild<QLineEdit *>(QStringLiteral("TransactionSearch"));
+
+    struct TCase
+    {
+        const char *Name;
+        int SortColumn;
+        Qt::SortOrder Order;
+        const char *Search;
+        // The row the list then shows first: none of them is the newest.
+        const char *Shown;
+        // Its amount as the dialog offers it.
+        const char *Amount;
+    };
+    const TCase cases[] = {
+        {"amount, smallest first", 4, Qt::AscendingOrder, "", "2026-07-02 Buy SILVER 210.50 CAD",
+         "210.50"},
+        {"amount, largest first", 4, Qt::DescendingOrder, "",
+         "2026-07-01 Contribution CASH 9,000.00 CAD", "9000.00"},
+        {"searched", -1, Qt::AscendingOrder, "gold", "2026-07-03 Buy GOLD 3,000.00 CAD", "3000.00"},
+    };
+    for (const TCase &item : cases) {
+        SCOPED_TRACE(item.Name);
+        List()->header()->setSortIndicator(item.SortColumn, item.Order);
+        search->setText(QString::fromUtf8(item.Search));
+        const qint64 shownId = List()->model()->index(0, 0).data(Qt::UserRole).toLongLong();
+
+        // The dialog opens on that row.
+        QString amount;
+        WhenModalOpens<TForm>([&](TForm &AForm) {
+            amount = AForm.findChild<QLineEdit *>(QStringLiteral("Amount"))->text();
+            AForm.reject();
+        });
+        SelectRow(0);
+        Click(QStringLiteral("EditSelectedButton"));
+        EXPECT_EQ(amount, QLatin1String(item.Amount));
+
+        FDialogs.Clear();
+        FDialogs.QueueAnswer(true);
+        Click(QStringLiteral("DeleteSelectedButton"));
+        ASSERT_EQ(FDialogs.Texts().size(), 1);
+        EXPECT_TRUE(FDialogs.Texts()[0].endsWith(QString::fromUtf8(item.Shown)))
+            << FDialogs.Texts()[0].toStdString();
+        const QList<TVTRTransaction> left = Repository().LoadTransactions();
+        EXPECT_EQ(left.size(), 3);
+        EXPECT_TRUE(std::none_of(left.begin(), left.end(),
+                                 [&](const TVTRTransaction &ARow) { return ARow.ID == shownId; }));
+
+        Click(QStringLiteral("UndoButton"));
+        EXPECT_EQ(StoredRows(), 4);
+        FDialogs.Clear();
+    }
+}
+
 TEST_F(TransactionsPageTest, TheLedgerExportReadsBackRowForRow)
 {
     Start();

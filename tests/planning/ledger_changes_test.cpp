@@ -333,6 +333,34 @@ TEST_F(LedgerChangesTest, UndoingTheDeleteOfAPlansContributionLinksThePlanAgain)
     EXPECT_EQ(Plans("id, contribution_transaction_id, status"), linked);
 }
 
+TEST_F(LedgerChangesTest, ADeletedDealerPurchaseComesBackOnlyToThePlanItBelongedTo)
+{
+    const TVTRImplementedWeeklyPlan plan = ImplementWeeklyPlan(
+        Connection(), Plans(), Transactions(), PlanInput(250), PlanResult(0, 200), 0);
+    const auto dealerBuy = [&](const char *AExternalID, double AOunces) {
+        TVTRTransaction row = Row("BUY", "SILVER", Day(2026, 7, 17), AOunces, AOunces * 44);
+        row.Source = QStringLiteral("SGB_CSV");
+        row.ExternalID = QString::fromUtf8(AExternalID);
+        return Add(row);
+    };
+    // Stored for the waiting plan, then deleted before the plan was completed without it.
+    const TVTRLedgerUndo early = Delete(dealerBuy("T-1", 2));
+    const qint64 counted = dealerBuy("T-2", 4.5);
+    ASSERT_EQ(CompleteWeeklyPlanAfterImport(Connection(), Plans()), plan.PlanID);
+    const std::string before = Ledger();
+    EXPECT_EQ(ErrorOf([&] { Undo(early); }),
+              QStringLiteral("Weekly plan #%1 was completed without this purchase after it was "
+                             "deleted, so it cannot be restored: the plan's actual purchases "
+                             "would no longer match the ledger.")
+                  .arg(plan.PlanID));
+    EXPECT_EQ(Ledger(), before);
+
+    // One the plan counted comes back to it.
+    const TVTRLedgerUndo late = Delete(counted);
+    EXPECT_EQ(Undo(late), counted);
+    EXPECT_EQ(Ledger(), before);
+}
+
 TEST_F(LedgerChangesTest, AnUndoTheLedgerNoLongerAllowsIsRefusedWithTheRulesMessage)
 {
     // The sale deleted, then most of the silver sold again: the old sale no longer fits.

@@ -123,7 +123,7 @@ TEST_F(LedgerReadsTest, AChangeDuringAReadLeavesNoStaleLedger)
     EXPECT_FALSE(Session().LedgerLoading());
 }
 
-TEST_F(LedgerReadsTest, AReadThatFailsSaysTheChangeWasSaved)
+TEST_F(LedgerReadsTest, AReadThatFailsSaysTheChangeWasSavedAndIsTriedAgain)
 {
     const QString path = FFixture.Database().DatabasePath();
     const QString away = path + QStringLiteral(".away");
@@ -139,10 +139,17 @@ TEST_F(LedgerReadsTest, AReadThatFailsSaysTheChangeWasSaved)
         QStringLiteral("The change was saved, but the window could not be brought up to date: ")))
         << FFixture.Reported().first().toStdString();
     EXPECT_FALSE(Session().LedgerLoading());
-    // Both rows are stored; the next change shows them.
-    Session().AddTransaction(Contribution(1));
+    // The rows held miss the second one: nothing is checked against them until a read
+    // succeeds, which showing a page tries again.
+    EXPECT_FALSE(Session().LedgerCurrent());
+    TVTRTransaction edited = Contribution(600);
+    edited.ID = 1;
+    EXPECT_EQ(test::ErrorOf([&] { Session().EditTransaction(edited); }), LedgerNotReadyMessage());
+    Session().RecalculateSummaryIfDayChanged();
     Settle();
-    EXPECT_EQ(Session().Ledger()->Count(), 3);
+    EXPECT_TRUE(Session().LedgerCurrent());
+    EXPECT_EQ(Session().Ledger()->Count(), 2);
+    EXPECT_EQ(Session().Summary().CashBalanceCAD, 750);
 }
 
 TEST_F(LedgerReadsTest, AnImportEndsForItsPageOnceTheLedgerItLeftIsShown)

@@ -112,8 +112,10 @@ TVTRTransactionsFrame::TVTRTransactionsFrame(QWidget *AOwner, TVTRPortfolioSessi
 
 TVTRTransactionsFrame::~TVTRTransactionsFrame()
 {
-    // An export still being written finishes its file; nobody is told.
+    // An export still being written finishes its file, which the user was promised; nobody
+    // is told any more.
     FExportMailbox->Close();
+    FExportMailbox->WaitUntilIdle(std::chrono::seconds(30));
 }
 
 void TVTRTransactionsFrame::BuildToolbar()
@@ -476,6 +478,9 @@ void TVTRTransactionsFrame::ExportCsvClick()
     if (FExporting || FSession.LedgerLoading() || FSession.ImportRunning())
         return;
     RunUserAction(FServices, QStringLiteral("Exporting the ledger"), [this] {
+        // A ledger that could not be read would be written as an empty report.
+        if (!FSession.LedgerCurrent())
+            throw EVTRError(LedgerNotReadyMessage());
         const QString fileName = FServices.Dialogs.ChooseSaveFile(
             QStringLiteral("Export the ledger"),
             QStringLiteral("CSV files (*.csv)|*.csv|All files (*.*)|*.*"), QStringLiteral("csv"),
