@@ -75,6 +75,17 @@ protected:
         return window;
     }
 
+    // The window started with ARows stored through its session, oldest first, and the
+    // Transactions page open (unless AOpenPage is false).
+    void StartWith(std::initializer_list<TVTRTransaction> ARows, bool AOpenPage = true)
+    {
+        Start();
+        for (const TVTRTransaction &row : ARows)
+            FWindow->Session().AddTransaction(row);
+        if (AOpenPage)
+            OpenPage(QStringLiteral("Transactions"));
+    }
+
     void OpenPage(const QString &APage)
     {
         QTest::mouseClick(NavButton(APage), Qt::LeftButton, {}, QPoint(60, 20));
@@ -474,11 +485,8 @@ TEST_F(TransactionsPageTest, AnEntryTheDatabaseCannotStoreStaysInTheOpenDialogAn
 
 TEST_F(TransactionsPageTest, DeletingAsksFirstAndNoChangesNothing)
 {
-    Start();
-    TVTRPortfolioSession &session = FWindow->Session();
-    session.AddTransaction(Row(Day(2026, 7, 1), "CONTRIBUTION", "CASH", 0, 3000));
-    session.AddTransaction(Row(Day(2026, 7, 2), "BUY", "SILVER", 10, 400));
-    OpenPage(QStringLiteral("Transactions"));
+    StartWith({Row(Day(2026, 7, 1), "CONTRIBUTION", "CASH", 0, 3000),
+               Row(Day(2026, 7, 2), "BUY", "SILVER", 10, 400)});
     ASSERT_EQ(ListRows(), 2);
 
     Click(QStringLiteral("DeleteSelectedButton"));
@@ -549,10 +557,9 @@ TEST_F(TransactionsPageTest, TheContributionOfAPlanAwaitingItsCsvIsNotDeletedOnI
 
 TEST_F(TransactionsPageTest, ARowChosenWithTheArrowKeysIsDeletedByKeyboard)
 {
-    Start();
-    TVTRPortfolioSession &session = FWindow->Session();
-    session.AddTransaction(Row(Day(2026, 7, 1), "CONTRIBUTION", "CASH", 0, 3000));
-    session.AddTransaction(Row(Day(2026, 7, 2), "BUY", "SILVER", 10, 400));
+    StartWith({Row(Day(2026, 7, 1), "CONTRIBUTION", "CASH", 0, 3000),
+               Row(Day(2026, 7, 2), "BUY", "SILVER", 10, 400)},
+              false);
     ASSERT_TRUE(TabTo(NavButton(QStringLiteral("Transactions"))));
     PressKey(Qt::Key_Space);
     ASSERT_EQ(ListRows(), 2);
@@ -578,11 +585,8 @@ TEST_F(TransactionsPageTest, ARowChosenWithTheArrowKeysIsDeletedByKeyboard)
 
 TEST_F(TransactionsPageTest, ADoubleClickedBuyIsEditedInPlaceAndEveryPageFollows)
 {
-    Start();
-    TVTRPortfolioSession &session = FWindow->Session();
-    session.AddTransaction(Row(Day(2026, 7, 1), "CONTRIBUTION", "CASH", 0, 3000));
-    session.AddTransaction(Row(Day(2026, 7, 2), "BUY", "SILVER", 10, 400));
-    OpenPage(QStringLiteral("Transactions"));
+    StartWith({Row(Day(2026, 7, 1), "CONTRIBUTION", "CASH", 0, 3000),
+               Row(Day(2026, 7, 2), "BUY", "SILVER", 10, 400)});
     ASSERT_EQ(ListRows(), 2);
     const qint64 id = List()->model()->index(0, 0).data(Qt::UserRole).toLongLong();
 
@@ -623,12 +627,9 @@ TEST_F(TransactionsPageTest, ADoubleClickedBuyIsEditedInPlaceAndEveryPageFollows
 
 TEST_F(TransactionsPageTest, AnEditThatWouldOversellIsRefusedWithTheLedgersMessage)
 {
-    Start();
-    TVTRPortfolioSession &session = FWindow->Session();
-    session.AddTransaction(Row(Day(2026, 7, 1), "CONTRIBUTION", "CASH", 0, 3000));
-    session.AddTransaction(Row(Day(2026, 7, 2), "BUY", "SILVER", 10, 400));
-    session.AddTransaction(Row(Day(2026, 7, 9), "SELL", "SILVER", 4, 180));
-    OpenPage(QStringLiteral("Transactions"));
+    StartWith({Row(Day(2026, 7, 1), "CONTRIBUTION", "CASH", 0, 3000),
+               Row(Day(2026, 7, 2), "BUY", "SILVER", 10, 400),
+               Row(Day(2026, 7, 9), "SELL", "SILVER", 4, 180)});
     ASSERT_EQ(ListRows(), 3);
     const QStringList before = {ListRow(0).join('|'), ListRow(1).join('|'), ListRow(2).join('|')};
 
@@ -660,11 +661,8 @@ TEST_F(TransactionsPageTest, AnEditThatWouldOversellIsRefusedWithTheLedgersMessa
 
 TEST_F(TransactionsPageTest, CtrlZBringsADeletedRowBackAsItWas)
 {
-    Start();
-    TVTRPortfolioSession &session = FWindow->Session();
-    session.AddTransaction(Row(Day(2026, 7, 1), "CONTRIBUTION", "CASH", 0, 3000));
-    session.AddTransaction(Row(Day(2026, 7, 2), "BUY", "SILVER", 10, 1500));
-    OpenPage(QStringLiteral("Transactions"));
+    StartWith({Row(Day(2026, 7, 1), "CONTRIBUTION", "CASH", 0, 3000),
+               Row(Day(2026, 7, 2), "BUY", "SILVER", 10, 1500)});
     const QStringList buy = ListRow(0);
     const qint64 id = List()->model()->index(0, 0).data(Qt::UserRole).toLongLong();
 
@@ -739,16 +737,12 @@ TEST_F(TransactionsPageTest, ClickingAmountSortsAThousandRowsByValueBothWays)
 
 TEST_F(TransactionsPageTest, TypingInTheSearchBoxFiltersTheListAndSaysHowManyItShows)
 {
-    Start();
-    TVTRPortfolioSession &session = FWindow->Session();
-    session.AddTransaction(Row(Day(2026, 7, 1), "CONTRIBUTION", "CASH", 0, 9000));
-    session.AddTransaction(Row(Day(2026, 7, 2), "BUY", "SILVER", 10, 400));
     TVTRTransaction gold = Row(Day(2026, 7, 3), "BUY", "GOLD", 1, 3000);
     gold.Description = QStringLiteral("Swapped for the Silver fund");
-    session.AddTransaction(gold);
-    session.AddTransaction(Row(Day(2026, 7, 4), "BUY", "SILVER", 5, 210.5));
-    session.AddTransaction(Row(Day(2026, 7, 5), "CONTRIBUTION", "CASH", 0, 250));
-    OpenPage(QStringLiteral("Transactions"));
+    StartWith({Row(Day(2026, 7, 1), "CONTRIBUTION", "CASH", 0, 9000),
+               Row(Day(2026, 7, 2), "BUY", "SILVER", 10, 400), gold,
+               Row(Day(2026, 7, 4), "BUY", "SILVER", 5, 210.5),
+               Row(Day(2026, 7, 5), "CONTRIBUTION", "CASH", 0, 250)});
     const QStringList totals = Totals();
     QLabel *showing = FWindow->findChild<QLabel *>(QStringLiteral("ShowingLabel"));
     ASSERT_NE(showing, nullptr);
@@ -782,7 +776,7 @@ TEST_F(TransactionsPageTest, TypingInTheSearchBoxFiltersTheListAndSaysHowManyItS
     EXPECT_EQ(showing->text(), QStringLiteral("Showing 1 of 5 transactions"));
 
     // A row added while the filter holds is filtered like the others.
-    session.AddTransaction(Row(Day(2026, 7, 6), "SELL", "SILVER", 1, 45));
+    FWindow->Session().AddTransaction(Row(Day(2026, 7, 6), "SELL", "SILVER", 1, 45));
     search->clear();
     TypeKeys(QStringLiteral("SILVER"));
     EXPECT_EQ(ListRows(), 4);
@@ -795,13 +789,10 @@ TEST_F(TransactionsPageTest, TypingInTheSearchBoxFiltersTheListAndSaysHowManyItS
 
 TEST_F(TransactionsPageTest, DeleteAndEditActOnTheRowShownWhateverTheSortAndSearch)
 {
-    Start();
-    TVTRPortfolioSession &session = FWindow->Session();
-    session.AddTransaction(Row(Day(2026, 7, 1), "CONTRIBUTION", "CASH", 0, 9000));
-    session.AddTransaction(Row(Day(2026, 7, 2), "BUY", "SILVER", 5, 210.5));
-    session.AddTransaction(Row(Day(2026, 7, 3), "BUY", "GOLD", 1, 3000));
-    session.AddTransaction(Row(Day(2026, 7, 4), "BUY", "SILVER", 10, 400));
-    OpenPage(QStringLiteral("Transactions"));
+    StartWith({Row(Day(2026, 7, 1), "CONTRIBUTION", "CASH", 0, 9000),
+               Row(Day(2026, 7, 2), "BUY", "SILVER", 5, 210.5),
+               Row(Day(2026, 7, 3), "BUY", "GOLD", 1, 3000),
+               Row(Day(2026, 7, 4), "BUY", "SILVER", 10, 400)});
     auto *search = FWindow->findChild<QLineEdit *>(QStringLiteral("TransactionSearch"));
 
     struct TCase
@@ -857,16 +848,12 @@ TEST_F(TransactionsPageTest, DeleteAndEditActOnTheRowShownWhateverTheSortAndSear
 
 TEST_F(TransactionsPageTest, TheLedgerExportReadsBackRowForRow)
 {
-    Start();
-    TVTRPortfolioSession &session = FWindow->Session();
-    session.AddTransaction(Row(Day(2026, 7, 1), "CONTRIBUTION", "CASH", 0, 12345.5));
     TVTRTransaction usd = Row(Day(2026, 7, 2), "BUY", "GOLD", 0.5, 1250.25);
     usd.TransactionCurrency = QStringLiteral("USD");
     usd.CadPerUsdRate = 1.37;
     usd.Description = QStringLiteral("Maple, \"1/2 oz\"");
-    session.AddTransaction(usd);
-    session.AddTransaction(Row(Day(2026, 7, 3), "SELL", "GOLD", 0.25, 900));
-    OpenPage(QStringLiteral("Transactions"));
+    StartWith({Row(Day(2026, 7, 1), "CONTRIBUTION", "CASH", 0, 12345.5), usd,
+               Row(Day(2026, 7, 3), "SELL", "GOLD", 0.25, 900)});
     const QList<TVTRTransaction> stored = Repository().LoadTransactions();
     ASSERT_EQ(stored.size(), 3);
 
