@@ -127,6 +127,15 @@ protected:
         ASSERT_NE(button, nullptr) << "no navigation button " << APageName.toStdString();
         QTest::mouseClick(button, Qt::LeftButton);
     }
+    // Names of the pages a user can see.
+    QStringList VisiblePages() const
+    {
+        QStringList names;
+        for (QWidget *widget : FWindow->findChildren<QWidget *>())
+            if (PageNames.contains(widget->accessibleName()) && widget->isVisible())
+                names << widget->accessibleName();
+        return names;
+    }
     // The caption of a label or a button.
     QString Text(const QString &AName) const { return WidgetText(Widget(AName)); }
     QString Hint(const QString &AName) const { return Widget(AName)->toolTip(); }

@@ -22,7 +22,6 @@
 namespace vtr {
 namespace {
 
-using test::PageNames;
 
 // The window closed by the user and opened again by the next start, in the same data folder.
 class RememberedViewTest : public test::MainWindowTest
@@ -34,16 +33,6 @@ protected:
         FWindow.reset();
         StartWindow(QString(), AScreen);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(FWindow.get()));
-    }
-
-    // Names of the pages a user can see.
-    QStringList VisiblePages() const
-    {
-        QStringList names;
-        for (QWidget *widget : FWindow->findChildren<QWidget *>())
-            if (PageNames.contains(widget->accessibleName()) && widget->isVisible())
-                names << widget->accessibleName();
-        return names;
     }
 
     QColor ButtonColor(const QString &AName) const

@@ -60,16 +60,6 @@ protected:
         return names;
     }
 
-    // Names of the pages a user can see.
-    QStringList VisiblePages() const
-    {
-        QStringList names;
-        for (QWidget *widget : FWindow->findChildren<QWidget *>())
-            if (PageNames.contains(widget->accessibleName()) && widget->isVisible())
-                names << widget->accessibleName();
-        return names;
-    }
-
     // A visible label or button showing AText.
     QWidget *VisibleLabel(const QString &AText) const
     {

@@ -1,5 +1,7 @@
 #include "planning_fixture.h"
 
+#include "ledger/ledger_fixture.h"
+
 #include "planning/ledger_changes.h"
 #include "planning/plan_lifecycle.h"
 
@@ -12,6 +14,7 @@ using test::Day;
 using test::ErrorOf;
 using test::PlanInput;
 using test::PlanResult;
+using test::Row;
 
 const QString Sale4OnMarch1 = QStringLiteral("\r\n\r\nIt is the sale of 4.00000000 fine oz on "
                                              "2026-03-01.");
@@ -24,23 +27,10 @@ protected:
     void SetUp() override
     {
         PlanningTest::SetUp();
-        FCash = Add(Row("CONTRIBUTION", "CASH", Day(2026, 1, 1), 0, 10000));
-        FSilverBuy = Add(Row("BUY", "SILVER", Day(2026, 2, 1), 10, 400));
-        FGoldBuy = Add(Row("BUY", "GOLD", Day(2026, 2, 15), 1, 3000));
-        FSilverSale = Add(Row("SELL", "SILVER", Day(2026, 3, 1), 4, 180));
-    }
-
-    static TVTRTransaction Row(const char *AType, const char *AAsset, TDateTime ADate,
-                               double AOunces, double AAmount)
-    {
-        TVTRTransaction row;
-        row.TransactionDate = ADate;
-        row.TransactionType = QString::fromUtf8(AType);
-        row.AssetCode = QString::fromUtf8(AAsset);
-        row.FineOunces = AOunces;
-        row.TransactionCurrency = QStringLiteral("CAD");
-        row.OriginalAmount = AAmount;
-        return row;
+        FCash = Add(Row(Day(2026, 1, 1), "CONTRIBUTION", "CASH", 0, 10000));
+        FSilverBuy = Add(Row(Day(2026, 2, 1), "BUY", "SILVER", 10, 400));
+        FGoldBuy = Add(Row(Day(2026, 2, 15), "BUY", "GOLD", 1, 3000));
+        FSilverSale = Add(Row(Day(2026, 3, 1), "SELL", "SILVER", 4, 180));
     }
 
     qint64 Add(const TVTRTransaction &ARow) { return Transactions().AddTransaction(ARow); }
@@ -224,7 +214,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(LedgerChangesTest, ASaleAlreadyShortOnItsDateMayStillBeEditedWithoutShorteningItMore)
 {
     // Adding measures a sale against today's holding, so a back-dated one gets in.
-    const qint64 early = Add(Row("SELL", "SILVER", Day(2026, 1, 10), 2, 90));
+    const qint64 early = Add(Row(Day(2026, 1, 10), "SELL", "SILVER", 2, 90));
     TVTRTransaction row = Stored(early);
     row.Description = QStringLiteral("sold early");
     EXPECT_EQ(ErrorOf([&] { Edit(row); }), QString());
@@ -270,13 +260,13 @@ TEST_F(LedgerChangesTest, ADealerPurchaseThatCompletedAPlanKeepsWhatThePlanCount
     const TVTRImplementedWeeklyPlan plan = ImplementWeeklyPlan(
         Connection(), Plans(), Transactions(), PlanInput(250), PlanResult(0, 200), 0);
     // Stored before the plan: no plan's purchase.
-    const qint64 before = Add(Row("BUY", "SILVER", Day(2026, 7, 10), 1, 45));
+    const qint64 before = Add(Row(Day(2026, 7, 10), "BUY", "SILVER", 1, 45));
     Exec(QStringLiteral("UPDATE transactions SET source = 'SGB_CSV', external_id = 'T-1', "
                         "created_utc = '2000-01-01T00:00:00.000Z' WHERE id = %1")
              .arg(before)
              .toUtf8()
              .constData());
-    TVTRTransaction bought = Row("BUY", "SILVER", Day(2026, 7, 17), 4.5, 199);
+    TVTRTransaction bought = Row(Day(2026, 7, 17), "BUY", "SILVER", 4.5, 199);
     bought.Source = QStringLiteral("SGB_CSV");
     bought.ExternalID = QStringLiteral("T-2");
     const qint64 purchase = Add(bought);
@@ -338,7 +328,7 @@ TEST_F(LedgerChangesTest, ADeletedDealerPurchaseComesBackOnlyToThePlanItBelonged
     const TVTRImplementedWeeklyPlan plan = ImplementWeeklyPlan(
         Connection(), Plans(), Transactions(), PlanInput(250), PlanResult(0, 200), 0);
     const auto dealerBuy = [&](const char *AExternalID, double AOunces) {
-        TVTRTransaction row = Row("BUY", "SILVER", Day(2026, 7, 17), AOunces, AOunces * 44);
+        TVTRTransaction row = Row(Day(2026, 7, 17), "BUY", "SILVER", AOunces, AOunces * 44);
         row.Source = QStringLiteral("SGB_CSV");
         row.ExternalID = QString::fromUtf8(AExternalID);
         return Add(row);
@@ -365,7 +355,7 @@ TEST_F(LedgerChangesTest, AnUndoTheLedgerNoLongerAllowsIsRefusedWithTheRulesMess
 {
     // The sale deleted, then most of the silver sold again: the old sale no longer fits.
     const TVTRLedgerUndo deletedSale = Delete(FSilverSale);
-    Add(Row("SELL", "SILVER", Day(2026, 4, 1), 8, 380));
+    Add(Row(Day(2026, 4, 1), "SELL", "SILVER", 8, 380));
     const std::string before = Ledger();
     EXPECT_EQ(ErrorOf([&] { Undo(deletedSale); }),
               QStringLiteral("The sale exceeds the available silver holding of 2.00000000 fine "
@@ -375,7 +365,7 @@ TEST_F(LedgerChangesTest, AnUndoTheLedgerNoLongerAllowsIsRefusedWithTheRulesMess
     // A dealer row deleted and imported again since.
     Exec("UPDATE transactions SET source = 'SGB_CSV', external_id = 'T-3' WHERE id = 3");
     const TVTRLedgerUndo deletedBuy = Delete(FGoldBuy);
-    TVTRTransaction again = Row("BUY", "GOLD", Day(2026, 2, 15), 1, 3000);
+    TVTRTransaction again = Row(Day(2026, 2, 15), "BUY", "GOLD", 1, 3000);
     again.Source = QStringLiteral("SGB_CSV");
     again.ExternalID = QStringLiteral("T-3");
     Add(again);
