@@ -22,7 +22,6 @@
 namespace vtr {
 namespace {
 
-
 // The window closed by the user and opened again by the next start, in the same data folder.
 class RememberedViewTest : public test::MainWindowTest
 {
