@@ -108,10 +108,9 @@ void RequireMetalStaysCovered(const TVTRLedgerRows &ALedger, TVTRLedgerAsset AAs
 
 std::optional<TVTRMetalMovement> MetalMovementOf(const TVTRTransaction &ATransaction)
 {
-    const TVTRLedgerKind kind
-        = LedgerKindOf(ATransaction.TransactionType.trimmed().toUpper().toStdString());
-    const TVTRLedgerAsset asset
-        = LedgerAssetOf(ATransaction.AssetCode.trimmed().toUpper().toStdString());
+    const TVTRTransactionCodes codes = NormalisedCodes(ATransaction);
+    const TVTRLedgerKind kind = LedgerKindOf(codes.Type.toStdString());
+    const TVTRLedgerAsset asset = LedgerAssetOf(codes.Asset.toStdString());
     if ((kind != TVTRLedgerKind::Buy && kind != TVTRLedgerKind::Sell)
         || asset == TVTRLedgerAsset::Other)
         return std::nullopt;

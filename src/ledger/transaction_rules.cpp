@@ -19,14 +19,21 @@ bool IsStorableDate(TDateTime AValue)
     return AValue >= 1 && AValue < LastStorableDate() + 1;
 }
 
-TVTRTransactionCodes Normalise(const TVTRTransaction &ATransaction)
+} // namespace
+
+TVTRTransactionCodes NormalisedCodes(const TVTRTransaction &ATransaction)
 {
     return {ATransaction.TransactionType.trimmed().toUpper(),
             ATransaction.AssetCode.trimmed().toUpper(),
             ATransaction.TransactionCurrency.trimmed().toUpper()};
 }
 
-} // namespace
+double AmountCadOf(const TVTRTransaction &ATransaction, const TVTRTransactionCodes &ACodes)
+{
+    return ACodes.Currency == QLatin1String("USD")
+        ? ATransaction.OriginalAmount * ATransaction.CadPerUsdRate
+        : ATransaction.OriginalAmount;
+}
 
 const char HoldingFineOuncesSql[]
     = "SELECT COALESCE(SUM(  CASE     WHEN t.transaction_type = 'BUY' THEN t.fine_ounces     "
@@ -59,7 +66,7 @@ TVTRTransactionCodes ValidateTransactionRules(const TVTRTransaction &ATransactio
     if (!IsStorableDate(ATransaction.TransactionDate))
         throw EVTRError(QStringLiteral("A transaction date is required."));
 
-    TVTRTransactionCodes codes = Normalise(ATransaction);
+    TVTRTransactionCodes codes = NormalisedCodes(ATransaction);
     const bool buy = codes.Type == QLatin1String("BUY");
     const bool sell = codes.Type == QLatin1String("SELL");
     const bool cashMovement
@@ -139,8 +146,7 @@ void BindTransactionInsert(SQLite::Statement &AInsert, qint64 APortfolioId,
                            const TVTRTransaction &ATransaction, const TVTRTransactionCodes &ACodes)
 {
     const bool usd = ACodes.Currency == QLatin1String("USD");
-    const double amountCad = usd ? ATransaction.OriginalAmount * ATransaction.CadPerUsdRate
-                                 : ATransaction.OriginalAmount;
+    const double amountCad = AmountCadOf(ATransaction, ACodes);
     const bool cashOut
         = ACodes.Type == QLatin1String("BUY") || ACodes.Type == QLatin1String("WITHDRAWAL");
     const QString externalId = ATransaction.ExternalID.trimmed();

@@ -45,6 +45,13 @@ struct TVTRTransactionCodes
     QString Currency;
 };
 
+// The row's codes trimmed and upper case.
+TVTRTransactionCodes NormalisedCodes(const TVTRTransaction &ATransaction);
+
+// What the row is stored as in CAD: OriginalAmount times CadPerUsdRate for USD, otherwise
+// OriginalAmount (codes normalised).
+double AmountCadOf(const TVTRTransaction &ATransaction, const TVTRTransactionCodes &ACodes);
+
 // The holding of one metal (normalised code) against which a sale of AFineOunces is
 // measured.
 using TVTRHoldingForSale = std::function<double(const QString &AAsset, double AFineOunces)>;

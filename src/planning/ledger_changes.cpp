@@ -14,30 +14,16 @@ namespace vtr {
 
 namespace {
 
-TVTRTransactionCodes CodesOf(const TVTRTransaction &ATransaction)
-{
-    return {ATransaction.TransactionType.trimmed().toUpper(),
-            ATransaction.AssetCode.trimmed().toUpper(),
-            ATransaction.TransactionCurrency.trimmed().toUpper()};
-}
-
 bool SameNumber(double ALeft, double ARight)
 {
     return std::fabs(ALeft - ARight) <= 1e-9 * std::max({1.0, std::fabs(ALeft), std::fabs(ARight)});
 }
 
-double AmountCadOf(const TVTRTransaction &ATransaction, const TVTRTransactionCodes &ACodes)
-{
-    return ACodes.Currency == QLatin1String("USD")
-        ? ATransaction.OriginalAmount * ATransaction.CadPerUsdRate
-        : ATransaction.OriginalAmount;
-}
-
 // Everything but the description is what the plan recorded as its contribution.
 bool SameContribution(const TVTRTransaction &AStored, const TVTRTransaction &AReplacement)
 {
-    const TVTRTransactionCodes stored = CodesOf(AStored);
-    const TVTRTransactionCodes replacement = CodesOf(AReplacement);
+    const TVTRTransactionCodes stored = NormalisedCodes(AStored);
+    const TVTRTransactionCodes replacement = NormalisedCodes(AReplacement);
     const bool usd = replacement.Currency == QLatin1String("USD");
     return DateOf(AStored.TransactionDate) == DateOf(AReplacement.TransactionDate)
         && stored.Type == replacement.Type && stored.Asset == replacement.Asset
@@ -51,8 +37,8 @@ bool SameContribution(const TVTRTransaction &AStored, const TVTRTransaction &ARe
 // What a plan's actual purchases were summed from.
 bool SamePurchase(const TVTRTransaction &AStored, const TVTRTransaction &AReplacement)
 {
-    const TVTRTransactionCodes stored = CodesOf(AStored);
-    const TVTRTransactionCodes replacement = CodesOf(AReplacement);
+    const TVTRTransactionCodes stored = NormalisedCodes(AStored);
+    const TVTRTransactionCodes replacement = NormalisedCodes(AReplacement);
     return stored.Type == replacement.Type && stored.Asset == replacement.Asset
         && SameNumber(AStored.FineOunces, AReplacement.FineOunces)
         && SameNumber(AmountCadOf(AStored, stored), AmountCadOf(AReplacement, replacement));
@@ -62,7 +48,7 @@ bool SamePurchase(const TVTRTransaction &AStored, const TVTRTransaction &AReplac
 qint64 PlanOfPurchase(const TVTRWeeklyPlanRepository &APlans, const TVTRStoredTransaction &ARow)
 {
     if (StoredSource(ARow.Transaction) != QLatin1String("SGB_CSV")
-        || CodesOf(ARow.Transaction).Type != QLatin1String("BUY"))
+        || NormalisedCodes(ARow.Transaction).Type != QLatin1String("BUY"))
         return 0;
     return APlans.FindCompletedPlanOfPurchase(ARow.CreatedUtc);
 }
@@ -97,7 +83,7 @@ TVTRTransactionCodes RequireLedgerRules(const TVTRTransactionRepository &ATransa
             double holding = ATransactions.GetHoldingFineOunces(AAsset);
             // The row's old values leave the holding with it.
             if (AStored) {
-                const TVTRTransactionCodes storedCodes = CodesOf(AStored->Transaction);
+                const TVTRTransactionCodes storedCodes = NormalisedCodes(AStored->Transaction);
                 if (storedCodes.Asset == AAsset)
                     holding -= HoldingChangeOf(AStored->Transaction, storedCodes);
             }
@@ -142,10 +128,11 @@ TVTRLedgerUndo DeleteLedgerTransaction(SQLite::Database &AConnection,
     return undo;
 }
 
-TVTRLedgerUndo EditLedgerTransaction(SQLite::Database &AConnection,
-                                     TVTRWeeklyPlanRepository &APlans,
-                                     TVTRTransactionRepository &ATransactions,
-                                     const TVTRLedgerRows &ALedger, const TVTRTransaction &AEdited)
+std::optional<TVTRLedgerUndo> EditLedgerTransaction(SQLite::Database &AConnection,
+                                                    TVTRWeeklyPlanRepository &APlans,
+                                                    TVTRTransactionRepository &ATransactions,
+                                                    const TVTRLedgerRows &ALedger,
+                                                    const TVTRTransaction &AEdited)
 {
     TVTRTransactionGuard transaction(AConnection);
     TVTRLedgerUndo undo;
@@ -159,7 +146,12 @@ TVTRLedgerUndo EditLedgerTransaction(SQLite::Database &AConnection,
     const TVTRTransactionCodes codes
         = RequireLedgerRules(ATransactions, ALedger, &undo.Row, edited);
     ATransactions.ReplaceTransaction(edited, codes);
+    // Saved as it was: nothing to undo.
+    const bool changed
+        = ATransactions.FindStoredTransaction(edited.ID)->Columns != undo.Row.Columns;
     transaction.Commit();
+    if (!changed)
+        return std::nullopt;
     return undo;
 }
 

@@ -11,6 +11,8 @@
 
 #include <SQLiteCpp/Database.h>
 
+#include <optional>
+
 // Deleting and editing a ledger row by hand, and taking either back. Each runs in one
 // database transaction on AConnection, rolled back before the error is thrown again, and
 // keeps the weekly plans consistent with the ledger: a plan's contribution and the dealer
@@ -61,11 +63,12 @@ TVTRLedgerUndo DeleteLedgerTransaction(SQLite::Database &AConnection,
 //   holding without the row's old values), with their messages;
 // - a change that leaves a sale short of the metal held on its own date
 //   (RequireSalesStayCovered). ALedger is the ledger as stored, newest first.
-// Returns what takes the edit back.
-TVTRLedgerUndo EditLedgerTransaction(SQLite::Database &AConnection,
-                                     TVTRWeeklyPlanRepository &APlans,
-                                     TVTRTransactionRepository &ATransactions,
-                                     const TVTRLedgerRows &ALedger, const TVTRTransaction &AEdited);
+// Returns what takes the edit back; nothing when the row is stored as it was.
+std::optional<TVTRLedgerUndo> EditLedgerTransaction(SQLite::Database &AConnection,
+                                                    TVTRWeeklyPlanRepository &APlans,
+                                                    TVTRTransactionRepository &ATransactions,
+                                                    const TVTRLedgerRows &ALedger,
+                                                    const TVTRTransaction &AEdited);
 
 // Takes AUndo back on the ledger ALedger (as stored): an edited row gets its stored values
 // back, a deleted row comes back exactly as it was, under its own id, and the plans whose

@@ -338,14 +338,12 @@ void TVTRPortfolioSession::EditTransaction(const TVTRTransaction &AEdited)
 {
     RequireNoImport();
     RequireLedgerCurrent();
-    TVTRLedgerUndo undo
+    std::optional<TVTRLedgerUndo> undo
         = EditLedgerTransaction(FDatabase.Connection(), *FPlans, *FTransactions, *FLedger, AEdited);
     // Saved without a change: there is nothing to show again, nor to undo.
-    const std::optional<TVTRStoredTransaction> stored
-        = FTransactions->FindStoredTransaction(AEdited.ID);
-    if (stored && stored->Columns == undo.Row.Columns)
+    if (!undo)
         return;
-    FUndo.push_back(std::move(undo));
+    FUndo.push_back(std::move(*undo));
     FollowUndoableChange();
 }
 

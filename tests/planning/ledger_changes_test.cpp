@@ -40,10 +40,12 @@ protected:
         return Transactions().FindStoredTransaction(AID).value().Transaction;
     }
 
+    // Every edit of these tests changes its row.
     TVTRLedgerUndo Edit(const TVTRTransaction &AEdited)
     {
         return EditLedgerTransaction(Connection(), Plans(), Transactions(),
-                                     Transactions().LoadLedgerRows(), AEdited);
+                                     Transactions().LoadLedgerRows(), AEdited)
+            .value();
     }
 
     TVTRLedgerUndo Delete(qint64 AID)
