@@ -31,7 +31,6 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-#include <optional>
 #include <utility>
 
 namespace vtr {
@@ -45,20 +44,6 @@ constexpr QSize WindowMinimumSize(1050, 680);
 // Page captions in index order; the navigation buttons show them.
 constexpr std::array<const char *, TMainForm::PageCount> PageNames
     = {"Dashboard", "Weekly Plan", "Transactions", "Performance", "Policy", "Portfolio Settings"};
-
-// The names the view settings remember the open page by, in index order. A name stays with
-// its page for good, so that a page moved in the rail still opens the page that was open.
-constexpr std::array<const char *, TMainForm::PageCount> PageKeys
-    = {"Dashboard", "WeeklyPlan", "Transactions", "Performance", "Policy", "Settings"};
-
-// The index of the page remembered as AKey; -1 for a name no page has.
-int PageIndexOfKey(const QString &AKey)
-{
-    for (int index = 0; index < TMainForm::PageCount; ++index)
-        if (AKey == QLatin1String(PageKeys[index]))
-            return index;
-    return -1;
-}
 
 } // namespace
 
@@ -175,15 +160,8 @@ void TMainForm::showEvent(QShowEvent *AEvent)
     // Only now are the screen the window opens on and the frame around it known.
     if (!FPlacedOnScreen && !AEvent->spontaneous()) {
         FPlacedOnScreen = true;
-        const std::optional<TVTRRememberedWindow> remembered
-            = FViewSettings ? FViewSettings->ReadWindow() : std::nullopt;
-        if (remembered) {
-            PlaceRememberedOnScreen(this, remembered->Geometry, WindowMinimumSize);
-            if (remembered->Maximized)
-                setWindowState(windowState() | Qt::WindowMaximized);
-        } else {
-            PlaceOnScreen(this, WindowSize, WindowMinimumSize);
-        }
+        PlaceMainWindow(this, FViewSettings ? FViewSettings->ReadWindow() : std::nullopt,
+                        WindowSize, WindowMinimumSize);
     }
     QMainWindow::showEvent(AEvent);
 }
@@ -194,9 +172,7 @@ void TMainForm::closeEvent(QCloseEvent *AEvent)
     if (FViewSettings && FPlacedOnScreen && !FShutdownDone) {
         // The size to come back to when the window is maximized again and then restored.
         FViewSettings->WriteWindow({normalGeometry(), isMaximized()});
-        const int page = FPageControl->currentIndex();
-        if (page >= 0 && page < PageCount)
-            FViewSettings->WriteOpenPage(QLatin1String(PageKeys[page]));
+        FViewSettings->WriteOpenPage(RememberedPageName(FPageControl->currentIndex()));
     }
     QMainWindow::closeEvent(AEvent);
 }
@@ -320,7 +296,7 @@ void TMainForm::BuildShortcuts()
 
 void TMainForm::ShowFirstPage()
 {
-    const int remembered = PageIndexOfKey(FViewSettings->ReadOpenPage());
+    const int remembered = RememberedPageIndex(FViewSettings->ReadOpenPage());
     if (remembered > DashboardPageIndex) {
         bool shown = false;
         // A page that cannot open now is no reason to refuse the start: the dashboard opens
@@ -343,7 +319,6 @@ void TMainForm::ShowPage(int AIndex)
     FPageControl->setCurrentIndex(AIndex);
     FNavigationPanel->UpdateNavButtons(AIndex);
     FShortcuts->ShowPage(AIndex);
-    FViewSettings->WriteOpenPage(QLatin1String(PageKeys[AIndex]));
     FPages[AIndex]->Shown();
 }
 

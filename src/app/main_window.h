@@ -75,10 +75,10 @@ public:
     // Shared with the running jobs; it tells how many still run.
     std::shared_ptr<TVTRJobMailbox> JobMailbox() const { return FJobInbox->Mailbox(); }
 
-    // Brings the page up to date, makes it the visible one, highlights its navigation
-    // button and remembers it as the page to open at the next start. An index outside 0..5
-    // does nothing. Errors of the page's own refresh come out unchanged, and the previous
-    // page then stays visible with its highlight; those of the pages that follow a change
+    // Brings the page up to date, makes it the visible one and highlights its navigation
+    // button; the page open when the window closes opens at the next start. An index
+    // outside 0..5 does nothing. Errors of the page's own refresh come out unchanged, and the
+    // previous page then stays visible with its highlight; those of the pages that follow a change
     // it announces are reported by the session.
     void ShowPage(int AIndex);
 

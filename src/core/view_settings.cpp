@@ -205,4 +205,26 @@ void TVTRViewSettings::WriteListView(const QString &AListName,
     });
 }
 
+namespace {
+
+constexpr const char *PageNames[]
+    = {"Dashboard", "WeeklyPlan", "Transactions", "Performance", "Policy", "Settings"};
+
+} // namespace
+
+QString RememberedPageName(int APageIndex)
+{
+    return APageIndex >= 0 && APageIndex < int(std::size(PageNames))
+        ? QLatin1String(PageNames[APageIndex])
+        : QString();
+}
+
+int RememberedPageIndex(const QString &AName)
+{
+    for (int index = 0; index < int(std::size(PageNames)); ++index)
+        if (AName == QLatin1String(PageNames[index]))
+            return index;
+    return -1;
+}
+
 } // namespace vtr

@@ -73,8 +73,8 @@ public:
     std::optional<TVTRRememberedWindow> ReadWindow() const;
     void WriteWindow(const TVTRRememberedWindow &AWindow) noexcept;
 
-    // The name the window gave the page that was open; empty when none is remembered. The
-    // window decides whether it still knows the name.
+    // The name the window gave the page that was open (RememberedPageName); empty when none
+    // is remembered. The window decides whether it still knows the name.
     QString ReadOpenPage() const;
     void WriteOpenPage(const QString &APageName) noexcept;
 
@@ -99,5 +99,12 @@ private:
     QString FPath;
     std::unique_ptr<QSettings> FSettings;
 };
+
+// The name the open page APageIndex (0 Dashboard .. 5 Portfolio Settings, the navigation
+// order) is remembered by. A name stays with its page for good, so that a page moved in the
+// rail still opens the page that was open. Empty outside 0..5.
+QString RememberedPageName(int APageIndex);
+// The page remembered as AName; -1 for a name no page has.
+int RememberedPageIndex(const QString &AName);
 
 } // namespace vtr

@@ -43,4 +43,16 @@ void PlaceRememberedOnScreen(QWidget *AWindow, const QRect &AGeometry, QSize AMi
     AWindow->setGeometry(fit.Geometry);
 }
 
+void PlaceMainWindow(QWidget *AWindow, const std::optional<TVTRRememberedWindow> &ARemembered,
+                     QSize ASize, QSize AMinimumSize)
+{
+    if (!ARemembered) {
+        PlaceOnScreen(AWindow, ASize, AMinimumSize);
+        return;
+    }
+    PlaceRememberedOnScreen(AWindow, ARemembered->Geometry, AMinimumSize);
+    if (ARemembered->Maximized)
+        AWindow->setWindowState(AWindow->windowState() | Qt::WindowMaximized);
+}
+
 } // namespace vtr

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/view_settings.h"
+
 #include <QRect>
 #include <QSize>
 
@@ -21,5 +23,10 @@ void PlaceOnScreen(QWidget *AWindow, QSize ASize, QSize AMinimumSize);
 // PlaceOnScreen, the first show is the moment; a window without a screen takes AGeometry
 // as it is.
 void PlaceRememberedOnScreen(QWidget *AWindow, const QRect &AGeometry, QSize AMinimumSize);
+
+// The first placement of a main window: as ARemembered left it (PlaceRememberedOnScreen, and
+// maximized again if it was), otherwise at ASize (PlaceOnScreen).
+void PlaceMainWindow(QWidget *AWindow, const std::optional<TVTRRememberedWindow> &ARemembered,
+                     QSize ASize, QSize AMinimumSize);
 
 } // namespace vtr
