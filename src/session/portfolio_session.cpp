@@ -6,6 +6,7 @@
 #include "ledger/transaction_repository.h"
 #include "market/snapshot_merge.h"
 #include "planning/weekly_plan_repository.h"
+#include "session/export_job.h"
 #include "session/import_job.h"
 #include "session/job_inbox.h"
 #include "session/ledger_read.h"
@@ -59,6 +60,9 @@ TVTRPortfolioSession::TVTRPortfolioSession(TVTRDatabase &ADatabase, const IVTRCl
         AInbox->Handle(WM_IMPORT_DONE, this, [this](QEvent &AEvent) {
             HandleImportDone(static_cast<TVTRImportDoneMessage &>(AEvent));
         });
+        AInbox->Handle(WM_LEDGER_EXPORT_DONE, this, [this](QEvent &AEvent) {
+            HandleExportDone(static_cast<const TVTRLedgerExportMessage &>(AEvent));
+        });
     }
     // A large ledger is read while the window shows, instead of before.
     if (LedgerIsLarge()) {
@@ -74,6 +78,8 @@ TVTRPortfolioSession::~TVTRPortfolioSession()
     // Nobody is left to hear how a running import ends: it stops after the row it stores.
     if (FImport)
         FImport->Progress->Cancel();
+    if (FExport)
+        FExport->Written.wait_for(std::chrono::seconds(30));
 }
 
 void TVTRPortfolioSession::ReportFollowUpFailure(const std::exception *AError) noexcept
@@ -384,6 +390,41 @@ void TVTRPortfolioSession::StartSgbImport(const QString &AFileName, double ACadP
     emit ImportRunningChanged();
     if (!FJobMailbox)
         HandleImportDone(*RunImportJob(job));
+}
+
+void TVTRPortfolioSession::StartLedgerExport(const QString &AFileName, QObject *AReceiver,
+                                             TExportFinished AFinished)
+{
+    if (FExport)
+        throw EVTRError(QStringLiteral("An export is running. Try again once it has finished."));
+    RequireLedgerCurrent();
+    auto written = std::make_shared<std::promise<void>>();
+    FExport = TRunningExport {AReceiver, std::move(AFinished), written->get_future().share()};
+    const auto job = [AFileName, ledger = FLedger, written] {
+        return WriteLedgerExportMessage(AFileName, ledger, *written);
+    };
+    if (FJobMailbox) {
+        try {
+            StartBackgroundJob(FJobMailbox, job);
+        } catch (...) {
+            FExport.reset();
+            throw;
+        }
+    }
+    emit ExportRunningChanged();
+    if (!FJobMailbox)
+        HandleExportDone(static_cast<const TVTRLedgerExportMessage &>(*job()));
+}
+
+void TVTRPortfolioSession::HandleExportDone(const TVTRLedgerExportMessage &AMessage)
+{
+    if (!FExport)
+        return;
+    const TRunningExport finished = std::move(*FExport);
+    FExport.reset();
+    RunFollowUp([this] { emit ExportRunningChanged(); });
+    if (finished.Receiver && finished.Finished)
+        RunFollowUp([&] { finished.Finished(AMessage.FileName, AMessage.ErrorMessage); });
 }
 
 std::shared_ptr<const TVTRRequestProgress> TVTRPortfolioSession::ImportProgress() const

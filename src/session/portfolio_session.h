@@ -21,6 +21,7 @@
 
 #include <exception>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -31,6 +32,7 @@ class TVTRDatabase;
 class TVTRJobInbox;
 class TVTRJobMailbox;
 class TVTRImportDoneMessage;
+class TVTRLedgerExportMessage;
 class TVTRLedgerReadMessage;
 class TVTRRequestProgress;
 class TVTRTransactionRepository;
@@ -192,6 +194,17 @@ public:
     bool ImportRunning() const { return FImport.has_value(); }
     // How far the running import has got; null while none runs.
     std::shared_ptr<const TVTRRequestProgress> ImportProgress() const;
+    // How an export ends: the file's name and, when it could not be written, why.
+    using TExportFinished = std::function<void(const QString &AFileName, const QString &AError)>;
+    // Writes the ledger held to AFileName as the ledger report (WriteLedgerCsv): on a thread
+    // of its own once background work is set up, otherwise before this returns. Then
+    // AFinished runs on the UI thread, unless AReceiver is gone by then. Refused with
+    // LedgerNotReadyMessage while the ledger held is not the one stored (an empty report
+    // would replace a good one), and while another export runs. A session destroyed
+    // meanwhile waits for the file, which the user was promised.
+    void StartLedgerExport(const QString &AFileName, QObject *AReceiver, TExportFinished AFinished);
+    bool ExportRunning() const { return FExport.has_value(); }
+
     // ImplementWeeklyPlan of APlan; refused with LedgerNotReadyMessage while the ledger is
     // not current, since the plan was calculated on it.
     TVTRImplementedWeeklyPlan ImplementPlan(const TVTRCalculatedWeeklyPlan &APlan);
@@ -238,6 +251,8 @@ signals:
     void ImportRunningChanged();
     // NextUndo() changed.
     void UndoChanged();
+    // ExportRunning() changed.
+    void ExportRunningChanged();
 
 private:
     // Held while the session announces a change; the outermost one ends the announcement.
@@ -266,6 +281,7 @@ private:
     void HandleLedgerRead(const TVTRLedgerReadMessage &AMessage);
     void SetLedgerLoading(bool ALoading);
     void HandleImportDone(TVTRImportDoneMessage &AMessage);
+    void HandleExportDone(const TVTRLedgerExportMessage &AMessage);
     void RequireNoImport() const;
     // Refuses what works on the ledger held while it is not the ledger as stored.
     void RequireLedgerCurrent() const;
@@ -320,6 +336,14 @@ private:
         std::shared_ptr<TVTRRequestProgress> Progress;
     };
     std::optional<TRunningImport> FImport;
+    // The export under way; Written is ready once its file is done with.
+    struct TRunningExport
+    {
+        QPointer<QObject> Receiver;
+        TExportFinished Finished;
+        std::shared_future<void> Written;
+    };
+    std::optional<TRunningExport> FExport;
     // The deletes and edits of this session, the last one last.
     std::vector<TVTRLedgerUndo> FUndo;
     std::optional<TVTRCalculatedWeeklyPlan> FLastPlan;

@@ -1,9 +1,7 @@
 #include "ui/pages/transactions_frame.h"
 
 #include "core/errors.h"
-#include "core/job_mailbox.h"
 #include "core/keyboard_shortcuts.h"
-#include "core/log.h"
 #include "import/sgb_import_action.h"
 #include "ledger/ledger_export.h"
 #include "ledger/transaction_list_model.h"
@@ -41,27 +39,6 @@ namespace vtr {
 
 namespace {
 
-// How an export written in the background ended: the file's name, and the error's
-// message when it failed.
-class TLedgerExported : public QEvent
-{
-public:
-    static QEvent::Type EventType()
-    {
-        static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
-        return type;
-    }
-
-    TLedgerExported(QString AFileName, QString AError)
-        : QEvent(EventType())
-        , FileName(std::move(AFileName))
-        , Error(std::move(AError))
-    { }
-
-    QString FileName;
-    QString Error;
-};
-
 constexpr int ToolbarHeight = 72;
 constexpr int ToolbarButtonTop = 14;
 constexpr int ToolbarButtonHeight = 40;
@@ -77,7 +54,6 @@ TVTRTransactionsFrame::TVTRTransactionsFrame(QWidget *AOwner, TVTRPortfolioSessi
     : QWidget(nullptr)
     , FServices(AServices)
     , FSession(ASession)
-    , FExportMailbox(std::make_shared<TVTRJobMailbox>(this))
 {
     setObjectName(QStringLiteral("TransactionsFrame"));
     setAutoFillBackground(true);
@@ -103,19 +79,13 @@ TVTRTransactionsFrame::TVTRTransactionsFrame(QWidget *AOwner, TVTRPortfolioSessi
                         &TVTRTransactionsFrame::FollowLedgerWork);
     FollowSessionSignal(FSession, &TVTRPortfolioSession::UndoChanged, this,
                         &TVTRTransactionsFrame::FollowUndo);
+    FollowSessionSignal(FSession, &TVTRPortfolioSession::ExportRunningChanged, this,
+                        &TVTRTransactionsFrame::FollowLedgerWork);
     // The session may be reading a large ledger already. The list shares the ledger held
     // from the start, so showing the page first lays out nothing new.
     FollowLedgerWork();
     FollowUndo();
     FTransactions->SetLedger(FSession.Ledger());
-}
-
-TVTRTransactionsFrame::~TVTRTransactionsFrame()
-{
-    // An export still being written finishes its file, which the user was promised; nobody
-    // is told any more.
-    FExportMailbox->Close();
-    FExportMailbox->WaitUntilIdle(std::chrono::seconds(30));
 }
 
 void TVTRTransactionsFrame::BuildToolbar()
@@ -323,11 +293,12 @@ void TVTRTransactionsFrame::FollowLedgerWork()
 {
     const bool importing = FSession.ImportRunning();
     const bool loading = FSession.LedgerLoading();
+    const bool exporting = FSession.ExportRunning();
     FAddButton->setEnabled(!importing);
     FImportButton->setEnabled(!importing);
     FDeleteButton->setEnabled(!importing && !loading);
     FEditButton->setEnabled(!importing && !loading);
-    FExportButton->setEnabled(!importing && !loading && !FExporting);
+    FExportButton->setEnabled(!importing && !loading && !exporting);
     FollowUndo();
     if (importing) {
         FWorkLabel->setText(ImportProgressText(0, 0, FServices.Format));
@@ -339,7 +310,7 @@ void TVTRTransactionsFrame::FollowLedgerWork()
         FWorkLabel->setText(loading ? QStringLiteral("Updating the list…")
                                     : QStringLiteral("Exporting the ledger…"));
     }
-    FWorkLabel->setVisible(importing || loading || FExporting);
+    FWorkLabel->setVisible(importing || loading || exporting);
 }
 
 void TVTRTransactionsFrame::ShowTotals()
@@ -475,47 +446,23 @@ void TVTRTransactionsFrame::EditSelectedClick()
 void TVTRTransactionsFrame::ExportCsvClick()
 {
     // The button waits while the ledger shown is not the one stored.
-    if (FExporting || FSession.LedgerLoading() || FSession.ImportRunning())
+    if (FSession.ExportRunning() || FSession.LedgerLoading() || FSession.ImportRunning())
         return;
     RunUserAction(FServices, QStringLiteral("Exporting the ledger"), [this] {
-        // A ledger that could not be read would be written as an empty report.
-        if (!FSession.LedgerCurrent())
-            throw EVTRError(LedgerNotReadyMessage());
         const QString fileName = FServices.Dialogs.ChooseSaveFile(
             QStringLiteral("Export the ledger"),
             QStringLiteral("CSV files (*.csv)|*.csv|All files (*.*)|*.*"), QStringLiteral("csv"),
             LedgerExportFileName(FServices.Clock.TodayValue()));
         if (fileName.isEmpty())
             return;
-        // The ledger held now is what is written, whatever changes meanwhile.
-        StartBackgroundJob(FExportMailbox, [ledger = FSession.Ledger(), fileName] {
-            QString error;
-            try {
-                WriteLedgerCsv(fileName, *ledger);
-            } catch (const std::exception &failure) {
-                LogException(QStringLiteral("Exporting the ledger"), failure);
-                error = QString::fromUtf8(failure.what());
-            }
-            return std::make_unique<TLedgerExported>(fileName, error);
-        });
-        FExporting = true;
-        FollowLedgerWork();
+        FSession.StartLedgerExport(
+            fileName, this, [this](const QString &AFileName, const QString &AError) {
+                if (AError.isEmpty())
+                    FServices.Dialogs.ShowInformation(LedgerExportedText(AFileName));
+                else
+                    FServices.Dialogs.ShowError(AError);
+            });
     });
-}
-
-void TVTRTransactionsFrame::customEvent(QEvent *AEvent)
-{
-    if (AEvent->type() != TLedgerExported::EventType()) {
-        QWidget::customEvent(AEvent);
-        return;
-    }
-    const auto &exported = *static_cast<TLedgerExported *>(AEvent);
-    FExporting = false;
-    FollowLedgerWork();
-    if (exported.Error.isEmpty())
-        FServices.Dialogs.ShowInformation(LedgerExportedText(exported.FileName));
-    else
-        FServices.Dialogs.ShowError(exported.Error);
 }
 
 void TVTRTransactionsFrame::UndoClick()

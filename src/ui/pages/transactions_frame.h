@@ -6,8 +6,6 @@
 
 #include <QWidget>
 
-#include <memory>
-
 class QLabel;
 class QLineEdit;
 class QTreeView;
@@ -15,7 +13,6 @@ class QTreeView;
 namespace vtr {
 
 class TVTRFlatButton;
-class TVTRJobMailbox;
 class TVTRPortfolioSession;
 class TVTRTransactionListModel;
 class TVTRTransactionSortFilterModel;
@@ -40,7 +37,6 @@ public:
     // ASession and AServices must outlive the page.
     TVTRTransactionsFrame(QWidget *AOwner, TVTRPortfolioSession &ASession,
                           const TVTRPageServices &AServices);
-    ~TVTRTransactionsFrame() override;
 
     void BindShortcuts(TVTRShortcutSet &ASet, int AIndex) override;
     // Shows the session's ledger; reads nothing.
@@ -52,18 +48,15 @@ public:
     void DeleteSelectedClick();
     // Also a double click or Enter on a row.
     void EditSelectedClick();
-    // Writes the ledger beside the window; its message comes when the file is written.
+    // Has the session write the ledger report; its message comes when the file is written.
     void ExportCsvClick();
-    // True while an export is being written.
-    bool Exporting() const { return FExporting; }
+
     void UndoClick();
     // Puts the focus in the search box, its text selected.
     void FocusSearch();
 
 protected:
     bool eventFilter(QObject *AWatched, QEvent *AEvent) override;
-    // The end of an export.
-    void customEvent(QEvent *AEvent) override;
 
 private:
     void BuildToolbar();
@@ -81,7 +74,8 @@ private:
     // Shows the session's ledger in the list, unless it shows it already, and the totals.
     void ShowLedger();
     // While an import runs, the toolbar's actions wait and the progress shows; while the
-    // session reads the ledger again, a delete waits (the row selected may be gone).
+    // session reads the ledger again, a delete or an edit waits (the row selected may be
+    // gone); while an export is written, EXPORT CSV waits and the page says so.
     void FollowLedgerWork();
     // The four totals: the session's summary and the list's row count.
     void ShowTotals();
@@ -107,9 +101,7 @@ private:
     QLineEdit *FSearchEdit = nullptr;
     QLabel *FShowingLabel = nullptr;
     QLabel *FWorkLabel = nullptr;
-    // Where an export written in the background reports back.
-    std::shared_ptr<TVTRJobMailbox> FExportMailbox;
-    bool FExporting = false;
+
     TVTRProgressWatch FProgressWatch;
     QLabel *FGoldOuncesLabel = nullptr;
     QLabel *FSilverOuncesLabel = nullptr;
