@@ -178,29 +178,24 @@ TVTRTransactionRepository::FindStoredTransaction(qint64 ATransactionID) const
         for (int column = 0; column < static_cast<int>(std::size(StoredColumns)); ++column)
             stored.Columns.append(StoredValue(statement.getColumn(FirstStored + column)));
     });
-    const auto value = [&](const char *AName) {
-        for (int column = 0; column < static_cast<int>(std::size(StoredColumns)); ++column)
-            if (qstrcmp(StoredColumns[column], AName) == 0)
-                return stored.Columns.at(column);
-        return QVariant();
-    };
+    // The record as the list reads it: a NULL rate reads as 0, a NULL external id as empty.
     TVTRTransaction &row = stored.Transaction;
     row.ID = query.Int64("id");
-    row.TransactionDate
-        = ReadStoredTransactionDate(value("transaction_date").toString().toStdString());
-    row.TransactionType = value("transaction_type").toString();
+    row.TransactionDate = GuardedSql(
+        [&] { return ReadStoredTransactionDate(statement.getColumn("transaction_date")); });
+    row.TransactionType = query.Text("transaction_type");
     row.AssetCode = query.Text("asset_code");
-    row.FineOunces = value("fine_ounces").toDouble();
-    row.TransactionCurrency = value("transaction_currency").toString();
-    row.OriginalAmount = value("original_amount").toDouble();
-    row.FeeAmount = value("fee_amount").toDouble();
-    row.CadPerUsdRate = value("cad_per_usd_rate").toDouble();
-    row.AmountCAD = value("amount_cad").toDouble();
-    row.CashEffectCAD = value("cash_effect_cad").toDouble();
-    row.Source = value("source").toString();
-    row.ExternalID = value("external_id").toString();
-    row.Description = value("description").toString();
-    stored.CreatedUtc = value("created_utc").toString();
+    row.FineOunces = query.Double("fine_ounces");
+    row.TransactionCurrency = query.Text("transaction_currency");
+    row.OriginalAmount = query.Double("original_amount");
+    row.FeeAmount = query.Double("fee_amount");
+    row.CadPerUsdRate = query.Double("cad_per_usd_rate");
+    row.AmountCAD = query.Double("amount_cad");
+    row.CashEffectCAD = query.Double("cash_effect_cad");
+    row.Source = query.Text("source");
+    row.ExternalID = query.Text("external_id");
+    row.Description = query.Text("description");
+    stored.CreatedUtc = query.Text("created_utc");
     return stored;
 }
 
